@@ -1,0 +1,48 @@
+# Shared build rules: warnings, the run-time text encoding and the per-folder targets.
+
+# Every narrow string literal is compiled to GBK bytes (through GB18030, which
+# encodes every GBK character the same way and also covers what library headers
+# hold), the code page the program
+# speaks at run time; u8"" literals stay UTF-8 for the file system and fonts.
+function(zorp_flags target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -fexec-charset=GB18030)
+endfunction()
+
+# zorp_library(name [DEPS ...] [PUBLIC_LIBS ...])
+# A static library of every .cpp in the calling folder (not recursive).
+function(zorp_library name)
+  cmake_parse_arguments(Z "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${Z_DEPS})
+  zorp_flags(${name})
+endfunction()
+
+# zorp_test_folder(folder LIBS ...)
+# Each tests/<folder>/*_test.cpp becomes its own executable, so one broken test
+# file never stops the others from building. Helpers shared by a folder's
+# tests live in tests/<folder>/support/*.cpp and are linked into each.
+function(zorp_test_folder folder)
+  cmake_parse_arguments(Z "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/support/*.cpp)
+  set(support_lib "")
+  if(support)
+    add_library(${folder}_test_support STATIC ${support})
+    target_link_libraries(${folder}_test_support PUBLIC ${Z_LIBS} GTest::gtest GTest::gmock)
+    target_include_directories(${folder}_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    zorp_flags(${folder}_test_support)
+    set(support_lib ${folder}_test_support)
+  endif()
+  foreach(src ${tests})
+    get_filename_component(stem ${src} NAME_WE)
+    set(exe ${folder}_${stem})
+    add_executable(${exe} ${src})
+    target_link_libraries(${exe} PRIVATE ${support_lib} ${Z_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_definitions(${exe} PRIVATE ZORP_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZORP_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    zorp_flags(${exe})
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${folder} TIMEOUT 300)
+  endforeach()
+endfunction()
