@@ -1,0 +1,77 @@
+// Rules kit, second half: hu tests on count arrays with or without jokers,
+// the special forms, and the wait analysers that record how the winning tile
+// completed the hand. Each test returns 8 (CLAIM_HU) for a win and 0 otherwise
+// and leaves the winning decomposition in hu.
+#pragma once
+
+#include "rules/hu_result.h"
+#include "rules/tile.h"
+
+// The hu test on a hand that does not yet hold the winning tile id.
+int CanHuCounts(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+                HuResult& hu, int huKind);
+// counts already hold the winning tile and no jokers (they are in the pools).
+int DecomposeHand(const TileCounts& counts, int pool1, int pool2, int j1, int j2, int winValue,
+                  int options, int forms, HuResult& hu, int huKind);
+// Depth-first search for sets and at most one pair, in place on counts (which
+// are restored on return); units are appended as the recursion returns.
+int DecomposeStandard(TileCounts& counts, int pool1, int pool2, int jokerValue1, int jokerValue2,
+                      int winValue, int options, int forms, HuResult& hu, int pairTaken);
+
+// Special forms, on counts holding the winning tile and pools of jokers.
+int IsSevenPairs(const TileCounts& counts, int pool1, int pool2, int jokerValue1, int jokerValue2,
+                 int winValue, int options, int forms, HuResult& hu);
+int IsKnittedCounts(const TileCounts& counts, int pool1, int pool2, int jokerValue1,
+                    int jokerValue2, int winValue, int options, int forms, HuResult& hu);
+int IsKnittedWithSubstitute(const TileCounts& counts, int pool1, int pool2, int jokerValue1,
+                            int jokerValue2, int winValue, int options, int forms, HuResult& hu);
+int IsSevenHonors(const TileCounts& counts, int pool1, int pool2, int jokerValue1, int jokerValue2,
+                  int winValue, int options, int forms, HuResult& hu);
+int IsSevenHonorsWithSubstitute(const TileCounts& counts, int pool1, int pool2, int jokerValue1,
+                                int jokerValue2, int winValue, int options, int forms,
+                                HuResult& hu);
+int IsAllHonorsCounts(const TileCounts& counts, int pool1, int pool2, int jokerValue1,
+                      int jokerValue2, int winValue, int options, int forms, HuResult& hu);
+int IsAllHonorsWithSubstitute(const TileCounts& counts, int pool1, int pool2, int jokerValue1,
+                              int jokerValue2, int winValue, int options, int forms, HuResult& hu);
+int IsAll258Counts(const TileCounts& counts, int pool1, int pool2, int jokerValue1,
+                   int jokerValue2, int winValue, int options, int forms, HuResult& hu);
+
+// CanHuCounts with one form forced; on success the form bit is ORed into word 0.
+int CanHuSevenPairs(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+                    HuResult& hu, int huKind);
+int CanHuKnitted(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+                 HuResult& hu, int huKind);
+int CanHuSevenHonors(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+                     HuResult& hu, int huKind);
+// Refused when meldFlags is non-zero and lacks 0x1 (every meld honours) /
+// 0x2 (every meld 2-5-8).
+int CanHuAllHonors(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+                   HuResult& hu, int huKind, int meldFlags);
+int CanHuAll258(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+                HuResult& hu, int huKind, int meldFlags);
+// The wait analysers in order, then the forced special forms; 8 at the first win.
+int CanHuAnyWait(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+                 HuResult& hu, int huKind, int meldFlags);
+
+// Wait analysers: a win whose record ends with the unit the winning tile
+// completes, with the wait bit ORed into word 1.
+int CheckWaitSingleJoker(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+                         HuResult& hu, int huKind);
+int CheckWaitSingle(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+                    HuResult& hu, int huKind);
+int CheckWaitPair(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+                  HuResult& hu, int huKind);
+int CheckWaitMiddle(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+                    HuResult& hu, int huKind);
+int CheckWaitEdge(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+                  HuResult& hu, int huKind);
+int CheckWaitTwoSided(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+                      HuResult& hu, int huKind);
+
+// Joker tries: ExtractJokers (keep 0 / keep 1) on a copy, then DecomposeHand
+// with the pools / with empty pools.
+int TryDecompose(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+                 HuResult& hu, int huKind);
+int TryDecomposeJokersAsSelf(const TileCounts& counts, int id, int j1, int j2, int options,
+                             int forms, HuResult& hu, int huKind);
