@@ -1,0 +1,200 @@
+// The TCP client connection to the game server: greeting, packets, one worker
+// thread that reassembles messages and replies, requests that wait for their
+// reply, and close and error notices to the owner.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+#include "net/qmt_buffer.h"
+#include "net/qmt_lock.h"
+#include "net/qmt_message.h"
+#include "net/qmt_packet.h"
+
+// Where a connection delivers what it receives: every server message, close
+// and error notice arrives as a pair of heap records. On true the receiver
+// owns both and frees them with QmtDeleteNetRecords; on false the socket frees
+// them. Called on the connection's worker thread; it must not call
+// CQmtSocket::Close (post to another thread instead).
+class QmtMessageSink {
+ public:
+  virtual ~QmtMessageSink() = default;
+  virtual bool PostNetMessage(QmtNetHeader* header, QmtMessage* message) = 0;
+};
+
+// The next connection id; the first is 1.
+int32_t QmtNextSocketId();
+// "%s:%d" of host (null counts as empty; at most 31 characters) and port.
+std::string QmtMakePeerKey(const char* host, int port);
+// IPv4 address in network byte order: empty host = any address, dotted form,
+// else the first address of a name lookup. 0 when the name does not resolve;
+// the host holds at most 127 characters.
+int QmtResolveAddress(const char* host, int port, uint32_t* address);
+// Seconds connected (1 when unknown), -1 when the socket is not connected.
+int QmtGetConnectTime(int socket);
+bool QmtIsSocketConnected(int socket);
+
+// One remote end. Everything the sender and the worker share sits under one
+// lock: the awaited reply sequence, the reply in assembly and the stored
+// reply with its sequence, so a reply is matched to the request that waits
+// for it.
+struct QmtPeer {
+  std::atomic<int32_t> closingMark{0};  // above 0: no more sends
+  std::atomic<int32_t> messageCounter{0};
+  std::atomic<int32_t> packetCounter{0};
+
+  // Worker only.
+  CQmtBuffer receiveBuffer;
+  CQmtBuffer messageBuffer;
+  int32_t messageSequence = 0;  // 0: no message in assembly
+  int32_t messageLastPart = 0;
+
+  // Under lock.
+  std::mutex lock;
+  std::condition_variable signal;
+  CQmtBuffer replyBuffer;
+  int32_t pendingSequence = 0;  // 0: no reply awaited
+  int32_t lastReplyPart = 0;
+  QmtMessage storedReply;
+  int32_t storedSequence = 0;  // sequence of the stored reply, 0 = none
+  bool firstData = false;      // the peer's first data arrived (handshake mode 1)
+  bool quit = false;           // the connection is closing: waiters give up
+
+  QmtPeer() = default;
+  ~QmtPeer();
+  QmtPeer(const QmtPeer&) = delete;
+  QmtPeer& operator=(const QmtPeer&) = delete;
+};
+
+class CQmtSocket {
+ public:
+  // The game frame: (nullptr, 0, 0, 0, 1, 4000), then SetCodec before connecting.
+  CQmtSocket(const uint8_t* key, uint32_t keyBits, uint32_t cipherFlags,
+             uint32_t compressionFlags, int crcFlag, uint32_t maxPartLength);
+  // Closes a connection that is still open, so no worker outlives the object.
+  virtual ~CQmtSocket();
+  CQmtSocket(const CQmtSocket&) = delete;
+  CQmtSocket& operator=(const CQmtSocket&) = delete;
+
+  // Opens a TCP connection within timeoutSeconds and starts the worker.
+  // handshakeMode 0 sends firstBlock (the greeting) first; otherwise nothing is
+  // sent and the call waits up to firstDataWaitMs for the peer's first data.
+  // Returns 1 on success, 0 on failure (the socket is then closed).
+  virtual int Connect(const char* host, int port, int timeoutSeconds, QmtMessageSink* owner,
+                      int handshakeMode, const void* firstBlock, uint32_t firstBlockLength,
+                      uint32_t firstDataWaitMs);
+  virtual void Close();
+  // Takes over a socket descriptor that is already connected (a proxy tunnel);
+  // blocking or not, it is made non-blocking. The game frame passes a null host
+  // and port 0. On failure the descriptor is closed. Returns 1 or 0.
+  virtual int AttachConnected(int socket, QmtMessageSink* owner, int handshakeMode,
+                              const void* firstBlock, uint32_t firstBlockLength,
+                              uint32_t firstDataWaitMs, const char* host = nullptr, int port = 0,
+                              int timeoutSeconds = 0);
+  // Encodes, cuts and sends a request; only delivery.replyWanted is read. With
+  // a reply wanted, waits up to timeoutMs and copies the reply into *reply (the
+  // caller then owns its data). Flags 0 mean the socket's own. Returns 1 on
+  // success; 0 otherwise, with *timedOut 1 when the wait ended without a reply.
+  virtual int SendRequest(const QmtNetHeader& delivery, const QmtMessage& request,
+                          QmtMessage* reply, int* timedOut, uint32_t timeoutMs,
+                          uint32_t cipherFlags = 0, uint32_t compressionFlags = 0,
+                          int crcWanted = 1, const char* host = nullptr, int port = 0);
+
+  virtual int GetSocket() const { return socket_.load(); }
+  virtual int32_t GetId() const { return id_.load(); }
+  virtual void SetId(int32_t id) { id_.store(id); }
+  virtual bool IsConnected() const;
+  // Stores the codec settings (the key is not copied); the game frame passes
+  // its packet key, 128, 0x100 (AES), 0 (no compression).
+  virtual int SetCodec(const uint8_t* key, uint32_t keyBits, uint32_t cipherFlags,
+                       uint32_t compressionFlags);
+
+  // Counters of received bytes and read events since the last Close.
+  uint64_t GetReceivedBytes() const { return receivedBytes_.load(); }
+  uint32_t GetReadEvents() const { return readEvents_.load(); }
+  uint32_t GetMaxPartLength() const { return maxPart_; }
+
+ protected:
+  // The connect procedure over socket (alreadyConnected: a tunnel).
+  virtual int Create(int socket, QmtMessageSink* owner, int handshakeMode,
+                     const void* firstBlock, uint32_t firstBlockLength, uint32_t firstDataWaitMs,
+                     const char* host, int port, int timeoutSeconds, bool alreadyConnected);
+  virtual void AddRefAllPeers();
+  virtual void RemoveAllPeers();
+  virtual int AddPeer(const char* host, int port);
+  virtual std::shared_ptr<QmtPeer> FindPeer(const char* host, int port, std::string* key);
+  virtual std::shared_ptr<QmtPeer> GetFirstPeer(std::string* key);
+  virtual void SetPeer(const char* host, int port, std::shared_ptr<QmtPeer> peer);
+  virtual int CreateSocket();
+  // Non-blocking connect, then poll for at most seconds and check SO_ERROR.
+  virtual int ConnectWithTimeout(const char* host, int port, int seconds, bool alreadyConnected);
+  virtual int Bind(const char* host, int port);
+  virtual void ThreadProc();
+  virtual int CheckPacket(const QmtPacketHeader& header, const uint8_t* packet, int32_t total);
+  // Files a part into a message or a reply; 0 marks a bad packet.
+  virtual int AssemblePart(const QmtPacketHeader& header, const uint8_t* part, uint32_t n,
+                           QmtPeer& peer);
+  virtual int DeliverMessage(const uint8_t* bytes, uint32_t length, QmtPeer& peer);
+  virtual int DeliverReply(const uint8_t* bytes, uint32_t length, int32_t sequence, QmtPeer& peer);
+  virtual void OnError();
+  virtual void OnClose();
+  // Reads what the socket holds and processes the packets; 0 reports trouble.
+  virtual int OnRead();
+  virtual int SendParts(const CQmtBuffer& parts, int replyWanted, int crcWanted, const char* host,
+                        int port);
+  virtual int SendPacket(const uint8_t* part, uint32_t n, QmtPacketHeader header, int crcWanted,
+                         const char* host, int port);
+  virtual int SendRaw(const void* bytes, uint32_t length, const char* host, int port);
+  virtual long Recv(int socket, void* buffer, size_t size);
+  virtual long Send(int socket, const void* bytes, size_t length);
+  // Sends every byte, waiting up to 1000 ms at a time for the socket to take
+  // more; returns the bytes sent.
+  virtual size_t SendAll(const uint8_t* bytes, size_t length);
+  virtual uint32_t GetReadChunk() const { return 4096; }
+  // Received bytes first pass here; non-zero means they were taken.
+  virtual int OnRawData(QmtPeer& peer, const uint8_t* bytes, uint32_t length);
+  virtual void AddPendingReply(int32_t sequence, QmtPeer& peer);
+  virtual void GetPendingReply(int32_t* sequence, int32_t* lastPart, QmtPeer& peer);
+  virtual int WaitPeerEvent(uint32_t milliseconds, const char* host, int port);
+  virtual int SetPeerEvent(QmtPeer& peer);
+  virtual int SplitParts(const CQmtBuffer& message, CQmtBuffer& parts);
+  virtual int JoinParts(const CQmtBuffer& parts, CQmtBuffer& message);
+
+  // Hands a pair of records to the owner, freeing them when that fails.
+  void PostToOwner(QmtNetHeader* header, QmtMessage* message);
+  void PostNotice(int32_t kind);
+  // Processes the complete packets at the front of the peer's receive buffer.
+  int ProcessPackets(QmtPeer& peer);
+
+ private:
+  void Shutdown();
+
+  std::atomic<int> socket_{-1};
+  std::atomic<int32_t> id_{0};
+  const uint8_t* key_ = nullptr;
+  uint32_t keyBits_ = 0;
+  uint32_t cipherFlags_ = 0;
+  uint32_t compressionFlags_ = 0;
+  int crcFlag_ = 0;
+  uint32_t maxPart_ = QMT_MAX_PART_LENGTH;
+  int handshakeMode_ = 0;
+  QmtMessageSink* owner_ = nullptr;
+  std::thread worker_;
+  int wakeFd_ = -1;  // eventfd: readable once the connection closes
+  std::atomic<bool> quit_{false};
+  std::atomic<bool> sendBroken_{false};  // a frame went out cut short
+  std::atomic<uint64_t> receivedBytes_{0};
+  std::atomic<uint32_t> readEvents_{0};
+  bool firstReadDone_ = false;
+  bool desynchronised_ = false;  // framing lost: further bytes are dropped
+  CQmtCriticalSection peerLock_;
+  std::unordered_map<std::string, std::shared_ptr<QmtPeer>> peers_;
+  std::mutex sendLock_;  // one message's packets at a time on the stream
+  std::atomic<int32_t> pendingSenders_{0};
+};
