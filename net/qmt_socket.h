@@ -165,6 +165,10 @@ class CQmtSocket {
   virtual int SetPeerEvent(QmtPeer& peer);
   virtual int SplitParts(const CQmtBuffer& message, CQmtBuffer& parts);
   virtual int JoinParts(const CQmtBuffer& parts, CQmtBuffer& message);
+  // Appends one received part to an assembly buffer (part 1 first writes the
+  // delivery header); 0 when the message would pass QMT_MAX_MESSAGE_SIZE.
+  virtual int BuildMessage(CQmtBuffer& buffer, const QmtPacketHeader& header, const uint8_t* part,
+                           uint32_t n);
 
   // Hands a pair of records to the owner, freeing them when that fails.
   void PostToOwner(QmtNetHeader* header, QmtMessage* message);
@@ -173,7 +177,11 @@ class CQmtSocket {
   int ProcessPackets(QmtPeer& peer);
 
  private:
-  void Shutdown();
+  int SendMessageParts(const CQmtBuffer& parts, int replyWanted, int crcWanted, const char* host,
+                       int port, int32_t* sequence);
+  std::shared_ptr<QmtPeer> PeerFor(const char* host, int port);
+  // A frame went out cut short: the stream cannot be used any more.
+  void BreakStream();
 
   std::atomic<int> socket_{-1};
   std::atomic<int32_t> id_{0};
@@ -186,6 +194,7 @@ class CQmtSocket {
   int handshakeMode_ = 0;
   QmtMessageSink* owner_ = nullptr;
   std::thread worker_;
+  platform::Event started_{true, false};
   int wakeFd_ = -1;  // eventfd: readable once the connection closes
   std::atomic<bool> quit_{false};
   std::atomic<bool> sendBroken_{false};  // a frame went out cut short

@@ -1,0 +1,87 @@
+// The layered packet codec: a compression layer (zlib, sync-flushed and never
+// finished) under a cipher layer (AES in ECB mode, the last block filled with
+// zero bytes), each a 16-byte layer header, a payload length and the payload.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/qmt_buffer.h"
+
+inline constexpr uint32_t QMT_FORWARD = 0x1;     // compress, encipher
+inline constexpr uint32_t QMT_BACKWARD = 0x2;    // decompress, decipher
+inline constexpr uint32_t QMT_CIPHER_AES = 0x100;
+inline constexpr uint32_t QMT_COMPRESS_ZLIB = 0x400;
+inline constexpr int QMT_COMPOSE = 1;
+inline constexpr int QMT_DECOMPOSE = 2;
+
+// zlib stream pumps. Compress: deflate at the default level, 32768-byte input
+// chunks, each sync-flushed into 4096-byte output pieces; no final block.
+// Decompress: 4096-byte input chunks, sync-flushed into 32768-byte pieces; a
+// zlib error or more than limit bytes of output fails. 1 when there is output.
+int QmtZlibCompress(const uint8_t* input, uint32_t n, std::vector<uint8_t>& output);
+int QmtZlibDecompress(const uint8_t* input, uint32_t n, std::vector<uint8_t>& output,
+                      uint32_t limit);
+
+// AES in ECB mode with a key of 128, 192 or 256 bits (the first keyBits / 8
+// bytes of key). The output length is 16 x (floor(n / 16) + 1): the whole
+// blocks and one more, holding the n mod 16 remaining bytes and zero fill.
+// A null output only computes the length. 1 on success.
+int AesEcbEncrypt(const uint8_t* key, uint32_t keyBits, const uint8_t* input, uint32_t n,
+                  uint8_t* output, uint32_t* outputLength);
+int AesEcbDecrypt(const uint8_t* key, uint32_t keyBits, const uint8_t* input, uint32_t n,
+                  uint8_t* output, uint32_t* outputLength);
+
+// Stateless dispatcher of the compression methods (0x400 zlib).
+class CQmtCompressor {
+ public:
+  virtual ~CQmtCompressor() = default;
+  // Bit 0x1 compresses, 0x2 decompresses (at most limit bytes); 0 without 0x400.
+  int Process(const uint8_t* input, uint32_t n, std::vector<uint8_t>& output, uint32_t flags,
+              uint32_t limit) const;
+};
+
+// Stateless dispatcher of the cipher methods (0x100 AES); the game frame also
+// uses it on its own for the hall records (flags 0x101 and 0x102).
+class CQmtCipher {
+ public:
+  virtual ~CQmtCipher() = default;
+  int Process(const uint8_t* key, uint32_t keyBits, const uint8_t* input, uint32_t n,
+              uint8_t* output, uint32_t* outputLength, uint32_t flags) const;
+};
+
+// One message's codec, built from the socket's settings for each call. The
+// key is not owned.
+class CQmtCodec {
+ public:
+  CQmtCodec(const uint8_t* key = nullptr, uint32_t keyBits = 0, uint32_t cipherFlags = 0,
+            uint32_t compressionFlags = 0);
+  virtual ~CQmtCodec() = default;
+  // Compose (1): compress then encipher; decompose (2): decipher then
+  // decompress. The buffer is replaced in place; 1 when every step succeeded.
+  virtual int Apply(CQmtBuffer& buffer, int direction);
+  virtual int SetParams(const uint8_t* key, uint32_t keyBits, uint32_t cipherFlags,
+                        uint32_t compressionFlags);
+  virtual int Compress(CQmtBuffer& buffer, int direction);
+  virtual int Encrypt(CQmtBuffer& buffer, int direction);
+  // Passes a file through the cipher layer: forwards, each chunk of chunkSize
+  // bytes becomes one layer record; backwards, the records are read back.
+  virtual int TransformFile(const std::string& source, const std::string& target,
+                            uint32_t chunkSize, int direction);
+
+  // Decompose refuses a decompressed layer larger than this.
+  void SetLimit(uint32_t limit) { limit_ = limit; }
+
+ private:
+  int EncryptBytes(const uint8_t* input, uint32_t n, uint32_t method, std::vector<uint8_t>& out);
+  int DecryptLayer(const uint8_t* layer, uint32_t n, std::vector<uint8_t>& out);
+
+  const uint8_t* key_;
+  uint32_t keyBits_;
+  uint32_t cipherFlags_;
+  uint32_t compressionFlags_;
+  uint32_t limit_;
+  CQmtCompressor compressor_;
+  CQmtCipher cipher_;
+};

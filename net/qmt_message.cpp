@@ -1,0 +1,137 @@
+#include "net/qmt_message.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "net/qmt_codec.h"
+#include "net/qmt_log.h"
+
+void QmtFreeMessage(QmtMessage* message) {
+  if (!message) return;
+  delete[] message->data;
+  message->data = nullptr;
+}
+
+void QmtSetMessageData(QmtMessage* message, const void* bytes, int32_t n) {
+  delete[] message->data;
+  message->data = nullptr;
+  message->dataLength = n > 0 ? n : 0;
+  if (n > 0) {
+    message->data = new uint8_t[static_cast<size_t>(n)];
+    std::memcpy(message->data, bytes, static_cast<size_t>(n));
+  }
+}
+
+int32_t QmtCopyMessage(QmtMessage* target, const QmtMessage* source) {
+  target->header = source->header;
+  target->dataLength = 0;
+  target->data = nullptr;
+  if (source->dataLength > 0 && source->data) {
+    target->data = new uint8_t[static_cast<size_t>(source->dataLength)];
+    std::memcpy(target->data, source->data, static_cast<size_t>(source->dataLength));
+    target->dataLength = source->dataLength;
+  }
+  return target->dataLength;
+}
+
+void QmtDeleteNetRecords(QmtNetHeader* header, QmtMessage* message) {
+  QmtFreeMessage(message);
+  delete message;
+  delete header;
+}
+
+void QmtWritePlainMessage(const QmtMessage& message, CQmtBuffer& out) {
+  const uint32_t n = message.dataLength > 0 && message.data ? static_cast<uint32_t>(message.dataLength) : 0;
+  uint8_t front[QMT_PLAIN_OVERHEAD];
+  for (int i = 0; i < 6; ++i) QmtPutI32(front + 4 * i, message.header.words[i]);
+  QmtPutU32(front + QMT_MESSAGE_HEADER_SIZE, n);
+  out.Clear();
+  out.Reserve(QMT_PLAIN_OVERHEAD + n);
+  out.Append(front, QMT_PLAIN_OVERHEAD);
+  out.Append(message.data, n);
+}
+
+bool QmtReadPlainMessage(const uint8_t* bytes, uint32_t n, QmtMessage* out) {
+  if (n < QMT_PLAIN_OVERHEAD) return false;
+  const int32_t length = QmtGetI32(bytes + QMT_MESSAGE_HEADER_SIZE);
+  // A stated length beyond the bytes present would hand out bytes never received.
+  if (length < 0 || static_cast<uint32_t>(length) > n - QMT_PLAIN_OVERHEAD) return false;
+  for (int i = 0; i < 6; ++i) out->header.words[i] = QmtGetI32(bytes + 4 * i);
+  out->data = nullptr;
+  out->dataLength = 0;
+  QmtSetMessageData(out, bytes + QMT_PLAIN_OVERHEAD, length);
+  return true;
+}
+
+int QmtSplitParts(const CQmtBuffer& message, CQmtBuffer& parts, uint32_t maximum) {
+  parts.Clear();
+  const uint32_t n = message.GetLength();
+  if (n == 0 || maximum == 0) return 0;
+  const uint32_t pieces = (n + maximum - 1) / maximum;
+  parts.Reserve(n + 4 * pieces);
+  uint32_t at = 0;
+  int count = 0;
+  while (at < n) {
+    const uint32_t piece = n - at > maximum ? maximum : n - at;
+    uint8_t length[4];
+    QmtPutU32(length, piece);
+    parts.Append(length, 4);
+    parts.Append(message.GetAt(at), piece);
+    at += piece;
+    ++count;
+  }
+  return count;
+}
+
+int QmtJoinParts(const CQmtBuffer& parts, CQmtBuffer& message, uint32_t maximum) {
+  message.Clear();
+  const uint32_t n = parts.GetLength();
+  uint32_t at = 0;
+  int count = 0;
+  while (n - at >= 5) {
+    const int32_t length = QmtGetI32(parts.GetAt(at));
+    at += 4;
+    if (length < 0 || static_cast<uint32_t>(length) > maximum) {
+      QmtLog("packet length error! len = %ld", static_cast<long>(length));
+      message.Clear();
+      return 0;
+    }
+    // A piece that claims more than the stream holds means a damaged stream.
+    if (static_cast<uint32_t>(length) > n - at) {
+      QmtLog("packet decompose error! len = %ld", static_cast<long>(length));
+      message.Clear();
+      return 0;
+    }
+    message.Append(parts.GetAt(at), static_cast<uint32_t>(length));
+    at += static_cast<uint32_t>(length);
+    ++count;
+  }
+  return count;
+}
+
+int QmtParseMessage(const uint8_t* bytes, uint32_t length, QmtNetHeader** header,
+                    QmtMessage** message, const uint8_t* key, uint32_t keyBits,
+                    uint32_t cipherFlags, uint32_t compressionFlags, uint32_t maxPart) {
+  *header = nullptr;
+  *message = nullptr;
+  if (!bytes || length < QMT_NET_HEADER_SIZE) return 0;
+  try {
+    CQmtBuffer parts;
+    parts.Append(bytes + QMT_NET_HEADER_SIZE, length - static_cast<uint32_t>(QMT_NET_HEADER_SIZE));
+    CQmtBuffer plain;
+    if (QmtJoinParts(parts, plain, maxPart) == 0) return 0;
+    CQmtCodec codec(key, keyBits, cipherFlags, compressionFlags);
+    if (!codec.Apply(plain, QMT_DECOMPOSE)) return 0;
+    auto m = std::make_unique<QmtMessage>();
+    if (!QmtReadPlainMessage(plain.GetAt(0), plain.GetLength(), m.get())) return 0;
+    *header = new QmtNetHeader(QmtReadNetHeader(bytes));
+    *message = m.release();
+    return 1;
+  } catch (const std::bad_alloc&) {
+    QmtDeleteNetRecords(*header, *message);
+    *header = nullptr;
+    *message = nullptr;
+    return 0;
+  }
+}

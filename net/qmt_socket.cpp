@@ -1,0 +1,723 @@
+#include "net/qmt_socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <vector>
+
+#include "net/qmt_codec.h"
+#include "net/qmt_log.h"
+
+namespace {
+
+std::atomic<int32_t> g_socketIds{0};
+
+enum class StreamEnd { kOpen, kClosed, kError };
+
+bool SetNonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL, 0);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+// Clears the awaited reply and its assembly; the peer's lock is held.
+void ClearPendingLocked(QmtPeer& peer, int32_t sequence) {
+  peer.replyBuffer.Clear();
+  peer.pendingSequence = sequence;
+  peer.lastReplyPart = 0;
+}
+
+}  // namespace
+
+int32_t QmtNextSocketId() { return g_socketIds.fetch_add(1) + 1; }
+
+std::string QmtMakePeerKey(const char* host, int port) {
+  std::string h = host ? host : "";
+  if (h.size() > 31) h.resize(31);
+  return h + ":" + std::to_string(port);
+}
+
+int QmtResolveAddress(const char* host, int /*port*/, uint32_t* address) {
+  const std::string h = host ? host : "";
+  if (h.size() > 127) return 0;
+  if (h.empty()) {
+    *address = htonl(INADDR_ANY);
+    return 1;
+  }
+  in_addr a{};
+  if (inet_pton(AF_INET, h.c_str(), &a) == 1) {
+    *address = a.s_addr;
+    return 1;
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (getaddrinfo(h.c_str(), nullptr, &hints, &list) != 0 || !list) {
+    errno = EINVAL;
+    return 0;
+  }
+  *address = reinterpret_cast<const sockaddr_in*>(list->ai_addr)->sin_addr.s_addr;
+  freeaddrinfo(list);
+  return 1;
+}
+
+int QmtGetConnectTime(int socket) {
+  if (socket < 0) return -1;
+  sockaddr_in peer{};
+  socklen_t size = sizeof(peer);
+  // The system keeps no connect time; a connected socket reports 1 second.
+  return getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &size) == 0 ? 1 : -1;
+}
+
+bool QmtIsSocketConnected(int socket) { return QmtGetConnectTime(socket) != -1; }
+
+QmtPeer::~QmtPeer() { QmtFreeMessage(&storedReply); }
+
+CQmtSocket::CQmtSocket(const uint8_t* key, uint32_t keyBits, uint32_t cipherFlags,
+                       uint32_t compressionFlags, int crcFlag, uint32_t maxPartLength)
+    : key_(key),
+      keyBits_(keyBits),
+      cipherFlags_(cipherFlags),
+      compressionFlags_(compressionFlags),
+      crcFlag_(crcFlag),
+      maxPart_(maxPartLength ? maxPartLength : QMT_MAX_PART_LENGTH) {}
+
+CQmtSocket::~CQmtSocket() {
+  if (worker_.joinable() || socket_.load() >= 0 || wakeFd_ >= 0) Close();
+  RemoveAllPeers();
+}
+
+int CQmtSocket::SetCodec(const uint8_t* key, uint32_t keyBits, uint32_t cipherFlags,
+                         uint32_t compressionFlags) {
+  key_ = key;
+  keyBits_ = keyBits;
+  cipherFlags_ = cipherFlags;
+  compressionFlags_ = compressionFlags;
+  return 1;
+}
+
+bool CQmtSocket::IsConnected() const { return QmtIsSocketConnected(socket_.load()); }
+
+int CQmtSocket::Connect(const char* host, int port, int timeoutSeconds, QmtMessageSink* owner,
+                        int handshakeMode, const void* firstBlock, uint32_t firstBlockLength,
+                        uint32_t firstDataWaitMs) {
+  const int fd = CreateSocket();
+  if (fd < 0) return 0;
+  return Create(fd, owner, handshakeMode, firstBlock, firstBlockLength, firstDataWaitMs, host, port,
+                timeoutSeconds, false);
+}
+
+int CQmtSocket::AttachConnected(int socket, QmtMessageSink* owner, int handshakeMode,
+                                const void* firstBlock, uint32_t firstBlockLength,
+                                uint32_t firstDataWaitMs, const char* host, int port,
+                                int timeoutSeconds) {
+  if (socket < 0) return 0;
+  return Create(socket, owner, handshakeMode, firstBlock, firstBlockLength, firstDataWaitMs, host,
+                port, timeoutSeconds, true);
+}
+
+int CQmtSocket::CreateSocket() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+
+int CQmtSocket::Create(int socket, QmtMessageSink* owner, int handshakeMode,
+                       const void* firstBlock, uint32_t firstBlockLength, uint32_t firstDataWaitMs,
+                       const char* host, int port, int timeoutSeconds, bool alreadyConnected) {
+  if (worker_.joinable() || socket_.load() >= 0) Close();
+  owner_ = owner;
+  handshakeMode_ = handshakeMode;
+  quit_ = false;
+  sendBroken_ = false;
+  firstReadDone_ = false;
+  desynchronised_ = false;
+  started_.Reset();
+  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  socket_ = socket;
+  SetId(QmtNextSocketId());
+  if (wakeFd_ < 0 || !SetNonBlocking(socket)) {
+    Close();
+    return 0;
+  }
+  // Requests and replies are small and latency-bound.
+  const int one = 1;
+  setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+  if (!ConnectWithTimeout(host, port, timeoutSeconds, alreadyConnected) || !AddPeer(host, port)) {
+    Close();
+    return 0;
+  }
+  if (handshakeMode == 0 && firstBlock && !SendRaw(firstBlock, firstBlockLength, host, port)) {
+    Close();
+    return 0;
+  }
+  try {
+    worker_ = std::thread(&CQmtSocket::ThreadProc, this);
+  } catch (const std::system_error&) {
+    Close();
+    return 0;
+  }
+  if (!started_.Wait(5100)) {
+    Close();
+    return 0;
+  }
+  if (handshakeMode != 0) return WaitPeerEvent(firstDataWaitMs, host, port);
+  return 1;
+}
+
+int CQmtSocket::ConnectWithTimeout(const char* host, int port, int seconds, bool alreadyConnected) {
+  if (alreadyConnected) return 1;
+  uint32_t address = 0;
+  if (!QmtResolveAddress(host, port, &address)) return 0;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = address;
+  const int fd = socket_.load();
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) == 0) return 1;
+  if (errno != EINPROGRESS && errno != EINTR) return 0;
+  pollfd p{fd, POLLOUT, 0};
+  const int waitMs = seconds > 0 ? seconds * 1000 : 0;
+  int rc;
+  do {
+    rc = poll(&p, 1, waitMs);
+  } while (rc < 0 && errno == EINTR);
+  if (rc <= 0) return 0;
+  int error = 0;
+  socklen_t size = sizeof(error);
+  if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) return 0;
+  return 1;
+}
+
+int CQmtSocket::Bind(const char* host, int port) {
+  uint32_t address = 0;
+  if (!QmtResolveAddress(host, port, &address)) return 0;
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<uint16_t>(port));
+  at.sin_addr.s_addr = address;
+  return ::bind(socket_.load(), reinterpret_cast<const sockaddr*>(&at), sizeof(at)) == 0 ? 1 : 0;
+}
+
+void CQmtSocket::Close() {
+  quit_ = true;
+  if (wakeFd_ >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t w = write(wakeFd_, &one, sizeof(one));
+  }
+  {
+    CQmtAutoLock guard(&peerLock_);
+    for (auto& [key, peer] : peers_) {
+      std::lock_guard<std::mutex> lk(peer->lock);
+      peer->quit = true;
+      peer->signal.notify_all();
+    }
+  }
+  // The worker is joined before anything it uses goes away.
+  if (worker_.joinable()) {
+    if (worker_.get_id() == std::this_thread::get_id()) {
+      worker_.detach();
+    } else {
+      worker_.join();
+    }
+  }
+  const int fd = socket_.load();
+  if (fd >= 0) shutdown(fd, SHUT_RDWR);  // wakes a sender waiting to write
+  SetId(0);
+  receivedBytes_ = 0;
+  readEvents_ = 0;
+  AddRefAllPeers();
+  for (int i = 0; i < 30 && pendingSenders_.load() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (pendingSenders_.load() > 0) QmtLog("socket closed with %d senders still inside", pendingSenders_.load());
+  socket_ = -1;
+  if (fd >= 0) ::close(fd);
+  if (wakeFd_ >= 0) {
+    ::close(wakeFd_);
+    wakeFd_ = -1;
+  }
+  RemoveAllPeers();
+}
+
+void CQmtSocket::AddRefAllPeers() {
+  CQmtAutoLock guard(&peerLock_);
+  for (auto& [key, peer] : peers_) peer->closingMark.fetch_add(1);
+}
+
+void CQmtSocket::RemoveAllPeers() {
+  // Senders still inside hold their own reference; the record goes with the last one.
+  CQmtAutoLock guard(&peerLock_);
+  peers_.clear();
+}
+
+int CQmtSocket::AddPeer(const char* host, int port) {
+  std::shared_ptr<QmtPeer> peer;
+  try {
+    peer = std::make_shared<QmtPeer>();
+    peer->receiveBuffer.Clear();
+    peer->messageBuffer.Clear();
+    peer->replyBuffer.Clear();
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  SetPeer(host, port, std::move(peer));
+  return 1;
+}
+
+std::shared_ptr<QmtPeer> CQmtSocket::FindPeer(const char* host, int port, std::string* key) {
+  const std::string k = QmtMakePeerKey(host, port);
+  CQmtAutoLock guard(&peerLock_);
+  auto it = peers_.find(k);
+  if (it == peers_.end()) return nullptr;
+  if (key) *key = k;
+  return it->second;
+}
+
+std::shared_ptr<QmtPeer> CQmtSocket::GetFirstPeer(std::string* key) {
+  CQmtAutoLock guard(&peerLock_);
+  if (peers_.empty()) return nullptr;
+  if (key) *key = peers_.begin()->first;
+  return peers_.begin()->second;
+}
+
+void CQmtSocket::SetPeer(const char* host, int port, std::shared_ptr<QmtPeer> peer) {
+  CQmtAutoLock guard(&peerLock_);
+  peers_[QmtMakePeerKey(host, port)] = std::move(peer);
+}
+
+std::shared_ptr<QmtPeer> CQmtSocket::PeerFor(const char* host, int port) {
+  auto peer = FindPeer(host, port, nullptr);
+  return peer ? peer : GetFirstPeer(nullptr);
+}
+
+void CQmtSocket::ThreadProc() {
+  started_.Set();
+  const int fd = socket_.load();
+  pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  bool watching = true;
+  while (!quit_.load()) {
+    fds[0].fd = watching ? fd : -1;  // a negative descriptor is skipped by poll
+    fds[0].revents = 0;
+    fds[1].revents = 0;
+    const int rc = poll(fds, 2, -1);
+    if (rc < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[1].revents) break;
+    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    StreamEnd end = StreamEnd::kOpen;
+    ++readEvents_;
+    auto peer = PeerFor("", 0);
+    std::vector<uint8_t> chunk(GetReadChunk());
+    bool firstData = false;
+    int good = 1;
+    for (;;) {
+      const long n = Recv(fd, chunk.data(), chunk.size());
+      if (n == 0) {
+        end = StreamEnd::kClosed;
+        break;
+      }
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) end = StreamEnd::kError;
+        break;
+      }
+      receivedBytes_ += static_cast<uint64_t>(n);
+      if (!peer || OnRawData(*peer, chunk.data(), static_cast<uint32_t>(n))) continue;
+      if (handshakeMode_ != 0 && !firstReadDone_) {
+        firstData = true;  // the first data only says that the peer is there
+        continue;
+      }
+      if (desynchronised_) continue;
+      peer->receiveBuffer.Append(chunk.data(), static_cast<uint32_t>(n));
+      if (!ProcessPackets(*peer)) good = 0;
+    }
+    if (firstData) {
+      firstReadDone_ = true;
+      SetPeerEvent(*peer);
+    }
+    if (!good) OnError();
+    if (end != StreamEnd::kOpen) {
+      watching = false;
+      if (sendBroken_.load() || end == StreamEnd::kError) {
+        OnError();
+      } else {
+        OnClose();
+      }
+    }
+  }
+}
+
+int CQmtSocket::OnRead() {
+  // Reading happens in the worker's loop; nothing is buffered elsewhere.
+  auto peer = PeerFor("", 0);
+  return peer ? ProcessPackets(*peer) : 1;
+}
+
+int CQmtSocket::ProcessPackets(QmtPeer& peer) {
+  CQmtBuffer& in = peer.receiveBuffer;
+  const uint32_t length = in.GetLength();
+  uint32_t at = 0;
+  int good = 1;
+  while (length - at >= 4) {
+    const int32_t total = QmtGetI32(in.GetAt(at));
+    if (!QmtPacketLengthOk(total, maxPart_)) {
+      // The framing is lost; what follows cannot be read as packets.
+      desynchronised_ = true;
+      in.Clear();
+      return 0;
+    }
+    const uint32_t size = static_cast<uint32_t>(total) + 4;
+    if (length - at < size) break;
+    const uint8_t* packet = in.GetAt(at);
+    at += size;
+    if (total == QMT_SHORT_PACKET_LENGTH) continue;  // holds no whole header: dropped
+    const QmtPacketHeader header = QmtReadPacketHeader(packet + 4);
+    const uint32_t n = QmtGetU32(packet + 4 + QMT_PACKET_HEADER_SIZE);
+    if (n != static_cast<uint32_t>(total) - (QMT_PACKET_HEADER_SIZE + 4) ||
+        !CheckPacket(header, packet, total) ||
+        !AssemblePart(header, packet + QMT_PACKET_OVERHEAD, n, peer)) {
+      good = 0;
+    }
+  }
+  in.Consume(at);
+  return good;
+}
+
+int CQmtSocket::CheckPacket(const QmtPacketHeader& header, const uint8_t* packet, int32_t total) {
+  if (!QmtPacketLengthOk(total, maxPart_)) return 0;
+  if (header.crcFlag && !QmtPacketCrcOk(packet, static_cast<size_t>(total) + 4)) return 0;
+  return 1;
+}
+
+int CQmtSocket::BuildMessage(CQmtBuffer& buffer, const QmtPacketHeader& header, const uint8_t* part,
+                             uint32_t n) {
+  if (header.partNumber == 1) {
+    buffer.Clear();
+    uint8_t front[QMT_NET_HEADER_SIZE];
+    QmtWriteNetHeader(QmtNetHeader{socket_.load(), header.sequence,
+                                   static_cast<int32_t>(header.replyWanted), GetId(), 0, 0},
+                      front);
+    buffer.Append(front, QMT_NET_HEADER_SIZE);
+  }
+  const uint32_t need = buffer.GetLength() + 4 + n;
+  if (need > QMT_MAX_MESSAGE_SIZE + QMT_NET_HEADER_SIZE + 4096) return 0;
+  // Grow geometrically: parts arrive one by one.
+  if (need > buffer.GetCapacity()) buffer.Reserve(std::max(need, buffer.GetCapacity() * 2));
+  uint8_t length[4];
+  QmtPutU32(length, n);
+  buffer.Append(length, 4);
+  buffer.Append(part, n);
+  return 1;
+}
+
+int CQmtSocket::AssemblePart(const QmtPacketHeader& header, const uint8_t* part, uint32_t n,
+                             QmtPeer& peer) {
+  if ((header.kind != QMT_PACKET_MESSAGE && header.kind != QMT_PACKET_REPLY) ||
+      header.sequence <= 0 || header.partNumber <= 0) {
+    return 0;
+  }
+  if (header.kind == QMT_PACKET_MESSAGE) {
+    auto reset = [&peer] {
+      peer.messageSequence = 0;
+      peer.messageLastPart = 0;
+      peer.messageBuffer.Clear();
+    };
+    if (peer.messageSequence == 0) {
+      if (header.partNumber != 1) return 1;
+      peer.messageSequence = header.sequence;
+      peer.messageLastPart = 1;
+    } else if (header.sequence == peer.messageSequence &&
+               header.partNumber == peer.messageLastPart + 1) {
+      peer.messageLastPart = header.partNumber;
+    } else {
+      reset();  // out of order: the message is dropped
+      return 1;
+    }
+    if (!BuildMessage(peer.messageBuffer, header, part, n)) {
+      reset();
+      return 0;
+    }
+    if (header.lastPart) {
+      DeliverMessage(peer.messageBuffer.GetAt(0), peer.messageBuffer.GetLength(), peer);
+      reset();
+    }
+    return 1;
+  }
+  std::lock_guard<std::mutex> lk(peer.lock);
+  const int32_t pending = peer.pendingSequence;
+  if (pending == 0) return 0;
+  if (header.sequence < pending) return 1;  // a stale reply
+  if (header.sequence > pending) {
+    ClearPendingLocked(peer, 0);
+    return 0;
+  }
+  if (header.partNumber < peer.lastReplyPart + 1) return 1;  // a repeat
+  if (header.partNumber > peer.lastReplyPart + 1) {
+    ClearPendingLocked(peer, 0);
+    return 0;
+  }
+  peer.lastReplyPart = header.partNumber;
+  if (!BuildMessage(peer.replyBuffer, header, part, n)) {
+    ClearPendingLocked(peer, 0);
+    return 0;
+  }
+  if (header.lastPart) {
+    DeliverReply(peer.replyBuffer.GetAt(0), peer.replyBuffer.GetLength(), header.sequence, peer);
+  }
+  return 1;
+}
+
+int CQmtSocket::DeliverMessage(const uint8_t* bytes, uint32_t length, QmtPeer& /*peer*/) {
+  QmtNetHeader* header = nullptr;
+  QmtMessage* message = nullptr;
+  if (!QmtParseMessage(bytes, length, &header, &message, key_, keyBits_, cipherFlags_,
+                       compressionFlags_, maxPart_)) {
+    return 0;
+  }
+  PostToOwner(header, message);
+  return 1;
+}
+
+// Called with the peer's lock held, so the reply and its sequence change together.
+int CQmtSocket::DeliverReply(const uint8_t* bytes, uint32_t length, int32_t sequence,
+                             QmtPeer& peer) {
+  QmtNetHeader* header = nullptr;
+  QmtMessage* message = nullptr;
+  if (!QmtParseMessage(bytes, length, &header, &message, key_, keyBits_, cipherFlags_,
+                       compressionFlags_, maxPart_)) {
+    return 0;
+  }
+  delete header;
+  QmtFreeMessage(&peer.storedReply);
+  peer.storedReply = *message;
+  delete message;
+  peer.storedSequence = sequence;
+  ClearPendingLocked(peer, 0);
+  peer.signal.notify_all();
+  return 1;
+}
+
+void CQmtSocket::PostToOwner(QmtNetHeader* header, QmtMessage* message) {
+  if (owner_ && owner_->PostNetMessage(header, message)) return;
+  QmtDeleteNetRecords(header, message);
+}
+
+void CQmtSocket::PostNotice(int32_t kind) {
+  QmtNetHeader* header = nullptr;
+  QmtMessage* message = nullptr;
+  try {
+    header = new QmtNetHeader{socket_.load(), 0, 0, GetId(), 0, 0};
+    message = new QmtMessage();
+  } catch (const std::bad_alloc&) {
+    QmtDeleteNetRecords(header, message);
+    return;
+  }
+  message->header.SetId(kind);
+  PostToOwner(header, message);
+}
+
+void CQmtSocket::OnError() { PostNotice(QMT_NOTICE_ERROR); }
+void CQmtSocket::OnClose() { PostNotice(QMT_NOTICE_CLOSED); }
+
+int CQmtSocket::OnRawData(QmtPeer& /*peer*/, const uint8_t* /*bytes*/, uint32_t /*length*/) {
+  return 0;
+}
+
+void CQmtSocket::AddPendingReply(int32_t sequence, QmtPeer& peer) {
+  std::lock_guard<std::mutex> lk(peer.lock);
+  ClearPendingLocked(peer, sequence);
+}
+
+void CQmtSocket::GetPendingReply(int32_t* sequence, int32_t* lastPart, QmtPeer& peer) {
+  std::lock_guard<std::mutex> lk(peer.lock);
+  *sequence = peer.pendingSequence;
+  *lastPart = peer.lastReplyPart;
+}
+
+int CQmtSocket::WaitPeerEvent(uint32_t milliseconds, const char* host, int port) {
+  auto peer = FindPeer(host, port, nullptr);
+  if (!peer) return 0;
+  std::unique_lock<std::mutex> lk(peer->lock);
+  auto ready = [&] { return peer->firstData || peer->quit; };
+  if (milliseconds == platform::kInfinite) {
+    peer->signal.wait(lk, ready);
+  } else {
+    peer->signal.wait_for(lk, std::chrono::milliseconds(milliseconds), ready);
+  }
+  if (!peer->firstData) return 0;
+  peer->firstData = false;
+  return 1;
+}
+
+int CQmtSocket::SetPeerEvent(QmtPeer& peer) {
+  if (handshakeMode_ == 0) return 0;
+  std::lock_guard<std::mutex> lk(peer.lock);
+  peer.firstData = true;
+  peer.signal.notify_all();
+  return 1;
+}
+
+int CQmtSocket::SplitParts(const CQmtBuffer& message, CQmtBuffer& parts) {
+  return QmtSplitParts(message, parts, maxPart_);
+}
+
+int CQmtSocket::JoinParts(const CQmtBuffer& parts, CQmtBuffer& message) {
+  return QmtJoinParts(parts, message, maxPart_);
+}
+
+int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& request,
+                            QmtMessage* reply, int* timedOut, uint32_t timeoutMs,
+                            uint32_t cipherFlags, uint32_t compressionFlags, int crcWanted,
+                            const char* host, int port) {
+  CQmtAutoCounter inside(&pendingSenders_);
+  if (timedOut) *timedOut = 0;
+  auto peer = PeerFor(host, port);
+  if (!peer || peer->closingMark.load() > 0) return 0;
+  int32_t sequence = 0;
+  try {
+    CQmtBuffer message;
+    QmtWritePlainMessage(request, message);
+    CQmtCodec codec(key_, keyBits_, cipherFlags ? cipherFlags : cipherFlags_,
+                    compressionFlags ? compressionFlags : compressionFlags_);
+    if (!codec.Apply(message, QMT_COMPOSE)) return 0;
+    CQmtBuffer parts;
+    SplitParts(message, parts);
+    {
+      // A reply left over from an earlier request is not this one's.
+      std::lock_guard<std::mutex> lk(peer->lock);
+      QmtFreeMessage(&peer->storedReply);
+      peer->storedSequence = 0;
+    }
+    if (!SendMessageParts(parts, delivery.replyWanted, crcWanted, host, port, &sequence)) return 0;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  if (!delivery.replyWanted) return 1;
+  std::unique_lock<std::mutex> lk(peer->lock);
+  auto ready = [&] { return peer->quit || peer->storedSequence == sequence; };
+  if (timeoutMs == platform::kInfinite) {
+    peer->signal.wait(lk, ready);
+  } else {
+    peer->signal.wait_for(lk, std::chrono::milliseconds(timeoutMs), ready);
+  }
+  if (peer->storedSequence != sequence) {
+    if (timedOut) *timedOut = 1;
+    return 0;
+  }
+  if (reply) {
+    reply->header = peer->storedReply.header;
+    reply->dataLength = peer->storedReply.dataLength;
+    reply->data = peer->storedReply.data;
+    peer->storedReply.data = nullptr;
+  }
+  QmtFreeMessage(&peer->storedReply);
+  peer->storedReply = QmtMessage{};
+  peer->storedSequence = 0;
+  return 1;
+}
+
+int CQmtSocket::SendParts(const CQmtBuffer& parts, int replyWanted, int crcWanted,
+                          const char* host, int port) {
+  int32_t sequence = 0;
+  return SendMessageParts(parts, replyWanted, crcWanted, host, port, &sequence);
+}
+
+int CQmtSocket::SendMessageParts(const CQmtBuffer& parts, int replyWanted, int crcWanted,
+                                 const char* host, int port, int32_t* sequence) {
+  auto peer = PeerFor(host, port);
+  const int fd = socket_.load();
+  if (!peer || peer->closingMark.load() > 0 || fd < 0 || !QmtIsSocketConnected(fd)) return 0;
+  QmtPacketHeader header;
+  header.kind = QMT_PACKET_MESSAGE;
+  header.replyWanted = replyWanted ? 1 : 0;
+  std::lock_guard<std::mutex> sending(sendLock_);
+  header.sequence = peer->messageCounter.fetch_add(1) + 1;
+  *sequence = header.sequence;
+  if (replyWanted) AddPendingReply(header.sequence, *peer);
+  const uint32_t n = parts.GetLength();
+  uint32_t at = 0;
+  int32_t part = 0;
+  while (n - at >= 4) {
+    const uint32_t piece = QmtGetU32(parts.GetAt(at));
+    if (piece > n - at - 4) return 0;
+    header.packetCounter = static_cast<uint32_t>(peer->packetCounter.fetch_add(1) + 1);
+    header.partNumber = ++part;
+    header.lastPart = n - (at + 4 + piece) <= 4 ? 1 : 0;
+    if (!SendPacket(parts.GetAt(at + 4), piece, header, crcWanted, host, port)) return 0;
+    at += 4 + piece;
+  }
+  return 1;
+}
+
+int CQmtSocket::SendPacket(const uint8_t* part, uint32_t n, QmtPacketHeader header, int crcWanted,
+                           const char* /*host*/, int /*port*/) {
+  const int fd = socket_.load();
+  if (fd < 0 || !QmtIsSocketConnected(fd)) return 0;
+  const std::vector<uint8_t> packet = QmtBuildPacket(header, part, n, crcWanted == 1 || crcFlag_);
+  const size_t sent = SendAll(packet.data(), packet.size());
+  if (sent == packet.size()) return 1;
+  if (sent > 0) BreakStream();
+  return 0;
+}
+
+int CQmtSocket::SendRaw(const void* bytes, uint32_t length, const char* /*host*/, int /*port*/) {
+  const int fd = socket_.load();
+  if (fd < 0 || !QmtIsSocketConnected(fd)) return 0;
+  const std::vector<uint8_t> block = QmtBuildRawBlock(bytes, length);
+  const size_t sent = SendAll(block.data(), block.size());
+  if (sent == block.size()) return 1;
+  if (sent > 0) BreakStream();
+  return 0;
+}
+
+void CQmtSocket::BreakStream() {
+  // The peer would read the rest of the stream out of step; end it, and the
+  // worker reports an error instead of a close.
+  sendBroken_ = true;
+  const int fd = socket_.load();
+  if (fd >= 0) shutdown(fd, SHUT_RDWR);
+}
+
+long CQmtSocket::Recv(int socket, void* buffer, size_t size) {
+  return static_cast<long>(::recv(socket, buffer, size, 0));
+}
+
+long CQmtSocket::Send(int socket, const void* bytes, size_t length) {
+  return static_cast<long>(::send(socket, bytes, length, MSG_NOSIGNAL));
+}
+
+size_t CQmtSocket::SendAll(const uint8_t* bytes, size_t length) {
+  const int fd = socket_.load();
+  size_t sent = 0;
+  while (sent < length && !quit_.load()) {
+    const long r = Send(fd, bytes + sent, length - sent);
+    if (r > 0) {
+      sent += static_cast<size_t>(r);
+      continue;
+    }
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p[2] = {{fd, POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
+      int rc;
+      do {
+        rc = poll(p, wakeFd_ >= 0 ? 2 : 1, 1000);
+      } while (rc < 0 && errno == EINTR);
+      if (rc <= 0 || (wakeFd_ >= 0 && p[1].revents) || !(p[0].revents & POLLOUT)) break;
+      continue;
+    }
+    break;
+  }
+  return sent;
+}

@@ -1,0 +1,449 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "net/qmt_codec.h"
+#include "net/qmt_crc.h"
+#include "net/qmt_key.h"
+#include "net/qmt_log.h"
+#include "net/qmt_message.h"
+#include "net/qmt_packet.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const uint8_t* Key() { return QmtDefaultPacketKey().data(); }
+
+Bytes Of(const CQmtBuffer& b) { return Bytes(b.GetAt(0), b.GetAt(0) + b.GetLength()); }
+void Fill(CQmtBuffer& b, const Bytes& bytes) {
+  b.Clear();
+  b.Append(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+Bytes Pattern(size_t n, uint32_t seed = 1) {
+  Bytes out(n);
+  for (size_t i = 0; i < n; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    out[i] = static_cast<uint8_t>(seed >> 16);
+  }
+  return out;
+}
+
+// Log lines go to a private folder so tests can read them.
+class LogFolder {
+ public:
+  LogFolder() {
+    dir_ = std::filesystem::temp_directory_path() / ("qmt_codec_log_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    QmtLogInit("Game", 0xA001D);
+    QmtLogSetDirectory(dir_.string() + "/");
+  }
+  ~LogFolder() { std::filesystem::remove_all(dir_); }
+  std::string Text() const {
+    std::string all;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      all.append(std::istreambuf_iterator<char>(in), {});
+    }
+    return all;
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+TEST(QmtCrcTest, MatchesZlibAndTheCheckValue) {
+  EXPECT_EQ(QmtCrc32(nullptr, "123456789", 9), 0xCBF43926u);
+  EXPECT_EQ(QmtCrc32(nullptr, nullptr, 5), 0u);
+  EXPECT_EQ(QmtCrc32(nullptr, "x", 0), 0u);
+  uint32_t table[256];
+  QmtCrc32Table(table);
+  EXPECT_EQ(std::memcmp(table, QmtCrc32DefaultTable(), sizeof(table)), 0);
+  for (size_t n : {1u, 7u, 1000u, 65537u}) {
+    const Bytes b = Pattern(n, static_cast<uint32_t>(n));
+    EXPECT_EQ(QmtCrc32(table, b.data(), n), crc32(0, b.data(), static_cast<uInt>(n))) << n;
+  }
+}
+
+TEST(QmtCrcTest, ThreadedFormReportsProgressAndTheSameValue) {
+  const Bytes b = Pattern(3 * QMT_CRC_BLOCK + 17);
+  std::vector<int> steps;
+  std::atomic<uint32_t> result{0};
+  std::thread t = QmtCrc32Threaded(nullptr, b.data(), b.size(),
+                                   [&](int p) { steps.push_back(p); },
+                                   [&](uint32_t crc) { result = crc; });
+  ASSERT_TRUE(t.joinable());
+  t.join();
+  EXPECT_EQ(result.load(), QmtCrc32(nullptr, b.data(), b.size()));
+  EXPECT_EQ(steps, (std::vector<int>{0, 33, 66, 99, 100}));
+  EXPECT_FALSE(QmtCrc32Threaded(nullptr, b.data(), 0, nullptr, nullptr).joinable());
+}
+
+TEST(QmtPartsTest, SplitAndJoinEdgeCases) {
+  struct Case {
+    size_t length;
+    uint32_t maximum;
+    std::vector<uint32_t> pieces;
+  };
+  const Case cases[] = {
+      {0, 4000, {}},
+      {1, 4000, {1}},
+      {4000, 4000, {4000}},
+      {4001, 4000, {4000, 1}},
+      {8000, 4000, {4000, 4000}},
+      {8001, 4000, {4000, 4000, 1}},
+      {10, 3, {3, 3, 3, 1}},
+  };
+  for (const Case& c : cases) {
+    CQmtBuffer message, parts, joined;
+    const Bytes bytes = Pattern(c.length);
+    Fill(message, bytes);
+    ASSERT_EQ(QmtSplitParts(message, parts, c.maximum), static_cast<int>(c.pieces.size())) << c.length;
+    uint32_t at = 0;
+    for (uint32_t piece : c.pieces) {
+      EXPECT_EQ(QmtGetU32(parts.GetAt(at)), piece);
+      at += 4 + piece;
+    }
+    EXPECT_EQ(at, parts.GetLength());
+    EXPECT_EQ(QmtJoinParts(parts, joined, c.maximum), static_cast<int>(c.pieces.size()));
+    EXPECT_EQ(Of(joined), bytes);
+  }
+}
+
+TEST(QmtPartsTest, DamagedStreamsFailWithTheirLogLines) {
+  LogFolder log;
+  CQmtBuffer parts, joined;
+  Bytes stream(4 + 4001, 0);
+  QmtPutU32(stream.data(), 4001);
+  Fill(parts, stream);
+  EXPECT_EQ(QmtJoinParts(parts, joined, 4000), 0);
+  EXPECT_NE(log.Text().find("packet length error! len = 4001"), std::string::npos);
+
+  Bytes negative(8, 0);
+  QmtPutI32(negative.data(), -5);
+  Fill(parts, negative);
+  EXPECT_EQ(QmtJoinParts(parts, joined, 4000), 0);
+  EXPECT_NE(log.Text().find("packet length error! len = -5"), std::string::npos);
+
+  // A piece that claims more bytes than the stream holds.
+  Bytes shortPiece = {10, 0, 0, 0, 1, 2, 3};
+  Fill(parts, shortPiece);
+  EXPECT_EQ(QmtJoinParts(parts, joined, 4000), 0);
+  EXPECT_NE(log.Text().find("packet decompose error! len = 10"), std::string::npos);
+
+  // One to four trailing bytes are ignored.
+  Bytes trailing = {2, 0, 0, 0, 7, 8, 9, 9, 9};
+  Fill(parts, trailing);
+  EXPECT_EQ(QmtJoinParts(parts, joined, 4000), 1);
+  EXPECT_EQ(Of(joined), (Bytes{7, 8}));
+}
+
+TEST(QmtAesTest, LastBlockIsFilledWithZeros) {
+  struct Case {
+    uint32_t n, out;
+  };
+  for (Case c : {Case{0, 16}, Case{1, 16}, Case{15, 16}, Case{16, 32}, Case{17, 32}, Case{48, 64}}) {
+    const Bytes in = Pattern(c.n);
+    uint32_t length = 0;
+    ASSERT_EQ(AesEcbEncrypt(Key(), 128, in.data(), c.n, nullptr, &length), 1);
+    EXPECT_EQ(length, c.out) << c.n;
+    Bytes cipher(length);
+    ASSERT_EQ(AesEcbEncrypt(Key(), 128, in.data(), c.n, cipher.data(), &length), 1);
+    uint32_t plainLength = 0;
+    ASSERT_EQ(AesEcbDecrypt(Key(), 128, cipher.data(), length, nullptr, &plainLength), 1);
+    EXPECT_EQ(plainLength, c.out + 16);
+    Bytes plain(plainLength);
+    ASSERT_EQ(AesEcbDecrypt(Key(), 128, cipher.data(), length, plain.data(), &plainLength), 1);
+    // The decryptor's length rule adds a block; the cut keeps the input.
+    EXPECT_EQ(Bytes(plain.begin(), plain.begin() + c.n), in);
+    EXPECT_TRUE(std::all_of(plain.begin() + c.n, plain.begin() + c.out, [](uint8_t b) { return b == 0; }));
+  }
+  // 16 bytes: the second block is the enciphered zero block.
+  const Bytes zeros(16, 0);
+  Bytes two(32), one(16);
+  uint32_t length = 0;
+  AesEcbEncrypt(Key(), 128, Pattern(16).data(), 16, two.data(), &length);
+  AesEcbEncrypt(Key(), 128, zeros.data(), 0, one.data(), &length);
+  EXPECT_EQ(Bytes(two.begin() + 16, two.end()), one);
+  EXPECT_EQ(AesEcbEncrypt(Key(), 100, zeros.data(), 16, two.data(), &length), 0);
+}
+
+TEST(QmtAesTest, MatchesPlainEvpOnWholeBlocks) {
+  // FIPS-197 appendix C.1 vector.
+  Bytes key(16), in(16);
+  for (int i = 0; i < 16; ++i) {
+    key[i] = static_cast<uint8_t>(i);
+    in[i] = static_cast<uint8_t>(i * 0x11);
+  }
+  Bytes out(32);
+  uint32_t length = 0;
+  ASSERT_EQ(AesEcbEncrypt(key.data(), 128, in.data(), 16, out.data(), &length), 1);
+  const Bytes expected = {0x69, 0xc4, 0xe0, 0xd8, 0x6a, 0x7b, 0x04, 0x30,
+                          0xd8, 0xcd, 0xb7, 0x80, 0x70, 0xb4, 0xc5, 0x5a};
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 16), expected);
+}
+
+TEST(QmtCodecTest, StoredLayersAddFortyBytesOfFraming) {
+  const Bytes plain = Pattern(28);
+  CQmtBuffer b;
+  Fill(b, plain);
+  CQmtCodec codec;
+  ASSERT_EQ(codec.Apply(b, QMT_COMPOSE), 1);
+  const Bytes out = Of(b);
+  ASSERT_EQ(out.size(), 68u);
+  const Bytes front = {0, 0, 0, 0, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 48, 0, 0, 0,
+                       0, 0, 0, 0, 28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 28, 0, 0, 0};
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 40), front);
+  EXPECT_EQ(Bytes(out.begin() + 40, out.end()), plain);
+  ASSERT_EQ(codec.Apply(b, QMT_DECOMPOSE), 1);
+  EXPECT_EQ(Of(b), plain);
+  EXPECT_EQ(codec.Apply(b, 3), 0);
+}
+
+TEST(QmtCodecTest, RoundTripsEveryLayerCombination) {
+  struct Case {
+    uint32_t cipher, compression;
+    size_t n;
+  };
+  const Case cases[] = {{0, 0, 0},      {0x100, 0, 28},      {0x100, 0, 6100},   {0, 0x400, 6100},
+                        {0x100, 0x400, 6100}, {0x100, 0x400, 70000}, {0x100, 0x400, 1}};
+  for (const Case& c : cases) {
+    const Bytes plain = Pattern(c.n, static_cast<uint32_t>(c.n) + 3);
+    CQmtBuffer b;
+    Fill(b, plain);
+    CQmtCodec codec(Key(), 128, c.cipher, c.compression);
+    ASSERT_EQ(codec.Apply(b, QMT_COMPOSE), 1);
+    EXPECT_EQ(QmtGetU32(b.GetAt(0)), c.cipher);
+    // The outer layer's payload is exactly what follows its length word.
+    EXPECT_EQ(QmtGetU32(b.GetAt(16)), b.GetLength() - 20);
+    ASSERT_EQ(codec.Apply(b, QMT_DECOMPOSE), 1) << c.cipher << " " << c.compression << " " << c.n;
+    EXPECT_EQ(Of(b), plain);
+  }
+}
+
+TEST(QmtCodecTest, CompressedLayerEndsWithTheSyncMarker) {
+  const Bytes plain(5000, 'a');
+  CQmtBuffer b;
+  Fill(b, plain);
+  CQmtCodec codec(nullptr, 0, 0, QMT_COMPRESS_ZLIB);
+  ASSERT_EQ(codec.Compress(b, QMT_FORWARD), 1);
+  const Bytes out = Of(b);
+  EXPECT_EQ(QmtGetU32(out.data()), QMT_COMPRESS_ZLIB);
+  EXPECT_EQ(QmtGetU32(out.data() + 4), 5000u);
+  EXPECT_EQ(QmtGetU32(out.data() + 16), out.size() - 20);
+  EXPECT_LT(out.size(), 200u);
+  EXPECT_EQ(Bytes(out.end() - 4, out.end()), (Bytes{0, 0, 0xFF, 0xFF}));
+  ASSERT_EQ(codec.Compress(b, QMT_BACKWARD), 1);
+  EXPECT_EQ(Of(b), plain);
+}
+
+// Layers a peer may send that must not decode, each for its own reason.
+TEST(QmtCodecTest, RefusesDamagedLayers) {
+  const Bytes plain = Pattern(3000, 9);
+  auto composed = [&](uint32_t cipher, uint32_t compression) {
+    CQmtBuffer b;
+    Fill(b, plain);
+    CQmtCodec codec(Key(), 128, cipher, compression);
+    codec.Apply(b, QMT_COMPOSE);
+    return Of(b);
+  };
+  struct Case {
+    const char* what;
+    Bytes layer;
+    uint32_t cipher, compression;
+  };
+  std::vector<Case> cases;
+  {
+    Bytes l = composed(0x100, 0);
+    QmtPutU32(l.data() + 16, QmtGetU32(l.data() + 16) + 1);
+    cases.push_back({"cipher length one byte long", l, 0x100, 0});
+    QmtPutU32(l.data() + 16, QmtGetU32(l.data() + 16) - 2);
+    cases.push_back({"cipher length one byte short", l, 0x100, 0});
+  }
+  {
+    Bytes l = composed(0x100, 0);
+    QmtPutU32(l.data() + 4, QmtGetU32(l.data() + 16) + 1);
+    cases.push_back({"input length above the ciphertext", l, 0x100, 0});
+  }
+  {
+    Bytes l = composed(0, 0x400);
+    l[20 + 20 + 10] ^= 0xFF;  // inside the deflate data
+    l[20 + 20 + 2] = 0xFF;
+    l[20 + 20 + 3] = 0xFF;
+    cases.push_back({"corrupt deflate data", l, 0, 0x400});
+  }
+  {
+    Bytes l = composed(0, 0x400);
+    QmtPutU32(l.data() + 20 + 4, 2999);  // inflates to 3000 bytes, claims 2999
+    cases.push_back({"inflated size disagrees", l, 0, 0x400});
+  }
+  {
+    Bytes l = composed(0, 0x400);
+    QmtPutU32(l.data() + 20, 0x200);  // a method without the zlib bit
+    cases.push_back({"unknown compression method", l, 0, 0x400});
+  }
+  cases.push_back({"too short for a header", Bytes(10, 0), 0x100, 0});
+  for (const Case& c : cases) {
+    CQmtBuffer b;
+    Fill(b, c.layer);
+    CQmtCodec codec(Key(), 128, c.cipher, c.compression);
+    EXPECT_EQ(codec.Apply(b, QMT_DECOMPOSE), 0) << c.what;
+  }
+}
+
+TEST(QmtCodecTest, InflationIsCapped) {
+  // 2 MiB of zeros compress to a few kilobytes; the layer must not inflate them.
+  const Bytes big(2u << 20, 0);
+  std::vector<uint8_t> packed;
+  ASSERT_EQ(QmtZlibCompress(big.data(), static_cast<uint32_t>(big.size()), packed), 1);
+  std::vector<uint8_t> out;
+  EXPECT_EQ(QmtZlibDecompress(packed.data(), static_cast<uint32_t>(packed.size()), out, 1u << 20), 0);
+  EXPECT_EQ(QmtZlibDecompress(packed.data(), static_cast<uint32_t>(packed.size()), out, 3u << 20), 1);
+  EXPECT_EQ(out.size(), big.size());
+}
+
+TEST(QmtCodecTest, MethodZeroLayersDecodeWhateverTheSettings) {
+  CQmtBuffer b;
+  const Bytes plain = Pattern(100);
+  Fill(b, plain);
+  CQmtCodec stored;
+  stored.Apply(b, QMT_COMPOSE);
+  CQmtCodec aes(Key(), 128, 0x100, 0x400);
+  ASSERT_EQ(aes.Apply(b, QMT_DECOMPOSE), 1);
+  EXPECT_EQ(Of(b), plain);
+}
+
+TEST(QmtCodecTest, CipherDispatcherNeedsItsMethodBit) {
+  CQmtCipher cipher;
+  uint32_t length = 0;
+  const Bytes in = Pattern(20);
+  EXPECT_EQ(cipher.Process(Key(), 128, in.data(), 20, nullptr, &length, 0x1), 0);
+  EXPECT_EQ(cipher.Process(Key(), 128, in.data(), 20, nullptr, &length, 0x100), 0);
+  ASSERT_EQ(cipher.Process(Key(), 128, in.data(), 20, nullptr, &length, 0x101), 1);
+  EXPECT_EQ(length, 32u);
+  CQmtCompressor compressor;
+  std::vector<uint8_t> out;
+  EXPECT_EQ(compressor.Process(in.data(), 20, out, 0x1, 1u << 20), 0);
+}
+
+TEST(QmtMessageTest, ParseTurnsAnAssembledBufferIntoRecords) {
+  QmtMessage m;
+  m.header.SetId(222080);
+  m.header.words[3] = 7;
+  const Bytes data = Pattern(5000);
+  QmtSetMessageData(&m, data.data(), static_cast<int32_t>(data.size()));
+  CQmtBuffer plain, parts;
+  QmtWritePlainMessage(m, plain);
+  CQmtCodec codec(Key(), 128, 0x100, 0);
+  codec.Apply(plain, QMT_COMPOSE);
+  QmtSplitParts(plain, parts, 4000);
+  Bytes assembled(24);
+  QmtWriteNetHeader(QmtNetHeader{5, 9, 1, 3, 0, 0}, assembled.data());
+  assembled.insert(assembled.end(), parts.GetAt(0), parts.GetAt(0) + parts.GetLength());
+
+  QmtNetHeader* h = nullptr;
+  QmtMessage* out = nullptr;
+  ASSERT_EQ(QmtParseMessage(assembled.data(), static_cast<uint32_t>(assembled.size()), &h, &out, Key(),
+                            128, 0x100, 0, 4000),
+            1);
+  EXPECT_EQ(h->sequence, 9);
+  EXPECT_EQ(h->connectionId, 3);
+  EXPECT_EQ(out->header.Id(), 222080);
+  EXPECT_EQ(out->header.words[3], 7);
+  ASSERT_EQ(out->dataLength, 5000);
+  EXPECT_EQ(Bytes(out->data, out->data + 5000), data);
+  QmtDeleteNetRecords(h, out);
+
+  // No pieces, or a wrong key, fail with both outputs null.
+  EXPECT_EQ(QmtParseMessage(assembled.data(), 24, &h, &out, Key(), 128, 0x100, 0, 4000), 0);
+  EXPECT_EQ(h, nullptr);
+  EXPECT_EQ(out, nullptr);
+  const Bytes other(16, 0x55);
+  EXPECT_EQ(QmtParseMessage(assembled.data(), static_cast<uint32_t>(assembled.size()), &h, &out,
+                            other.data(), 128, 0x100, 0, 4000),
+            0);
+  QmtFreeMessage(&m);
+}
+
+TEST(QmtMessageTest, PlainMessageLengthMustFitTheBytes) {
+  QmtMessage m;
+  m.header.SetId(5);
+  const Bytes data = Pattern(10);
+  QmtSetMessageData(&m, data.data(), 10);
+  CQmtBuffer plain;
+  QmtWritePlainMessage(m, plain);
+  QmtMessage out;
+  EXPECT_TRUE(QmtReadPlainMessage(plain.GetAt(0), plain.GetLength(), &out));
+  QmtFreeMessage(&out);
+  QmtPutI32(plain.GetAt(24), 11);
+  EXPECT_FALSE(QmtReadPlainMessage(plain.GetAt(0), plain.GetLength(), &out));
+  QmtPutI32(plain.GetAt(24), -1);
+  EXPECT_FALSE(QmtReadPlainMessage(plain.GetAt(0), plain.GetLength(), &out));
+  EXPECT_FALSE(QmtReadPlainMessage(plain.GetAt(0), 27, &out));
+
+  QmtMessage copy;
+  EXPECT_EQ(QmtCopyMessage(&copy, &m), 10);
+  EXPECT_NE(copy.data, m.data);
+  EXPECT_EQ(Bytes(copy.data, copy.data + 10), data);
+  QmtFreeMessage(&copy);
+  QmtFreeMessage(&m);
+  EXPECT_EQ(m.data, nullptr);
+  QmtFreeMessage(nullptr);
+}
+
+TEST(QmtCodecTest, TransformFileRoundTrips) {
+  const auto dir = std::filesystem::temp_directory_path() / ("qmt_transform_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const Bytes content = Pattern(10000);
+  {
+    std::ofstream(dir / "a", std::ios::binary).write(reinterpret_cast<const char*>(content.data()), 10000);
+  }
+  CQmtCodec codec(Key(), 128, 0x100, 0);
+  ASSERT_EQ(codec.TransformFile((dir / "a").string(), (dir / "b").string(), 4096, QMT_COMPOSE), 1);
+  ASSERT_EQ(codec.TransformFile((dir / "b").string(), (dir / "c").string(), 0, QMT_DECOMPOSE), 1);
+  std::ifstream in(dir / "c", std::ios::binary);
+  const Bytes back((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(back, content);
+  // A truncated file is refused.
+  std::filesystem::resize_file(dir / "b", std::filesystem::file_size(dir / "b") - 1);
+  EXPECT_EQ(codec.TransformFile((dir / "b").string(), (dir / "c").string(), 0, QMT_DECOMPOSE), 0);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(QmtKeyTest, KeyTableComesFromTheSettings) {
+  QmtKeyTable t{};
+  EXPECT_TRUE(QmtParseKeyHex("000102030405060708090a0b0c0d0e0f", t));
+  EXPECT_EQ(t[15], 0x0F);
+  EXPECT_EQ(t[16], 0);
+  EXPECT_FALSE(QmtParseKeyHex("0001", t));      // too short for a 128-bit key
+  EXPECT_FALSE(QmtParseKeyHex(std::string(32, 'g'), t));
+  EXPECT_FALSE(QmtParseKeyHex(std::string(258, '0'), t));
+
+  const auto dir = std::filesystem::temp_directory_path() / ("qmt_key_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string ini = (dir / "game.ini").string();
+  EXPECT_EQ(QmtReadPacketKey(ini), QmtDefaultPacketKey());
+  {
+    std::ofstream(ini) << "[NETWORK]\nPacketKey=ffeeddccbbaa99887766554433221100\n";
+  }
+  const QmtKeyTable read = QmtReadPacketKey(ini);
+  EXPECT_EQ(read[0], 0xFF);
+  EXPECT_EQ(read[15], 0x00);
+  {
+    std::ofstream(ini) << "[NETWORK]\nPacketKey=not a key\n";
+  }
+  EXPECT_EQ(QmtReadPacketKey(ini), QmtDefaultPacketKey());
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
