@@ -1,0 +1,653 @@
+// The blitter's driver: clips the source, chooses the routine, resamples what
+// is visible and runs one straight or rotated walker with one operator.
+#include "engine/blit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "engine/blit_ops.h"
+
+using namespace blit_detail;
+
+namespace {
+
+BlitErrorSink g_errorSink = nullptr;
+
+constexpr double kDegreesToRadians = 0.01745327777777778;  // 3.14159 / 180
+
+int32_t ClampToInt32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+int64_t CeilDiv(int64_t a, int64_t b) {  // b > 0
+  return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
+
+// Narrows [lo, hi] to the integers n with low <= base + slope * n <= high.
+void Narrow(int64_t base, int64_t slope, int64_t low, int64_t high, int64_t& lo, int64_t& hi) {
+  if (slope == 0) {
+    if (base < low || base > high) hi = lo - 1;
+    return;
+  }
+  if (slope > 0) {
+    lo = std::max(lo, CeilDiv(low - base, slope));
+    hi = std::min(hi, FloorDiv(high - base, slope));
+  } else {
+    lo = std::max(lo, CeilDiv(base - high, -slope));
+    hi = std::min(hi, FloorDiv(base - low, -slope));
+  }
+}
+
+// cos and sin of the angle scaled by `one`, exact at the four right angles.
+void RotationFactors(double angle, int64_t one, int64_t& c, int64_t& s) {
+  if (angle == 0) {
+    c = one, s = 0;
+  } else if (angle == 90) {
+    c = 0, s = one;
+  } else if (angle == 180) {
+    c = -one, s = 0;
+  } else if (angle == 270) {
+    c = 0, s = -one;
+  } else {
+    const double theta = angle * kDegreesToRadians;
+    c = static_cast<int64_t>(std::cos(theta) * static_cast<double>(one));
+    s = static_cast<int64_t>(std::sin(theta) * static_cast<double>(one));
+  }
+}
+
+// Object alpha classes that decide the operator.
+enum class AlphaRange { Zero, Partial, Full, Negative };
+
+AlphaRange RangeOf(double g) {
+  if (g >= 1) return AlphaRange::Full;
+  if (g > 0) return AlphaRange::Partial;
+  if (g < 0) return AlphaRange::Negative;
+  return AlphaRange::Zero;  // zero, and NaN
+}
+
+// g x 255 truncated, held to a byte.
+uint32_t AlphaByte(double g) {
+  if (!(g > 0)) return 0;
+  if (g >= 1) return 255;
+  return static_cast<uint32_t>(g * 255);
+}
+
+// The geometry of one draw in destination pixels.
+struct Geometry {
+  BlitRect clip;        // inside the surface
+  uint32_t* dst = nullptr;
+  int64_t dstStride = 0;
+  int64_t originX = 0;  // straight: top-left; rotated: the square's top-left
+  int64_t originY = 0;
+  int64_t w = 0;        // size of the (resampled) source
+  int64_t h = 0;
+  // Rotation.
+  int64_t radius = 0;   // half side of the walked square
+  int64_t c = 0, s = 0;
+  // Visible part: straight in source pixels [u0, u1) x [v0, v1);
+  // rotated in square offsets [i0, i1] x [j0, j1] (inclusive).
+  int64_t u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  int64_t i0 = 0, i1 = -1, j0 = 0, j1 = -1;
+};
+
+// Straight placement: the rectangle (originX, originY, w, h) against the clip.
+bool ClipStraight(Geometry& g) {
+  const int64_t x0 = std::max<int64_t>(g.originX, g.clip.left);
+  const int64_t y0 = std::max<int64_t>(g.originY, g.clip.top);
+  const int64_t x1 = std::min<int64_t>(g.originX + g.w, g.clip.right);
+  const int64_t y1 = std::min<int64_t>(g.originY + g.h, g.clip.bottom);
+  if (x0 >= x1 || y0 >= y1) return false;
+  g.u0 = x0 - g.originX, g.u1 = x1 - g.originX;
+  g.v0 = y0 - g.originY, g.v1 = y1 - g.originY;
+  return true;
+}
+
+// Rotated placement: the 2R square against the clip.
+bool ClipSquare(Geometry& g) {
+  const int64_t side = 2 * g.radius;
+  g.i0 = std::max<int64_t>(0, g.clip.left - g.originX);
+  g.i1 = std::min<int64_t>(side, g.clip.right - g.originX) - 1;
+  g.j0 = std::max<int64_t>(0, g.clip.top - g.originY);
+  g.j1 = std::min<int64_t>(side, g.clip.bottom - g.originY) - 1;
+  return g.i0 <= g.i1 && g.j0 <= g.j1;
+}
+
+template <class Fetch, class Op>
+void WalkStraight(const Geometry& g, const Fetch& f, const Op& op) {
+  for (int64_t v = g.v0; v < g.v1; ++v) {
+    const uint8_t* src = f.Row(v);
+    uint32_t* d = g.dst + (g.originY + v) * g.dstStride;
+    for (int64_t u = g.u0; u < g.u1; ++u) op(d[g.originX + u], f.At(src, u));
+  }
+}
+
+void CopyRows(const Geometry& g, const Fetch32& f) {
+  const size_t bytes = static_cast<size_t>(g.u1 - g.u0) * 4;
+  for (int64_t v = g.v0; v < g.v1; ++v) {
+    std::memcpy(g.dst + (g.originY + v) * g.dstStride + g.originX + g.u0,
+                f.Row(v) + (f.view.baseX + g.u0) * 4, bytes);
+  }
+}
+
+// Nearest rotation, 10-bit: u = F + ((c dx - s dy) >> 10), row = G - ((-c dy - s dx) >> 10).
+// The columns of a row whose source lies inside the image form one interval,
+// found by division so the loop itself tests nothing.
+template <class Fetch, class Op>
+void WalkRotated(const Geometry& g, const Fetch& f, const Op& op) {
+  const int64_t fx = (g.w + 1) / 2, gy = (g.h + 1) / 2, r = g.radius;
+  for (int64_t j = g.j0; j <= g.j1; ++j) {
+    const int64_t dy = j - r;
+    const int64_t nu0 = -g.s * dy;  // numerator of u at dx = 0
+    const int64_t nt0 = -g.c * dy;  // numerator of t at dx = 0
+    int64_t lo = g.i0 - r, hi = g.i1 - r;
+    Narrow(nu0, g.c, -fx * 1024, (g.w - fx) * 1024 - 1, lo, hi);
+    Narrow(nt0, -g.s, (gy - g.h + 1) * 1024, gy * 1024 + 1023, lo, hi);
+    if (lo > hi) continue;
+    uint32_t* d = g.dst + (g.originY + j) * g.dstStride;
+    const int64_t x0 = g.originX + r;  // destination column of dx = 0
+    int64_t nu = nu0 + g.c * lo, nt = nt0 - g.s * lo;
+    for (int64_t dx = lo; dx <= hi; ++dx, nu += g.c, nt -= g.s) {
+      const int64_t u = fx + (nu >> 10);
+      const int64_t row = gy - (nt >> 10);
+      op(d[x0 + dx], f.At(f.Row(row), u));
+    }
+  }
+}
+
+// Smooth rotation, 16.16: U = (w+1) 32768 + c dx - s dy, V = (h+1) 32768 + s dx + c dy.
+// Per row three column intervals: edge pixels sampled singly, the interior
+// mixed bilinearly, the other edge singly.
+template <class Fetch>
+void WalkRotatedSmooth(const Geometry& g, const Fetch& f, uint32_t v) {
+  const int64_t r = g.radius;
+  const int64_t uBase = (g.w + 1) * 32768, vBase = (g.h + 1) * 32768;
+  auto single = [&](uint32_t& d, int64_t uu, int64_t vv) {
+    const uint32_t p = f.Argb(f.Row(vv >> 16), uu >> 16);
+    Smooth(d, p, (AlphaOf(p) * v) >> 8);
+  };
+  auto mixed = [&](uint32_t& d, int64_t uu, int64_t vv) {
+    const int64_t x = uu >> 16, y = vv >> 16;
+    const uint8_t* r0 = f.Row(y);
+    const uint8_t* r1 = f.Row(y + 1);
+    const uint32_t p = Bilinear(f.Argb(r0, x), f.Argb(r0, x + 1), f.Argb(r1, x), f.Argb(r1, x + 1),
+                                static_cast<uint32_t>((uu >> 8) & 0xff),
+                                static_cast<uint32_t>((vv >> 8) & 0xff));
+    Smooth(d, p, (AlphaOf(p) * v) >> 8);
+  };
+  for (int64_t j = g.j0; j <= g.j1; ++j) {
+    const int64_t dy = j - r;
+    const int64_t ub = uBase - g.s * dy, vb = vBase + g.c * dy;
+    int64_t lo = g.i0 - r, hi = g.i1 - r;
+    Narrow(ub, g.c, 0, g.w * 65536 - 1, lo, hi);
+    Narrow(vb, g.s, 0, g.h * 65536 - 1, lo, hi);
+    if (lo > hi) continue;
+    int64_t ilo = lo, ihi = hi;
+    Narrow(ub, g.c, 65536, (g.w - 1) * 65536 - 1, ilo, ihi);
+    Narrow(vb, g.s, 65536, (g.h - 1) * 65536 - 1, ilo, ihi);
+    uint32_t* d = g.dst + (g.originY + j) * g.dstStride + g.originX + r + lo;  // d[0] is dx = lo
+    const int64_t edgeEnd = ilo <= ihi ? ilo - 1 : hi;
+    for (int64_t dx = lo; dx <= edgeEnd; ++dx) single(d[dx - lo], ub + g.c * dx, vb + g.s * dx);
+    if (ilo > ihi) continue;
+    for (int64_t dx = ilo; dx <= ihi; ++dx) mixed(d[dx - lo], ub + g.c * dx, vb + g.s * dx);
+    for (int64_t dx = ihi + 1; dx <= hi; ++dx) single(d[dx - lo], ub + g.c * dx, vb + g.s * dx);
+  }
+}
+
+// The source as stored in the record.
+struct Source {
+  const uint8_t* pixels = nullptr;
+  int64_t width = 0;  // row stride in pixels
+  int64_t rows = 0;
+  int bpp = 4;
+};
+
+// Resampling of the clipped source (sx, sy, cw, ch) to pw x ph, computed only
+// for the window [wx0, wx1] x [wy0, wy1] of the output.
+struct Resample {
+  int64_t sx, sy, cw, ch, pw, ph;
+  bool smooth;  // bilinear 16.16 (32-bit only)
+  bool indexed;
+};
+
+uint32_t SampleEdge(const Source& src, int64_t x, int64_t y) {
+  bool outside = false;
+  if (x < 0) x = 0, outside = true;
+  if (x >= src.width) x = src.width - 1, outside = true;
+  if (y < 0) y = 0, outside = true;
+  if (y >= src.rows) y = src.rows - 1, outside = true;
+  uint32_t p;
+  std::memcpy(&p, src.pixels + (y * src.width + x) * 4, 4);
+  return outside ? p & 0x00ffffffu : p;
+}
+
+uint32_t SampleBilinear(const Source& src, int64_t px, int64_t py) {
+  const int64_t x = px >> 16, y = py >> 16;
+  const uint8_t* r0 = src.pixels + (y * src.width + x) * 4;
+  const uint8_t* r1 = r0 + src.width * 4;
+  uint32_t p00, p10, p01, p11;
+  std::memcpy(&p00, r0, 4);
+  std::memcpy(&p10, r0 + 4, 4);
+  std::memcpy(&p01, r1, 4);
+  std::memcpy(&p11, r1 + 4, 4);
+  return Bilinear(p00, p10, p01, p11, static_cast<uint32_t>((px >> 8) & 0xff),
+                  static_cast<uint32_t>((py >> 8) & 0xff));
+}
+
+std::unique_ptr<uint8_t[]> ResampleWindow(const Source& src, const Resample& rs, int64_t wx0,
+                                          int64_t wy0, int64_t ww, int64_t wh) {
+  auto buf = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(ww * wh * src.bpp));
+  if (rs.indexed) {
+    // ResizeIndexedPixels: step = clipped x 1024 div size, accumulators from 0.
+    const int64_t stepX = rs.cw * 1024 / rs.pw, stepY = rs.ch * 1024 / rs.ph;
+    const int bpp = src.bpp;
+    auto cols = std::make_unique_for_overwrite<int64_t[]>(static_cast<size_t>(ww));
+    for (int64_t i = 0; i < ww; ++i) cols[i] = rs.sx + std::min(((wx0 + i) * stepX) >> 10, rs.cw - 1);
+    for (int64_t j = 0; j < wh; ++j) {
+      const int64_t row = rs.sy + std::min(((wy0 + j) * stepY) >> 10, rs.ch - 1);
+      const uint8_t* s = src.pixels + row * src.width * bpp;
+      uint8_t* d = buf.get() + j * ww * bpp;
+      if (bpp == 1) {
+        for (int64_t i = 0; i < ww; ++i) d[i] = s[cols[i]];
+      } else {
+        for (int64_t i = 0; i < ww; ++i) d[2 * i] = s[2 * cols[i]], d[2 * i + 1] = s[2 * cols[i] + 1];
+      }
+    }
+    return buf;
+  }
+  if (!rs.smooth) {
+    // Nearest, 10-bit: accumulators from 512, first and last pixels kept.
+    const int64_t stepX = rs.cw >= 2 && rs.pw >= 2 ? (rs.cw * 1024 - 1024) / (rs.pw - 1) : 0;
+    const int64_t stepY = rs.ch >= 2 && rs.ph >= 2 ? (rs.ch * 1024 - 1024) / (rs.ph - 1) : 0;
+    auto cols = std::make_unique_for_overwrite<int64_t[]>(static_cast<size_t>(ww));
+    for (int64_t i = 0; i < ww; ++i) {
+      cols[i] = rs.sx + std::min((512 + (wx0 + i) * stepX) >> 10, rs.cw - 1);
+    }
+    for (int64_t j = 0; j < wh; ++j) {
+      const int64_t row = rs.sy + std::min((512 + (wy0 + j) * stepY) >> 10, rs.ch - 1);
+      const uint8_t* s = src.pixels + row * src.width * 4;
+      uint8_t* d = buf.get() + j * ww * 4;
+      for (int64_t i = 0; i < ww; ++i) std::memcpy(d + i * 4, s + cols[i] * 4, 4);
+    }
+    return buf;
+  }
+  // Bilinear, 16.16: interior samples mix a 2 x 2 block, the outer ring is taken singly.
+  const int64_t stepX = rs.cw >= 2 && rs.pw >= 2 ? ((rs.cw << 16) - 65536) / (rs.pw - 1) : 0;
+  const int64_t stepY = rs.ch >= 2 && rs.ph >= 2 ? ((rs.ch << 16) - 65536) / (rs.ph - 1) : 0;
+  auto inside = [](int64_t acc, int64_t n) {
+    const int64_t idx = std::min(std::max<int64_t>(0, acc >> 16), n - 1);
+    return idx > 0 && idx < n - 1;
+  };
+  // Output columns whose sample is interior form one run (the accumulator grows).
+  int64_t in0 = ww, in1 = -1;
+  for (int64_t i = 0; i < ww; ++i) {
+    if (inside((wx0 + i) * stepX, rs.cw)) in0 = std::min(in0, i), in1 = i;
+  }
+  for (int64_t j = 0; j < wh; ++j) {
+    const int64_t y = (wy0 + j) * stepY;
+    const int64_t py = (rs.sy << 16) + y;
+    uint8_t* d = buf.get() + j * ww * 4;
+    auto edge = [&](int64_t i) {
+      const uint32_t p = SampleEdge(src, (((rs.sx << 16) + (wx0 + i) * stepX) >> 16), py >> 16);
+      std::memcpy(d + i * 4, &p, 4);
+    };
+    if (!inside(y, rs.ch) || in0 > in1) {
+      for (int64_t i = 0; i < ww; ++i) edge(i);
+      continue;
+    }
+    for (int64_t i = 0; i < in0; ++i) edge(i);
+    for (int64_t i = in0; i <= in1; ++i) {
+      const uint32_t p = SampleBilinear(src, (rs.sx << 16) + (wx0 + i) * stepX, py);
+      std::memcpy(d + i * 4, &p, 4);
+    }
+    for (int64_t i = in1 + 1; i < ww; ++i) edge(i);
+  }
+  return buf;
+}
+
+// The 0xAARRGGBB colours of a palette of red, green, blue triples; indices
+// past its end are opaque black.
+void BuildPalette(const ImageRecord& record, uint32_t (&lut)[256]) {
+  int count = record.paletteCount;
+  if (!(record.flags & IMAGE_PALETTE)) count = std::min(count, 32 / 3);  // colour table
+  count = std::min(count, 256);
+  for (int i = 0; i < 256; ++i) lut[i] = 0xff000000u;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* p = record.palette + i * 3;
+    lut[i] = 0xff000000u | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+  }
+}
+
+}  // namespace
+
+void SetBlitErrorSink(BlitErrorSink sink) { g_errorSink = sink; }
+
+const char* BlitRoutineName(BlitRoutine routine) {
+  switch (routine) {
+    case BlitRoutine::None: return "None";
+    case BlitRoutine::RowCopy: return "RowCopy";
+    case BlitRoutine::Alpha: return "BlitAlpha";
+    case BlitRoutine::AlphaMasked: return "BlitAlphaMasked";
+    case BlitRoutine::AlphaRotated: return "BlitAlphaRotated";
+    case BlitRoutine::Opaque: return "BlitOpaque";
+    case BlitRoutine::OpaqueRotated: return "BlitOpaqueRotated";
+    case BlitRoutine::IndexedAlpha: return "BlitIndexedAlpha";
+    case BlitRoutine::IndexedAlphaMasked: return "BlitIndexedAlphaMasked";
+    case BlitRoutine::IndexedAlphaRotated: return "BlitIndexedAlphaRotated";
+    case BlitRoutine::Indexed: return "BlitIndexed";
+    case BlitRoutine::IndexedRotated: return "BlitIndexedRotated";
+    case BlitRoutine::RotatedSmooth: return "BlitRotatedSmooth";
+    case BlitRoutine::IndexedAlphaRotatedSmooth: return "BlitIndexedAlphaRotatedSmooth";
+    case BlitRoutine::IndexedRotatedSmooth: return "BlitIndexedRotatedSmooth";
+    case BlitRoutine::InvertRotated: return "InvertRotated";
+    case BlitRoutine::InvertIndexedRotated: return "InvertIndexedRotated";
+  }
+  return "?";
+}
+
+int32_t BlitRadius(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return 0;
+  const double hw = width / 2.0, hh = height / 2.0;
+  return static_cast<int32_t>(std::sqrt(hh * hh + hw * hw));
+}
+
+BlitRect GetSpriteBounds(BlitParams& params) {
+  if (params.angle != 0) {
+    if (params.radius <= 0) params.radius = BlitRadius(params.width, params.height);
+    const int64_t r = params.radius;
+    return {ClampToInt32(params.centreX - r), ClampToInt32(params.centreY - r),
+            ClampToInt32(params.centreX + r), ClampToInt32(params.centreY + r)};
+  }
+  const int64_t left = params.centreX - (int64_t{params.width} + 1) / 2;
+  const int64_t top = params.centreY - (int64_t{params.height} + 1) / 2;
+  return {ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + params.width),
+          ClampToInt32(top + params.height)};
+}
+
+BlitRect GetBlitClipRect(const BlitParams& params, const SurfaceInfo& surface) {
+  const int64_t d = int64_t{params.x} - params.centreX;
+  const int64_t e = int64_t{params.y} - params.centreY;
+  const int64_t left = std::max<int64_t>(0, params.clipLeft + d);
+  const int64_t top = std::max<int64_t>(0, params.clipTop + e);
+  const int64_t right = std::min<int64_t>(surface.width, params.clipRight + d);
+  const int64_t bottom = std::min<int64_t>(surface.height, params.clipBottom + e);
+  if (left >= right || top >= bottom) return {};
+  return {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+          static_cast<int32_t>(bottom)};
+}
+
+BlitRoutine SelectBlitRoutine(const ImageRecord& record, uint32_t flags, double angle,
+                              double alpha) {
+  const bool rotated = angle != 0;
+  const bool smooth = rotated && (flags & BLIT_SMOOTH_ROTATE);
+  const bool perPixel = (record.flags & IMAGE_ALPHA) != 0;
+  const bool invert = (flags & BLIT_INVERT) && (record.flags & IMAGE_TRANSPARENT);
+  if (!IsIndexedImage(record)) {
+    if (invert) return BlitRoutine::InvertRotated;
+    if (smooth) return BlitRoutine::RotatedSmooth;
+    if (perPixel) {
+      if (rotated) return BlitRoutine::AlphaRotated;
+      return (flags & BLIT_MASK_MODE) ? BlitRoutine::AlphaMasked : BlitRoutine::Alpha;
+    }
+    if (rotated) return BlitRoutine::OpaqueRotated;
+    if ((record.flags & IMAGE_TRANSPARENT) || !(alpha >= 1)) return BlitRoutine::Opaque;
+    return BlitRoutine::RowCopy;
+  }
+  if (invert) return BlitRoutine::InvertIndexedRotated;
+  if (perPixel) {
+    if (smooth) return BlitRoutine::IndexedAlphaRotatedSmooth;
+    if (rotated) return BlitRoutine::IndexedAlphaRotated;
+    return (flags & BLIT_MASK_MODE) ? BlitRoutine::IndexedAlphaMasked : BlitRoutine::IndexedAlpha;
+  }
+  if (smooth) return BlitRoutine::IndexedRotatedSmooth;
+  if (rotated) return BlitRoutine::IndexedRotated;
+  return BlitRoutine::Indexed;
+}
+
+namespace {
+
+enum class Walk { Straight, Rotated, Smooth };
+
+Walk WalkOf(BlitRoutine r) {
+  switch (r) {
+    case BlitRoutine::AlphaRotated:
+    case BlitRoutine::OpaqueRotated:
+    case BlitRoutine::IndexedAlphaRotated:
+    case BlitRoutine::IndexedRotated:
+    case BlitRoutine::InvertRotated:
+    case BlitRoutine::InvertIndexedRotated:
+      return Walk::Rotated;
+    case BlitRoutine::RotatedSmooth:
+    case BlitRoutine::IndexedAlphaRotatedSmooth:
+    case BlitRoutine::IndexedRotatedSmooth:
+      return Walk::Smooth;
+    default:
+      return Walk::Straight;
+  }
+}
+
+// Whether the routine composes anything at this object alpha and mode.
+bool RoutineDraws(BlitRoutine routine, double alpha, uint32_t key) {
+  const AlphaRange range = RangeOf(alpha);
+  switch (routine) {
+    case BlitRoutine::Alpha:
+    case BlitRoutine::IndexedAlpha:
+    case BlitRoutine::AlphaMasked:
+    case BlitRoutine::IndexedAlphaMasked:
+      return range != AlphaRange::Zero || key != IMAGE_BLEND_KEY;
+    case BlitRoutine::Opaque:
+    case BlitRoutine::OpaqueRotated:
+    case BlitRoutine::Indexed:
+    case BlitRoutine::IndexedRotated:
+      return range == AlphaRange::Full || range == AlphaRange::Partial;
+    case BlitRoutine::InvertRotated:
+      return range != AlphaRange::Zero;
+    case BlitRoutine::None:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Runs the walker with the operator that the routine, mode and object alpha
+// select (RoutineDraws has said that it draws).
+template <class Fetch>
+void RunRoutine(BlitRoutine routine, const Geometry& g, const Fetch& f, double alpha,
+                uint32_t key) {
+  constexpr bool kIndexed = !std::is_same_v<Fetch, Fetch32>;
+  const AlphaRange range = RangeOf(alpha);
+  OpState st;
+  st.v = AlphaByte(alpha);
+  const bool matte = key != IMAGE_BLEND_KEY;
+  st.t = key >> 24;
+  st.matte = (key & 0xff) << 16 | (key & 0xff00) | ((key >> 16) & 0xff);
+  const bool rotated = WalkOf(routine) == Walk::Rotated;
+  auto run = [&](const auto& op) {
+    if (rotated) {
+      WalkRotated(g, f, op);
+    } else {
+      WalkStraight(g, f, op);
+    }
+  };
+  switch (routine) {
+    case BlitRoutine::Alpha:
+    case BlitRoutine::IndexedAlpha:
+    case BlitRoutine::AlphaRotated:
+    case BlitRoutine::IndexedAlphaRotated: {
+      // Straight routines draw nothing at zero alpha when blending; rotated
+      // ones treat zero as a partial alpha.
+      const bool scaled = range == AlphaRange::Partial || (rotated && range == AlphaRange::Zero);
+      if (!matte) {
+        scaled ? run(OpBlend<true>{st}) : run(OpBlend<false>{st});
+      } else {
+        scaled ? run(OpMatte<true, kIndexed>{st}) : run(OpMatte<false, kIndexed>{st});
+      }
+      return;
+    }
+    case BlitRoutine::AlphaMasked:
+    case BlitRoutine::IndexedAlphaMasked: {
+      const bool scaled = range == AlphaRange::Partial;
+      if (!matte) {
+        scaled ? run(OpMaskBlend<true>{st}) : run(OpMaskBlend<false>{st});
+      } else {
+        scaled ? run(OpMaskMatte<true, kIndexed>{st}) : run(OpMaskMatte<false, kIndexed>{st});
+      }
+      return;
+    }
+    case BlitRoutine::Opaque:
+    case BlitRoutine::OpaqueRotated:
+    case BlitRoutine::Indexed:
+    case BlitRoutine::IndexedRotated:
+      if (range == AlphaRange::Full) {
+        run(OpCopy{});
+      } else if (!matte) {
+        run(OpMix{st});
+      } else {
+        run(OpMatteMix<!kIndexed>{st});
+      }
+      return;
+    case BlitRoutine::InvertRotated:
+    case BlitRoutine::InvertIndexedRotated:
+      run(OpInvert{});
+      return;
+    case BlitRoutine::RotatedSmooth:
+    case BlitRoutine::IndexedAlphaRotatedSmooth:
+    case BlitRoutine::IndexedRotatedSmooth:
+      WalkRotatedSmooth(g, f, st.v);
+      return;
+    case BlitRoutine::RowCopy:
+      if constexpr (!kIndexed) CopyRows(g, f);
+      return;
+    case BlitRoutine::None:
+      return;
+  }
+}
+
+}  // namespace
+
+BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const ImageRecord& record,
+                     int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+                     double alpha, uint32_t key) {
+  if (!surface.pixels || surface.width <= 0 || surface.height <= 0) return BlitResult::Nothing;
+  if (!record.pixels || record.width == 0 || record.height == 0) return BlitResult::Nothing;
+  const bool indexed = IsIndexedImage(record);
+  if (indexed && !record.palette) {
+    if (g_errorSink) g_errorSink("256color pic without rgbquad!");
+    return BlitResult::NoPalette;
+  }
+
+  // Rows in the buffer (frames stacked), never more than the buffer holds.
+  Source src;
+  src.pixels = record.pixels;
+  src.width = record.width;
+  src.bpp = indexed ? ((record.flags & IMAGE_ALPHA) ? 2 : 1) : 4;
+  src.rows = record.frameCount > 1 ? static_cast<uint16_t>(record.height * record.frameCount)
+                                   : record.height;
+  src.rows = std::min<int64_t>(src.rows, record.byteCount / (src.width * src.bpp));
+
+  // Clip the source rectangle to the image; a negative origin cuts it.
+  int64_t sx = sourceX, sy = sourceY, cw = sourceWidth, ch = sourceHeight;
+  if (sx < 0) cw += sx, sx = 0;
+  if (sy < 0) ch += sy, sy = 0;
+  ch = std::min(ch, src.rows - sy);
+  cw = std::min(cw, src.width - sx);
+  if (cw <= 0 || ch <= 0) return BlitResult::Nothing;
+
+  const BlitRoutine routine = SelectBlitRoutine(record, params.flags, params.angle, alpha);
+  if (!RoutineDraws(routine, alpha, key)) return BlitResult::Nothing;
+  const Walk walk = WalkOf(routine);
+
+  Geometry g;
+  g.clip = (params.flags & BLIT_CLIP) ? GetBlitClipRect(params, surface)
+                                      : BlitRect{0, 0, surface.width, surface.height};
+  if (g.clip.Empty()) return BlitResult::Nothing;
+  g.dst = surface.pixels;
+  g.dstStride = surface.width;
+
+  // Resampling to the object's size, unless the clipped part already has it.
+  const bool resample = (sourceWidth != params.width || sourceHeight != params.height) &&
+                        !(cw == params.width && ch == params.height);
+  if (resample && (params.width <= 0 || params.height <= 0)) return BlitResult::Nothing;
+  g.w = resample ? params.width : cw;
+  g.h = resample ? params.height : ch;
+
+  const bool inverting =
+      routine == BlitRoutine::InvertRotated || routine == BlitRoutine::InvertIndexedRotated;
+  if (walk == Walk::Straight) {
+    const BlitRect bounds = GetSpriteBounds(params);
+    g.originX = bounds.left, g.originY = bounds.top;
+  } else {
+    if (inverting) {
+      if (params.radius <= 0) params.radius = BlitRadius(params.width, params.height);
+    } else {
+      GetSpriteBounds(params);
+    }
+    g.originX = int64_t{params.centreX} - params.radius;
+    g.originY = int64_t{params.centreY} - params.radius;
+    g.radius = BlitRadius(ClampToInt32(g.w), ClampToInt32(g.h));
+    RotationFactors(params.angle, walk == Walk::Smooth ? 65536 : 1024, g.c, g.s);
+  }
+
+  const bool visible = walk == Walk::Straight ? ClipStraight(g) : ClipSquare(g);
+
+  // The window of the source that the visible part reads.
+  int64_t wx0 = 0, wy0 = 0, wx1 = g.w - 1, wy1 = g.h - 1;
+  if (visible && walk == Walk::Straight) {
+    wx0 = g.u0, wx1 = g.u1 - 1, wy0 = g.v0, wy1 = g.v1 - 1;
+  } else if (visible) {
+    int64_t minU = std::numeric_limits<int64_t>::max(), maxU = std::numeric_limits<int64_t>::min();
+    int64_t minV = minU, maxV = maxU;
+    for (int64_t i : {g.i0, g.i1}) {
+      for (int64_t j : {g.j0, g.j1}) {
+        const int64_t dx = i - g.radius, dy = j - g.radius;
+        int64_t u, v;
+        if (walk == Walk::Smooth) {
+          u = ((g.w + 1) * 32768 + g.c * dx - g.s * dy) >> 16;
+          v = ((g.h + 1) * 32768 + g.s * dx + g.c * dy) >> 16;
+        } else {
+          u = (g.w + 1) / 2 + ((g.c * dx - g.s * dy) >> 10);
+          v = (g.h + 1) / 2 - ((-g.c * dy - g.s * dx) >> 10);
+        }
+        minU = std::min(minU, u), maxU = std::max(maxU, u);
+        minV = std::min(minV, v), maxV = std::max(maxV, v);
+      }
+    }
+    wx0 = std::max<int64_t>(0, minU - 1), wx1 = std::min(g.w - 1, maxU + 1);
+    wy0 = std::max<int64_t>(0, minV - 1), wy1 = std::min(g.h - 1, maxV + 1);
+  }
+  // Nothing of it may land inside the clip; the draw still counts as made.
+  if (!visible || wx0 > wx1 || wy0 > wy1) return BlitResult::Drawn;
+
+  std::unique_ptr<uint8_t[]> buffer;
+  SourceView view;
+  if (resample) {
+    const Resample rs{sx, sy, cw, ch, g.w, g.h,
+                      !indexed && (params.flags & BLIT_SMOOTH_SCALE) != 0, indexed};
+    const int64_t ww = wx1 - wx0 + 1, wh = wy1 - wy0 + 1;
+    buffer = ResampleWindow(src, rs, wx0, wy0, ww, wh);
+    view = {buffer.get(), ww, -wx0, -wy0};
+  } else {
+    view = {src.pixels, src.width, sx, sy};
+  }
+
+  if (!indexed) {
+    RunRoutine(routine, g, Fetch32{view}, alpha, key);
+  } else {
+    uint32_t lut[256];
+    BuildPalette(record, lut);
+    const int transparent = record.colorKey <= 255 ? static_cast<int>(record.colorKey) : 256;
+    if (src.bpp == 2) {
+      RunRoutine(routine, g, FetchIndexed16{view, lut, transparent}, alpha, key);
+    } else {
+      RunRoutine(routine, g, FetchIndexed8{view, lut, transparent}, alpha, key);
+    }
+  }
+  return BlitResult::Drawn;
+}

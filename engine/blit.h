@@ -1,0 +1,117 @@
+// The blitter: draws a rectangle of one frame of an ImageRecord into a 32-bit
+// ARGB surface, placed by the object's centre, clipped, resampled, rotated and
+// composed in the mode that the colour key and the object's flags select.
+//
+// Integer fixed point throughout (10-bit nearest, 16.16 bilinear); the routine
+// is chosen once per draw and its inner loops carry no mode decisions.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/image_record.h"
+
+// The destination of a draw. width is also the row stride in pixels.
+struct SurfaceInfo {
+  uint32_t* pixels = nullptr;  // 0xAARRGGBB words (bytes B, G, R, A)
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t bytesPerPixel = 4;   // of the screen; not used by the blitter
+  uint32_t colorKey = IMAGE_BLEND_KEY;
+};
+
+// Placement of one draw.
+struct BlitParams {
+  double angle = 0;      // degrees, positive turns counter-clockwise on the screen
+  int32_t centreX = 0;   // destination pixel of the object's centre
+  int32_t centreY = 0;
+  int32_t x = 0;         // the object's own position (places the clip rectangle)
+  int32_t y = 0;
+  int32_t width = 0;     // size the source rectangle is drawn at
+  int32_t height = 0;
+  int32_t radius = 0;    // bounding radius for rotation; <= 0: computed and stored
+  uint32_t flags = 0;    // the object's ObjectFlag word
+  int32_t clipLeft = 0;  // the object's clip rectangle (with BLIT_CLIP)
+  int32_t clipTop = 0;
+  int32_t clipRight = 0;
+  int32_t clipBottom = 0;
+};
+
+// Right and bottom exclusive.
+struct BlitRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+
+  bool Empty() const { return left >= right || top >= bottom; }
+  friend bool operator==(const BlitRect&, const BlitRect&) = default;
+};
+
+// The object flag bits that the blitter reads (same values as the scene
+// objects' flag word).
+enum BlitFlag : uint32_t {
+  BLIT_CLIP = 0x2,             // clip to the clip rectangle
+  BLIT_MASK_MODE = 0x8,        // draw only onto destination pixels of alpha 255
+  BLIT_SMOOTH_ROTATE = 0x20,   // bilinear sampling when rotated
+  BLIT_INVERT = 0x800,         // invert the destination instead of painting
+  BLIT_SMOOTH_SCALE = 0x4000,  // bilinear resampling of 32-bit images
+};
+
+// The routine a draw runs; one per image kind, geometry and mode.
+enum class BlitRoutine {
+  None,
+  RowCopy,  // 32-bit opaque image at full alpha: rows copied whole
+  Alpha,
+  AlphaMasked,
+  AlphaRotated,
+  Opaque,
+  OpaqueRotated,
+  IndexedAlpha,
+  IndexedAlphaMasked,
+  IndexedAlphaRotated,
+  Indexed,
+  IndexedRotated,
+  RotatedSmooth,
+  IndexedAlphaRotatedSmooth,
+  IndexedRotatedSmooth,
+  InvertRotated,
+  InvertIndexedRotated,
+};
+
+const char* BlitRoutineName(BlitRoutine routine);
+
+// What a draw did.
+enum class BlitResult {
+  Drawn,       // the routine ran (it may still have touched no pixel)
+  Nothing,     // empty source, zero size, empty clip or zero alpha
+  NoPalette,   // indexed record without a palette (logged)
+};
+
+// The bounding radius of a width x height object: (int) sqrt((h/2)^2 + (w/2)^2),
+// 0 when either is <= 0.
+int32_t BlitRadius(int32_t width, int32_t height);
+
+// The destination rectangle of a draw. Rotated: the square of side 2R about
+// the centre (R computed and stored back when params.radius <= 0).
+BlitRect GetSpriteBounds(BlitParams& params);
+
+// The surface intersected with the clip rectangle moved by the object's offset
+// from its centre; all zero when empty.
+BlitRect GetBlitClipRect(const BlitParams& params, const SurfaceInfo& surface);
+
+// The routine that BlitImage chooses for a record kind, flags, angle and alpha.
+BlitRoutine SelectBlitRoutine(const ImageRecord& record, uint32_t flags, double angle,
+                              double alpha);
+
+// Draws the source rectangle (sourceY already includes the frame offset) of
+// record into surface. alpha is the object's alpha (1.0 opaque); key is the
+// ImageInfo colour key (0xFF00FF blends, anything else is matte colour and
+// threshold).
+BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const ImageRecord& record,
+                     int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+                     double alpha, uint32_t key);
+
+// Where the blitter reports drawing errors ("256color pic without rgbquad!").
+// Defaults to the engine's error log when one is installed; tests may set their own.
+using BlitErrorSink = void (*)(const char* text);
+void SetBlitErrorSink(BlitErrorSink sink);

@@ -1,0 +1,363 @@
+// The blitter against the scalar model, and the composing rules by their numbers.
+#include "engine/blit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/support/blit_reference.h"
+
+namespace {
+
+uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+
+// A record over test-owned buffers (never freed through the record).
+struct TestImage {
+  std::vector<uint8_t> pixels;
+  std::vector<uint8_t> palette;
+  ImageRecord record;
+
+  static TestImage Make32(int w, int h, uint32_t flags, std::vector<uint32_t> px, int frames = 1) {
+    TestImage t;
+    t.pixels.resize(px.size() * 4);
+    std::memcpy(t.pixels.data(), px.data(), t.pixels.size());
+    t.Fill(w, h, flags, frames);
+    return t;
+  }
+  static TestImage MakeIndexed(int w, int h, uint32_t flags, std::vector<uint8_t> px, int key,
+                               int paletteCount = 16) {
+    TestImage t;
+    t.pixels = std::move(px);
+    for (int i = 0; i < paletteCount; ++i) {
+      t.palette.push_back(static_cast<uint8_t>(i * 16 + 7));   // red
+      t.palette.push_back(static_cast<uint8_t>(250 - i * 9));  // green
+      t.palette.push_back(static_cast<uint8_t>(i * 37));       // blue
+    }
+    t.Fill(w, h, flags | IMAGE_PALETTE, 1);
+    t.record.palette = t.palette.data();
+    t.record.paletteCount = static_cast<uint16_t>(paletteCount);
+    t.record.colorKey = static_cast<uint32_t>(key);
+    return t;
+  }
+  void Fill(int w, int h, uint32_t flags, int frames) {
+    record.width = static_cast<uint16_t>(w);
+    record.height = static_cast<uint16_t>(h);
+    record.pixels = pixels.data();
+    record.byteCount = static_cast<uint32_t>(pixels.size());
+    record.frameCount = static_cast<uint16_t>(frames);
+    record.flags = flags;
+    record.framesPerRow = 1;
+  }
+};
+
+struct Surface {
+  std::vector<uint32_t> px;
+  SurfaceInfo info;
+  Surface(int w, int h, uint32_t fill = 0) : px(static_cast<size_t>(w * h), fill) {
+    info.pixels = px.data();
+    info.width = w;
+    info.height = h;
+  }
+  uint32_t& At(int x, int y) { return px[static_cast<size_t>(y * info.width + x)]; }
+};
+
+BlitParams Place(int cx, int cy, int w, int h, double angle = 0, uint32_t flags = 0) {
+  BlitParams p;
+  p.centreX = cx, p.centreY = cy, p.x = cx, p.y = cy, p.width = w, p.height = h;
+  p.angle = angle, p.flags = flags;
+  return p;
+}
+
+TEST(BlitOperators, PartialAlphaWeightsWithAndWithoutPerPixelAlpha) {
+  const uint32_t s = Argb(255, 200, 100, 50), d = Argb(255, 10, 20, 30);
+  auto mix = [](uint32_t sc, uint32_t dc, uint32_t k) { return (sc * k + dc * (255 - k)) >> 8; };
+  // Without per-pixel alpha: v = 127 through Mix.
+  {
+    TestImage img = TestImage::Make32(1, 1, 0, {s});
+    Surface dst(1, 1, d);
+    BlitParams p = Place(1, 1, 1, 1);
+    EXPECT_EQ(BlitImage(dst.info, p, img.record, 0, 0, 1, 1, 0.5, IMAGE_BLEND_KEY), BlitResult::Drawn);
+    EXPECT_EQ(dst.At(0, 0), Argb(255, mix(200, 10, 127), mix(100, 20, 127), mix(50, 30, 127)));
+    EXPECT_EQ(dst.At(0, 0), Argb(255, (200 * 127 + 10 * 128) >> 8, (100 * 127 + 20 * 128) >> 8,
+                                 (50 * 127 + 30 * 128) >> 8));
+  }
+  // With per-pixel alpha 255: k = (255 x 127) >> 8 = 126.
+  {
+    TestImage img = TestImage::Make32(1, 1, IMAGE_ALPHA, {s});
+    Surface dst(1, 1, d);
+    BlitParams p = Place(1, 1, 1, 1);
+    BlitImage(dst.info, p, img.record, 0, 0, 1, 1, 0.5, IMAGE_BLEND_KEY);
+    EXPECT_EQ(dst.At(0, 0), Argb(255, mix(200, 10, 126), mix(100, 20, 126), mix(50, 30, 126)));
+  }
+}
+
+TEST(BlitOperators, FullAlphaOntoClearAndOpaqueDestinations) {
+  TestImage img = TestImage::Make32(2, 1, IMAGE_ALPHA, {Argb(255, 200, 100, 50), Argb(255, 200, 100, 50)});
+  Surface dst(2, 1);
+  dst.At(1, 0) = Argb(255, 9, 9, 9);
+  BlitParams p = Place(1, 1, 2, 1);  // top-left at centre - (size + 1) div 2
+  BlitImage(dst.info, p, img.record, 0, 0, 2, 1, 1.0, IMAGE_BLEND_KEY);
+  EXPECT_EQ(dst.At(0, 0), Argb(255, 200, 100, 50));  // alpha 0 below: colour copied
+  EXPECT_EQ(dst.At(1, 0), Argb(255, 199, 99, 49));   // (S x 255) >> 8: one step darker
+}
+
+TEST(BlitOperators, MatteThresholdDiffersBetweenKinds) {
+  const uint32_t key = 0x80000000u | 0x00102030u;  // T = 0x80, matte colour r 0x30 g 0x20 b 0x10
+  TestImage img32 = TestImage::Make32(2, 1, IMAGE_ALPHA, {Argb(0x80, 1, 2, 3), Argb(0x81, 1, 2, 3)});
+  Surface a(2, 1, 0x11111111);
+  BlitParams p = Place(1, 1, 2, 1);
+  BlitImage(a.info, p, img32.record, 0, 0, 2, 1, 1.0, key);
+  EXPECT_EQ(a.At(0, 0), 0x11111111u);  // a == T skipped
+  EXPECT_NE(a.At(1, 0), 0x11111111u);
+
+  TestImage idx = TestImage::MakeIndexed(2, 1, IMAGE_ALPHA, {3, 0x80, 4, 0x7f}, 256);
+  Surface b(2, 1, 0x11111111);
+  BlitParams q = Place(1, 1, 2, 1);
+  BlitImage(b.info, q, idx.record, 0, 0, 2, 1, 1.0, key);
+  EXPECT_NE(b.At(0, 0), 0x11111111u);  // a == T drawn
+  EXPECT_EQ(b.At(1, 0), 0x11111111u);
+  const uint32_t r = 3 * 16 + 7, g = 250 - 27, bl = 3 * 37;
+  EXPECT_EQ(b.At(0, 0), Argb(255, (r * 0x80 + 0x30 * 127) >> 8, (g * 0x80 + 0x20 * 127) >> 8,
+                             (bl * 0x80 + 0x10 * 127) >> 8));
+}
+
+TEST(BlitGeometry, PlacementAndRotationByTheNumbers) {
+  // Width 5 at centre x 10 starts at column 7.
+  BlitParams p = Place(10, 3, 5, 1);
+  EXPECT_EQ(GetSpriteBounds(p), (BlitRect{7, 2, 12, 3}));
+  // A rotated 6 x 8 object: R = (int) sqrt(16 + 9) = 5, stored back.
+  BlitParams r = Place(20, 20, 6, 8, 30);
+  EXPECT_EQ(GetSpriteBounds(r), (BlitRect{15, 15, 25, 25}));
+  EXPECT_EQ(r.radius, 5);
+  // Clip rectangle moved by the object's offset from its centre.
+  BlitParams c = Place(10, 10, 4, 4, 0, BLIT_CLIP);
+  c.x = 12, c.y = 7, c.clipLeft = -5, c.clipTop = 4, c.clipRight = 30, c.clipBottom = 9;
+  SurfaceInfo s;
+  s.width = 20, s.height = 10;
+  EXPECT_EQ(GetBlitClipRect(c, s), (BlitRect{0, 1, 20, 6}));
+  c.clipRight = -3;
+  EXPECT_EQ(GetBlitClipRect(c, s), (BlitRect{}));
+
+  // 90 degrees: the pixel right of the centre shows the source pixel below it.
+  std::vector<uint32_t> px(25);
+  for (int i = 0; i < 25; ++i) px[static_cast<size_t>(i)] = Argb(255, 0, 0, static_cast<uint32_t>(i + 1));
+  TestImage img = TestImage::Make32(5, 5, 0, px);
+  Surface dst(20, 20);
+  BlitParams q = Place(10, 10, 5, 5, 90);
+  BlitImage(dst.info, q, img.record, 0, 0, 5, 5, 1.0, IMAGE_BLEND_KEY);
+  // Source centre (F, G) = (3, 3) is drawn at the centre; (3, 4) lands right of it.
+  EXPECT_EQ(dst.At(10, 10) & 0xff, 3u * 5 + 3 + 1);
+  EXPECT_EQ(dst.At(11, 10) & 0xff, 4u * 5 + 3 + 1);
+}
+
+TEST(BlitOperators, SmoothRotationDarkensUnderClearPixels) {
+  TestImage img = TestImage::Make32(4, 4, IMAGE_ALPHA, std::vector<uint32_t>(16, Argb(0, 255, 255, 255)));
+  Surface dst(16, 16, Argb(100, 200, 200, 200));
+  BlitParams p = Place(8, 8, 4, 4, 45, BLIT_SMOOTH_ROTATE);
+  BlitImage(dst.info, p, img.record, 0, 0, 4, 4, 1.0, IMAGE_BLEND_KEY);
+  EXPECT_EQ(dst.At(8, 8), Argb(255, 199, 199, 199));
+  EXPECT_EQ(dst.At(0, 0), Argb(100, 200, 200, 200));  // outside the image
+}
+
+TEST(BlitFailures, IndexedWithoutPaletteIsLoggedAndDrawsNothing) {
+  static std::string logged;
+  SetBlitErrorSink([](const char* text) { logged = text; });
+  TestImage img = TestImage::MakeIndexed(2, 2, 0, {1, 2, 3, 4}, 256);
+  img.record.palette = nullptr;
+  Surface dst(4, 4, 0x12345678);
+  BlitParams p = Place(2, 2, 2, 2);
+  EXPECT_EQ(BlitImage(dst.info, p, img.record, 0, 0, 2, 2, 1.0, IMAGE_BLEND_KEY), BlitResult::NoPalette);
+  SetBlitErrorSink(nullptr);
+  EXPECT_EQ(logged, "256color pic without rgbquad!");
+  for (uint32_t v : dst.px) EXPECT_EQ(v, 0x12345678u);
+}
+
+TEST(BlitFailures, HostileSizesNeverReachOutside) {
+  TestImage img = TestImage::Make32(4, 4, IMAGE_ALPHA, std::vector<uint32_t>(16, Argb(255, 1, 2, 3)));
+  Surface dst(8, 8, 0);
+  struct Case { int sx, sy, sw, sh, w, h; BlitResult want; };
+  const Case cases[] = {
+      {4, 0, 2, 2, 2, 2, BlitResult::Nothing},    // starts past the right edge
+      {0, 0, 0, 4, 0, 4, BlitResult::Nothing},    // zero size
+      {0, 0, 4, 4, 0, 8, BlitResult::Nothing},    // zero object width with resampling
+      {0, 0, 4, 4, -3, 8, BlitResult::Nothing},   // negative object width
+      {-2, -2, 4, 4, 4, 4, BlitResult::Drawn},    // negative origin cut off
+      {0, 0, 4, 4, 2000000000, 2000000000, BlitResult::Drawn},  // huge: only the visible part
+  };
+  for (const Case& c : cases) {
+    BlitParams p = Place(4, 4, c.w, c.h);
+    EXPECT_EQ(BlitImage(dst.info, p, img.record, c.sx, c.sy, c.sw, c.sh, 1.0, IMAGE_BLEND_KEY), c.want)
+        << c.sx << "," << c.sy << " " << c.w << "x" << c.h;
+  }
+  // A record whose buffer is shorter than its frames claim draws only what exists.
+  TestImage shortImg = TestImage::Make32(4, 4, IMAGE_ALPHA, std::vector<uint32_t>(8, Argb(255, 1, 2, 3)), 3);
+  BlitParams p = Place(4, 4, 4, 4);
+  EXPECT_EQ(BlitImage(dst.info, p, shortImg.record, 0, 4, 4, 4, 1.0, IMAGE_BLEND_KEY), BlitResult::Nothing);
+}
+
+TEST(BlitSelection, RoutineTable) {
+  ImageRecord rgb{}, rgbKey{}, rgba{}, rgbaKey{}, idx{}, idxA{};
+  rgbKey.flags = IMAGE_TRANSPARENT;
+  rgba.flags = IMAGE_ALPHA;
+  rgbaKey.flags = IMAGE_ALPHA | IMAGE_TRANSPARENT;
+  idx.flags = IMAGE_PALETTE;
+  idxA.flags = IMAGE_PALETTE | IMAGE_ALPHA;
+  struct Case { const ImageRecord* r; uint32_t flags; double angle, alpha; BlitRoutine want; };
+  const Case cases[] = {
+      {&rgb, 0, 0, 1, BlitRoutine::RowCopy},
+      {&rgb, 0, 0, 0.5, BlitRoutine::Opaque},
+      {&rgbKey, 0, 0, 1, BlitRoutine::Opaque},
+      {&rgb, BLIT_INVERT, 0, 1, BlitRoutine::RowCopy},  // invert needs the transparent flag
+      {&rgbKey, BLIT_INVERT | BLIT_SMOOTH_ROTATE, 30, 1, BlitRoutine::InvertRotated},
+      {&rgb, 0, 30, 1, BlitRoutine::OpaqueRotated},
+      {&rgb, BLIT_SMOOTH_ROTATE, 30, 1, BlitRoutine::RotatedSmooth},
+      {&rgb, BLIT_SMOOTH_ROTATE, 0, 1, BlitRoutine::RowCopy},
+      {&rgba, 0, 0, 1, BlitRoutine::Alpha},
+      {&rgba, BLIT_MASK_MODE, 0, 1, BlitRoutine::AlphaMasked},
+      {&rgba, BLIT_MASK_MODE, 10, 1, BlitRoutine::AlphaRotated},
+      {&rgbaKey, BLIT_SMOOTH_ROTATE, 10, 1, BlitRoutine::RotatedSmooth},
+      {&idx, 0, 0, 1, BlitRoutine::Indexed},
+      {&idx, 0, 5, 1, BlitRoutine::IndexedRotated},
+      {&idx, BLIT_SMOOTH_ROTATE, 5, 1, BlitRoutine::IndexedRotatedSmooth},
+      {&idxA, BLIT_MASK_MODE, 0, 1, BlitRoutine::IndexedAlphaMasked},
+      {&idxA, 0, 0, 0.3, BlitRoutine::IndexedAlpha},
+      {&idxA, 0, 5, 1, BlitRoutine::IndexedAlphaRotated},
+      {&idxA, BLIT_SMOOTH_ROTATE, 5, 1, BlitRoutine::IndexedAlphaRotatedSmooth},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SelectBlitRoutine(*c.r, c.flags, c.angle, c.alpha), c.want)
+        << BlitRoutineName(c.want) << " got " << BlitRoutineName(SelectBlitRoutine(*c.r, c.flags, c.angle, c.alpha));
+  }
+  ImageRecord idxKey = idx;
+  idxKey.flags |= IMAGE_TRANSPARENT;
+  EXPECT_EQ(SelectBlitRoutine(idxKey, BLIT_INVERT, 0, 1), BlitRoutine::InvertIndexedRotated);
+}
+
+// Deterministic pixels that hit every branch: clear, opaque, the threshold,
+// the transparent index, and values in between.
+uint32_t Next(uint32_t& seed) {
+  seed = seed * 1664525u + 1013904223u;
+  return seed >> 8;
+}
+
+TEST(BlitDifferential, MatchesScalarModelAcrossTheCaseTable) {
+  constexpr int kW = 7, kH = 5, kFrames = 2;
+  uint32_t seed = 12345;
+  const uint32_t alphas[] = {0, 255, 0x80, 0x81, 1, 200};
+  std::vector<uint32_t> px32(kW * kH * kFrames);
+  for (uint32_t& p : px32) p = (Next(seed) & 0xffffff) | alphas[Next(seed) % 6] << 24;
+  std::vector<uint8_t> idx8(kW * kH * kFrames), idx16(kW * kH * kFrames * 2);
+  for (uint8_t& b : idx8) b = static_cast<uint8_t>(Next(seed) % 20);  // past the 16-entry palette too
+  for (size_t i = 0; i < idx16.size(); i += 2) {
+    idx16[i] = static_cast<uint8_t>(Next(seed) % 16);
+    idx16[i + 1] = static_cast<uint8_t>(alphas[Next(seed) % 6]);
+  }
+  std::vector<TestImage> images;
+  images.push_back(TestImage::Make32(kW, kH, 0, px32, kFrames));
+  images.push_back(TestImage::Make32(kW, kH, IMAGE_TRANSPARENT, px32, kFrames));
+  images.push_back(TestImage::Make32(kW, kH, IMAGE_ALPHA, px32, kFrames));
+  images.push_back(TestImage::Make32(kW, kH, IMAGE_ALPHA | IMAGE_TRANSPARENT, px32, kFrames));
+  images.push_back(TestImage::MakeIndexed(kW, kH, 0, idx8, 5));
+  images.push_back(TestImage::MakeIndexed(kW, kH, IMAGE_TRANSPARENT, idx8, 256));
+  images.push_back(TestImage::MakeIndexed(kW, kH, IMAGE_ALPHA | IMAGE_TRANSPARENT, idx16, 3));
+  for (size_t i = 4; i < images.size(); ++i) images[i].record.frameCount = kFrames;
+  for (TestImage& t : images) {  // record points into its own vectors after the moves
+    t.record.pixels = t.pixels.data();
+    if (!t.palette.empty()) t.record.palette = t.palette.data();
+  }
+
+  constexpr int kSW = 24, kSH = 20;
+  std::vector<uint32_t> backdrop(kSW * kSH);
+  for (uint32_t& p : backdrop) p = (Next(seed) & 0xffffff) | alphas[Next(seed) % 3] << 24;
+
+  const uint32_t flagSets[] = {0, BLIT_MASK_MODE, BLIT_SMOOTH_SCALE, BLIT_SMOOTH_ROTATE,
+                               BLIT_INVERT, BLIT_CLIP, BLIT_SMOOTH_ROTATE | BLIT_SMOOTH_SCALE | BLIT_MASK_MODE};
+  const double objectAlphas[] = {1.0, 0.5, 0.0, 0.25, 1.5, -0.5};
+  const uint32_t keys[] = {IMAGE_BLEND_KEY, 0x80102030u, 0x00000000u};
+  const double angles[] = {0, 90, 180, 270, 30, -45, 200.5};
+  struct Size { int w, h; };
+  const Size sizes[] = {{kW, kH}, {14, 10}, {3, 2}, {9, 4}, {1, 1}};
+  struct Src { int x, y, w, h; };
+  const Src sources[] = {{0, 0, kW, kH}, {0, kH, kW, kH}, {2, 1, 4, 3}, {3, 2, kW, kH}};
+  struct Pos { int x, y; };
+  const Pos positions[] = {{12, 10}, {0, 10}, {23, 10}, {12, 0}, {12, 19}, {-1, -2}, {25, 22}, {40, 40}};
+
+  int cases = 0, failures = 0, changed = 0;
+  for (size_t im = 0; im < images.size(); ++im) {
+    for (uint32_t flags : flagSets) {
+      for (double alpha : objectAlphas) {
+        for (uint32_t key : keys) {
+          for (double angle : angles) {
+            // Six placements per combination, cycling through every size,
+            // source rectangle and position (160 geometries).
+            for (int k = 0; k < 6; ++k) {
+              const int geometry = cases % 160;
+              const Size& sz = sizes[geometry % 5];
+              const Src& src = sources[(geometry / 5) % 4];
+              const Pos& pos = positions[geometry / 20];
+              {
+                {
+                  BlitParams p = Place(pos.x, pos.y, sz.w, sz.h, angle, flags);
+                  if (flags & BLIT_CLIP) {
+                    p.x = pos.x + 1, p.y = pos.y - 1;
+                    p.clipLeft = pos.x - 4, p.clipTop = pos.y - 2, p.clipRight = pos.x + 3, p.clipBottom = pos.y + 4;
+                  }
+                  BlitParams q = p;
+                  std::vector<uint32_t> got = backdrop, want = backdrop;
+                  SurfaceInfo sg{got.data(), kSW, kSH, 4, IMAGE_BLEND_KEY};
+                  SurfaceInfo sw{want.data(), kSW, kSH, 4, IMAGE_BLEND_KEY};
+                  const BlitResult rg = BlitImage(sg, p, images[im].record, src.x, src.y, src.w, src.h, alpha, key);
+                  const BlitResult rw = ReferenceBlitImage(sw, q, images[im].record, src.x, src.y, src.w, src.h, alpha, key);
+                  ++cases;
+                  if (want != backdrop) ++changed;
+                  if (rg != rw || got != want || p.radius != q.radius) {
+                    if (++failures <= 10) {
+                      size_t at = 0;
+                      while (at < got.size() && got[at] == want[at]) ++at;
+                      ADD_FAILURE() << "image " << im << " flags " << flags << " alpha " << alpha << " key " << key
+                                    << " angle " << angle << " size " << sz.w << "x" << sz.h << " src " << src.x
+                                    << "," << src.y << " " << src.w << "x" << src.h << " pos " << pos.x << ","
+                                    << pos.y << " routine "
+                                    << BlitRoutineName(SelectBlitRoutine(images[im].record, flags, angle, alpha))
+                                    << " results " << int(rg) << "/" << int(rw) << " first diff at " << at;
+                    }
+                  }
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0) << "of " << cases << " cases";
+  EXPECT_GT(changed, cases / 3) << "the table must mostly draw something";
+}
+
+TEST(BlitResampling, OnlyTheVisiblePartOfAHugeScaleIsComputed) {
+  // 4 x 4 blown up to 40000 x 40000 and centred: the 8 x 8 surface sees the
+  // middle of the image, source pixels (1..2, 1..2).
+  std::vector<uint32_t> px(16);
+  for (int i = 0; i < 16; ++i) px[static_cast<size_t>(i)] = Argb(255, 0, 0, static_cast<uint32_t>(i));
+  TestImage img = TestImage::Make32(4, 4, 0, px);
+  Surface dst(8, 8);
+  BlitParams p = Place(4, 4, 40000, 40000);
+  ASSERT_EQ(BlitImage(dst.info, p, img.record, 0, 0, 4, 4, 1.0, IMAGE_BLEND_KEY), BlitResult::Drawn);
+  // Output column i samples source column min((512 + i * step) >> 10, 3); step = 3072 / 39999.
+  const int64_t step = 3072 / 39999;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const int64_t i = x - 4 + 20000, j = y - 4 + 20000;
+      const int64_t sx = std::min<int64_t>((512 + i * step) >> 10, 3), sy = std::min<int64_t>((512 + j * step) >> 10, 3);
+      ASSERT_EQ(dst.At(x, y), px[static_cast<size_t>(sy * 4 + sx)]) << x << "," << y;
+    }
+  }
+  // Rotated and smooth as well: runs and stays inside the surface.
+  BlitParams r = Place(4, 4, 40000, 30000, 33, BLIT_SMOOTH_ROTATE | BLIT_SMOOTH_SCALE);
+  EXPECT_EQ(BlitImage(dst.info, r, img.record, 0, 0, 4, 4, 1.0, IMAGE_BLEND_KEY), BlitResult::Drawn);
+}
+
+}  // namespace
