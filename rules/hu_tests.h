@@ -75,3 +75,24 @@ int TryDecompose(const TileCounts& counts, int id, int j1, int j2, int options, 
                  HuResult& hu, int huKind);
 int TryDecomposeJokersAsSelf(const TileCounts& counts, int id, int j1, int j2, int options,
                              int forms, HuResult& hu, int huKind);
+
+// Sub-tries of the analysers for a winning joker played wild (self-drawn):
+// paired with each held value / completing a pung / the middle of a held gap /
+// an edge 1-2 or 8-9 / a held honour pair.
+int TrySingleWait(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+                  HuResult& hu, int huKind);
+int TryPairWait(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+                HuResult& hu, int huKind);
+int TryMiddleWait(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+                  HuResult& hu, int huKind);
+int TryEdgeWait(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+                HuResult& hu, int huKind);
+int CheckWaitHonorSequence(const TileCounts& counts, int id, int j1, int j2, int options,
+                           int forms, HuResult& hu, int huKind);
+// With jokers on and option 0x4 clear: the winning tile lies in a joker's suit
+// three ranks above (low edge, needs v-2 and v-1) / below (high edge, needs
+// v+1 and v+2) the joker.
+int IsEdgeWaitLow(const TileCounts& counts, int id, int j1, int j2, int options);
+int IsEdgeWaitHigh(const TileCounts& counts, int id, int j1, int j2, int options);
+// 1 when counts hold at least needed other members of value's honour group.
+int HasOtherHonorsOfGroup(const TileCounts& counts, int value, int needed);

@@ -21,7 +21,8 @@ void SetRandomSource(RandomSource* source);
 
 // Uniform in 0..n-1 without modulo bias; 0 for n <= 0.
 int RandomBelow(int n);
-// Uniform in a..b (either order); a when a == b, without touching the generator.
+// Uniform in a..b; a when a == b (without touching the generator) and for an
+// empty range (b < a).
 int RandomBetween(int a, int b);
 // Two dice 1..6; returns 1. The seed only told apart calls in the same second
 // when every call reseeded; the one generator needs none, so it is ignored.
