@@ -120,8 +120,30 @@ bool ClipSquare(Geometry& g) {
   return g.i0 <= g.i1 && g.j0 <= g.j1;
 }
 
+#if ZORP_BLIT_SSE2
+// Operators that also compose four pixels at once.
+template <class Op>
+concept HasFour = requires(const Op& op) { op.Four(__m128i{}, __m128i{}); };
+#endif
+
 template <class Fetch, class Op>
 void WalkStraight(const Geometry& g, const Fetch& f, const Op& op) {
+#if ZORP_BLIT_SSE2
+  if constexpr (std::is_same_v<Fetch, Fetch32> && HasFour<Op>) {
+    for (int64_t v = g.v0; v < g.v1; ++v) {
+      const uint8_t* src = f.Row(v);
+      uint32_t* d = g.dst + (g.originY + v) * g.dstStride;
+      int64_t u = g.u0;
+      for (; u + 4 <= g.u1; u += 4) {
+        const auto* sp = reinterpret_cast<const __m128i*>(src + (f.view.baseX + u) * 4);
+        auto* dp = reinterpret_cast<__m128i*>(d + g.originX + u);
+        _mm_storeu_si128(dp, op.Four(_mm_loadu_si128(dp), _mm_loadu_si128(sp)));
+      }
+      for (; u < g.u1; ++u) op(d[g.originX + u], f.At(src, u));
+    }
+    return;
+  }
+#endif
   for (int64_t v = g.v0; v < g.v1; ++v) {
     const uint8_t* src = f.Row(v);
     uint32_t* d = g.dst + (g.originY + v) * g.dstStride;

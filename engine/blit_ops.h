@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define ZORP_BLIT_SSE2 1
+#endif
+
 namespace blit_detail {
 
 inline uint32_t AlphaOf(uint32_t p) { return p >> 24; }
@@ -20,14 +25,15 @@ inline uint32_t Lerp(uint32_t s, uint32_t d, uint32_t k) {
   return rb | g;
 }
 
-inline void Blend(uint32_t& d, uint32_t s, uint32_t k) {
+// Written as selects rather than branches so that row loops vectorise.
+inline uint32_t Blended(uint32_t d, uint32_t s, uint32_t k) {
   const uint32_t da = AlphaOf(d);
-  if (da != 0) {
-    d = Lerp(s, d, k) | ((k > da ? k : da) << 24);
-  } else {
-    d = (s & 0x00ffffffu) | (k << 24);
-  }
+  const uint32_t mixed = Lerp(s, d, k) | ((k > da ? k : da) << 24);
+  const uint32_t onto = (s & 0x00ffffffu) | (k << 24);
+  return da != 0 ? mixed : onto;
 }
+
+inline void Blend(uint32_t& d, uint32_t s, uint32_t k) { d = Blended(d, s, k); }
 
 inline void Smooth(uint32_t& d, uint32_t s, uint32_t k) {
   if (AlphaOf(d) != 0) {
@@ -112,6 +118,52 @@ struct FetchIndexed16 {
   }
 };
 
+#if ZORP_BLIT_SSE2
+// Four pixels at a time, the same integer operators as the scalar forms above.
+namespace simd {
+
+inline __m128i AlphaMask() { return _mm_set1_epi32(static_cast<int>(0xff000000u)); }
+
+// Lerp of the colour bytes of four pixels with per-pixel weights k (0..255 in
+// each 32-bit lane); the alpha bytes of the result are meaningless.
+inline __m128i Lerp4(__m128i s, __m128i d, __m128i k) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i k16 = _mm_or_si128(k, _mm_slli_epi32(k, 16));  // k in both halves
+  const __m128i klo = _mm_unpacklo_epi32(k16, k16);            // pixels 0, 1
+  const __m128i khi = _mm_unpackhi_epi32(k16, k16);            // pixels 2, 3
+  const __m128i c255 = _mm_set1_epi16(255);
+  auto half = [&](__m128i s8, __m128i d8, __m128i kk) {
+    const __m128i prod = _mm_add_epi16(_mm_mullo_epi16(s8, kk),
+                                       _mm_mullo_epi16(d8, _mm_sub_epi16(c255, kk)));
+    return _mm_srli_epi16(prod, 8);
+  };
+  const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), klo);
+  const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), khi);
+  return _mm_packus_epi16(lo, hi);
+}
+
+inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
+  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// Blend(k) of four pixels.
+inline __m128i Blended4(__m128i d, __m128i s, __m128i k) {
+  const __m128i am = AlphaMask();
+  const __m128i da = _mm_and_si128(d, am);
+  const __m128i ka = _mm_slli_epi32(k, 24);
+  const __m128i mixed = _mm_or_si128(_mm_andnot_si128(am, Lerp4(s, d, k)), _mm_max_epu8(ka, da));
+  const __m128i onto = _mm_or_si128(_mm_andnot_si128(am, s), ka);
+  return Select(_mm_cmpeq_epi32(da, _mm_setzero_si128()), onto, mixed);
+}
+
+inline __m128i Weight4(__m128i a, uint32_t v, bool scaled) {
+  if (!scaled) return a;
+  return _mm_srli_epi32(_mm_mullo_epi16(a, _mm_set1_epi32(static_cast<int>(v))), 8);
+}
+
+}  // namespace simd
+#endif
+
 // Settings shared by the operators of one draw.
 struct OpState {
   uint32_t v = 0;       // object alpha as a byte
@@ -135,9 +187,16 @@ struct OpBlend {
   OpState st;
   void operator()(uint32_t& d, Px s) const {
     const uint32_t a = AlphaOf(s.argb);
-    if (a == 0 || s.keyed) return;
-    Blend(d, s.argb, Weight<Scaled>(a, st.v));
+    const uint32_t out = Blended(d, s.argb, Weight<Scaled>(a, st.v));
+    d = (a == 0 || s.keyed) ? d : out;
   }
+#if ZORP_BLIT_SSE2
+  __m128i Four(__m128i d, __m128i s) const {
+    const __m128i a = _mm_srli_epi32(s, 24);
+    const __m128i out = simd::Blended4(d, s, simd::Weight4(a, st.v, Scaled));
+    return simd::Select(_mm_cmpeq_epi32(a, _mm_setzero_si128()), d, out);
+  }
+#endif
 };
 
 // Per-pixel alpha against the matte colour; indexed images draw a == T too.
@@ -176,19 +235,30 @@ struct OpMaskMatte {
 
 // Images without per-pixel alpha at full object alpha: the pixel whole.
 struct OpCopy {
-  void operator()(uint32_t& d, Px s) const {
-    if (AlphaOf(s.argb) == 0 || s.keyed) return;
-    d = s.argb;
+  void operator()(uint32_t& d, Px s) const { d = (AlphaOf(s.argb) == 0 || s.keyed) ? d : s.argb; }
+#if ZORP_BLIT_SSE2
+  __m128i Four(__m128i d, __m128i s) const {
+    const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(s, simd::AlphaMask()), _mm_setzero_si128());
+    return simd::Select(clear, d, s);
   }
+#endif
 };
 
 // Without per-pixel alpha at partial object alpha: Mix(v).
 struct OpMix {
   OpState st;
   void operator()(uint32_t& d, Px s) const {
-    if (AlphaOf(s.argb) == 0 || s.keyed) return;
-    d = Lerp(s.argb, d, st.v) | 0xff000000u;
+    const uint32_t out = Lerp(s.argb, d, st.v) | 0xff000000u;
+    d = (AlphaOf(s.argb) == 0 || s.keyed) ? d : out;
   }
+#if ZORP_BLIT_SSE2
+  __m128i Four(__m128i d, __m128i s) const {
+    const __m128i out = _mm_or_si128(simd::Lerp4(s, d, _mm_set1_epi32(static_cast<int>(st.v))),
+                                     simd::AlphaMask());
+    const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(s, simd::AlphaMask()), _mm_setzero_si128());
+    return simd::Select(clear, d, out);
+  }
+#endif
 };
 
 // Without per-pixel alpha at partial object alpha against the matte colour;
