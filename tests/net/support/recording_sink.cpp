@@ -5,7 +5,12 @@
 namespace qmt_test {
 
 bool RecordingSink::PostNetMessage(QmtNetHeader* header, QmtMessage* message) {
-  if (refuse_) return false;
+  if (refuse_) {
+    std::lock_guard<std::mutex> lk(lock_);
+    ++refused_;
+    signal_.notify_all();
+    return false;
+  }
   Delivered d;
   d.header = *header;
   d.id = message->header.Id();
@@ -21,6 +26,12 @@ bool RecordingSink::WaitFor(size_t count, uint32_t timeoutMs) {
   std::unique_lock<std::mutex> lk(lock_);
   return signal_.wait_for(lk, std::chrono::milliseconds(timeoutMs),
                           [&] { return items_.size() >= count; });
+}
+
+bool RecordingSink::WaitForRefused(size_t count, uint32_t timeoutMs) {
+  std::unique_lock<std::mutex> lk(lock_);
+  return signal_.wait_for(lk, std::chrono::milliseconds(timeoutMs),
+                          [&] { return refused_ >= count; });
 }
 
 std::vector<Delivered> RecordingSink::Items() const {

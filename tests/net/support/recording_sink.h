@@ -29,12 +29,15 @@ class RecordingSink : public QmtMessageSink {
   size_t Count() const;
   // Makes the next posts fail, so the socket must free the records itself.
   void Refuse(bool refuse) { refuse_ = refuse; }
+  // Waits until count posts have been refused in all.
+  bool WaitForRefused(size_t count, uint32_t timeoutMs = 5000);
 
  private:
   mutable std::mutex lock_;
   std::condition_variable signal_;
   std::vector<Delivered> items_;
   std::atomic<bool> refuse_{false};
+  size_t refused_ = 0;
 };
 
 }  // namespace qmt_test

@@ -1,0 +1,561 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/qmt_codec.h"
+#include "net/qmt_key.h"
+#include "net/qmt_packet.h"
+#include "net/qmt_socket.h"
+#include "net/support/loopback_peer.h"
+#include "net/support/recording_sink.h"
+
+namespace {
+
+using qmt_test::Bytes;
+using qmt_test::LoopbackPeer;
+using qmt_test::MakeMessage;
+using qmt_test::PeerMessage;
+using qmt_test::PeerPacket;
+using qmt_test::PlainMessage;
+using qmt_test::RecordingSink;
+using qmt_test::WireCodec;
+
+const uint8_t* Key() { return QmtDefaultPacketKey().data(); }
+
+Bytes Pattern(size_t n, uint32_t seed = 7) {
+  Bytes out(n);
+  for (size_t i = 0; i < n; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    out[i] = static_cast<uint8_t>(seed >> 16);
+  }
+  return out;
+}
+
+struct Outcome {
+  int ok = 0;
+  int timedOut = -1;
+  int32_t id = 0;
+  Bytes data;
+};
+
+// Sends a request on a thread of its own, as the user-interface thread would.
+std::future<Outcome> Ask(CQmtSocket& socket, int32_t id, Bytes data, uint32_t timeoutMs,
+                         bool wantReply = true) {
+  return std::async(std::launch::async, [&socket, id, data = std::move(data), timeoutMs, wantReply] {
+    QmtMessage request;
+    request.header.SetId(id);
+    QmtSetMessageData(&request, data.data(), static_cast<int32_t>(data.size()));
+    QmtNetHeader delivery;
+    delivery.replyWanted = wantReply ? 1 : 0;
+    QmtMessage reply;
+    Outcome o;
+    o.ok = socket.SendRequest(delivery, request, &reply, &o.timedOut, timeoutMs);
+    o.id = reply.header.Id();
+    if (reply.data) o.data.assign(reply.data, reply.data + reply.dataLength);
+    QmtFreeMessage(&reply);
+    QmtFreeMessage(&request);
+    return o;
+  });
+}
+
+class SocketTest : public ::testing::Test {
+ protected:
+  void SetUp() override { socket_.SetCodec(Key(), 128, QMT_CIPHER_AES, 0); }
+  void TearDown() override { socket_.Close(); }
+
+  void Connect() {
+    ASSERT_EQ(socket_.Connect("127.0.0.1", peer_.Port(), 10, &sink_, 0, QMT_GREETING,
+                              QMT_GREETING_LENGTH, 10000),
+              1);
+    ASSERT_TRUE(peer_.Accept());
+    Bytes greeting;
+    ASSERT_TRUE(peer_.ReadGreeting(&greeting));
+  }
+
+  // A notice that tells the test that everything sent before it was processed.
+  void SendMarkerAndWait(size_t expectedCount) {
+    ASSERT_TRUE(peer_.SendNotice(MakeMessage(424242, {1, 2, 3})));
+    ASSERT_TRUE(sink_.WaitFor(expectedCount));
+    EXPECT_EQ(sink_.Items().back().id, 424242);
+    EXPECT_EQ(sink_.Count(), expectedCount);
+  }
+
+  WireCodec codec_{Key(), 128, QMT_CIPHER_AES, 0, QMT_MAX_PART_LENGTH};
+  LoopbackPeer peer_{codec_};
+  RecordingSink sink_;
+  CQmtSocket socket_{nullptr, 0, 0, 0, 1, QMT_MAX_PART_LENGTH};
+};
+
+TEST_F(SocketTest, GreetingAndRequestPacketsOnTheWire) {
+  ASSERT_EQ(socket_.Connect("127.0.0.1", peer_.Port(), 10, &sink_, 0, QMT_GREETING,
+                            QMT_GREETING_LENGTH, 10000),
+            1);
+  ASSERT_TRUE(peer_.Accept());
+  Bytes greeting;
+  ASSERT_TRUE(peer_.ReadGreeting(&greeting));
+  Bytes expected = {0x15, 0, 0, 0};
+  expected.insert(expected.end(), QMT_GREETING, QMT_GREETING + 21);
+  EXPECT_EQ(greeting, expected);
+  EXPECT_EQ(greeting.size(), 25u);
+  EXPECT_EQ(greeting.back(), 0);
+
+  // A request without data: one packet of 144 bytes.
+  auto empty = Ask(socket_, 1001, {}, 0, false);
+  PeerPacket packet;
+  ASSERT_TRUE(peer_.ReadPacket(&packet));
+  EXPECT_EQ(empty.get().ok, 1);
+  ASSERT_EQ(packet.raw.size(), 144u);
+  EXPECT_EQ(QmtGetU32(packet.raw.data()), 140u);
+  EXPECT_EQ(packet.header.kind, 1u);
+  EXPECT_EQ(packet.header.crcFlag, 1u);
+  EXPECT_EQ(packet.header.sequence, 1);
+  EXPECT_EQ(packet.header.partNumber, 1);
+  EXPECT_EQ(packet.header.lastPart, 1u);
+  EXPECT_EQ(packet.header.replyWanted, 0u);
+  const Bytes outer = {0x00, 0x01, 0, 0, 0x30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0};
+  EXPECT_EQ(Bytes(packet.part.begin(), packet.part.begin() + 20), outer);
+  PlainMessage decoded;
+  ASSERT_TRUE(qmt_test::DecodeMessage(codec_, packet.part, &decoded));
+  EXPECT_EQ(decoded.Id(), 1001);
+  EXPECT_TRUE(decoded.data.empty());
+
+  // A 6072-byte body: two packets of L = 4056 and L = 2204.
+  const Bytes body = Pattern(6072);
+  auto big = Ask(socket_, 222080, body, 0, false);
+  PeerMessage message;
+  ASSERT_TRUE(peer_.ReadMessage(&message));
+  EXPECT_EQ(big.get().ok, 1);
+  ASSERT_EQ(message.packets.size(), 2u);
+  EXPECT_EQ(QmtGetU32(message.packets[0].raw.data()), 4056u);
+  EXPECT_EQ(QmtGetU32(message.packets[1].raw.data()), 2204u);
+  EXPECT_EQ(message.packets[0].header.lastPart, 0u);
+  EXPECT_EQ(message.packets[1].header.lastPart, 1u);
+  EXPECT_EQ(message.packets[0].header.sequence, 2);
+  EXPECT_EQ(message.packets[1].header.sequence, 2);
+  EXPECT_EQ(message.packets[1].header.packetCounter, message.packets[0].header.packetCounter + 1);
+  EXPECT_EQ(message.message.Id(), 222080);
+  EXPECT_EQ(message.message.data, body);
+}
+
+TEST_F(SocketTest, RequestGetsItsReply) {
+  Connect();
+  auto answer = Ask(socket_, 1010, {9, 8, 7}, 5000);
+  PeerMessage request;
+  ASSERT_TRUE(peer_.ReadMessage(&request));
+  EXPECT_TRUE(request.replyWanted);
+  EXPECT_EQ(request.message.data, (Bytes{9, 8, 7}));
+  const Bytes body = Pattern(9000);
+  ASSERT_TRUE(peer_.SendReply(request.sequence, MakeMessage(10, body)));
+  const Outcome o = answer.get();
+  EXPECT_EQ(o.ok, 1);
+  EXPECT_EQ(o.timedOut, 0);
+  EXPECT_EQ(o.id, 10);
+  EXPECT_EQ(o.data, body);
+  EXPECT_EQ(sink_.Count(), 0u);  // a reply is not a notice
+}
+
+TEST_F(SocketTest, LateRepliesNeverAnswerTheNextRequest) {
+  Connect();
+  // The first request times out; its reply comes afterwards.
+  auto first = Ask(socket_, 1, {}, 200);
+  PeerMessage r1;
+  ASSERT_TRUE(peer_.ReadMessage(&r1));
+  const Outcome o1 = first.get();
+  EXPECT_EQ(o1.ok, 0);
+  EXPECT_EQ(o1.timedOut, 1);
+  ASSERT_TRUE(peer_.SendReply(r1.sequence, MakeMessage(10, {0xAA})));
+
+  // The second gets its own answer, even with the first's reply sent again
+  // while it waits.
+  auto second = Ask(socket_, 2, {}, 5000);
+  PeerMessage r2;
+  ASSERT_TRUE(peer_.ReadMessage(&r2));
+  EXPECT_EQ(r2.sequence, r1.sequence + 1);
+  ASSERT_TRUE(peer_.SendReply(r1.sequence, MakeMessage(10, {0xAA})));
+  ASSERT_TRUE(peer_.SendReply(r2.sequence, MakeMessage(20, {0xBB})));
+  const Outcome o2 = second.get();
+  EXPECT_EQ(o2.ok, 1);
+  EXPECT_EQ(o2.id, 20);
+  EXPECT_EQ(o2.data, (Bytes{0xBB}));
+  // A stale reply is dropped without a notice.
+  SendMarkerAndWait(1);
+}
+
+TEST_F(SocketTest, RepliesThatFitNoRequestAreErrors) {
+  Connect();
+  // Nothing pending.
+  ASSERT_TRUE(peer_.SendReply(1, MakeMessage(10)));
+  ASSERT_TRUE(sink_.WaitFor(1));
+  EXPECT_EQ(sink_.Items()[0].id, QMT_NOTICE_ERROR);
+  // A sequence above the pending one.
+  auto answer = Ask(socket_, 1, {}, 300);
+  PeerMessage request;
+  ASSERT_TRUE(peer_.ReadMessage(&request));
+  ASSERT_TRUE(peer_.SendReply(request.sequence + 5, MakeMessage(10)));
+  ASSERT_TRUE(sink_.WaitFor(2));
+  EXPECT_EQ(sink_.Items()[1].id, QMT_NOTICE_ERROR);
+  const Outcome o = answer.get();
+  EXPECT_EQ(o.ok, 0);
+  EXPECT_EQ(o.timedOut, 1);
+  SendMarkerAndWait(3);  // the connection goes on
+}
+
+TEST_F(SocketTest, NoticesCarryTheirDeliveryHeader) {
+  Connect();
+  const Bytes body = Pattern(6072);
+  ASSERT_TRUE(peer_.SendNotice(MakeMessage(777, body)));
+  ASSERT_TRUE(sink_.WaitFor(1));
+  const auto item = sink_.Items()[0];
+  EXPECT_EQ(item.id, 777);
+  EXPECT_EQ(item.data, body);
+  EXPECT_EQ(item.header.sequence, 1);
+  EXPECT_EQ(item.header.connectionId, socket_.GetId());
+  EXPECT_EQ(item.header.socket, socket_.GetSocket());
+  EXPECT_GT(socket_.GetReceivedBytes(), 6072u);
+}
+
+TEST(QmtPacketTest, LengthTest) {
+  struct Case {
+    int32_t total;
+    uint32_t maxPart;
+    bool ok;
+  };
+  const Case cases[] = {{24, 4000, true},    {25, 4000, false},   {56, 4000, false},
+                        {57, 4000, true},    {4056, 4000, true},  {4057, 4000, false},
+                        {4057, 4001, true},  {0, 4000, false},    {-60, 4000, false},
+                        {23, 4000, false}};
+  for (const Case& c : cases) EXPECT_EQ(QmtPacketLengthOk(c.total, c.maxPart), c.ok) << c.total;
+}
+
+// Scripts of packets a faulty or hostile server may send, with what the
+// client must do: an error notice (the connection goes on) or nothing.
+TEST_F(SocketTest, FaultyPacketsGiveTheirNotices) {
+  const Bytes good = peer_.BuildMessageBytes(1, 50, MakeMessage(5, Pattern(100)));
+  auto withLength = [](int32_t total) {
+    Bytes b(4 + static_cast<size_t>(total), 0);
+    QmtPutI32(b.data(), total);
+    return b;
+  };
+  auto flip = [](Bytes b, size_t at) {
+    b[at] ^= 0x01;
+    return b;
+  };
+  Bytes partLength = good;
+  QmtPutU32(partLength.data() + 56, QmtGetU32(partLength.data() + 56) - 1);
+  Bytes badKind = peer_.BuildMessageBytes(3, 51, MakeMessage(5), false);
+  Bytes zeroSequence = peer_.BuildMessageBytes(1, 0, MakeMessage(5), false);
+  Bytes uncheckedFlip = flip(peer_.BuildMessageBytes(1, 52, MakeMessage(6), false), 4 + 16);
+  Bytes onePart = withLength(57);  // passes the length test, one byte: cannot decode
+  QmtPacketHeader h;
+  h.kind = 1;
+  h.sequence = 53;
+  h.partNumber = 1;
+  h.lastPart = 1;
+  const uint8_t one = 0x42;
+  onePart = QmtBuildPacket(h, &one, 1, true);
+
+  struct Script {
+    const char* what;
+    Bytes bytes;
+    int32_t notice;  // 0: none, else the notice id
+    int32_t delivered;  // a message id that must arrive, or 0
+  };
+  const Script scripts[] = {
+      {"a 24-byte packet is dropped", withLength(24), 0, 0},
+      {"CRC flag set and a byte flipped", flip(good, 100), QMT_NOTICE_ERROR, 0},
+      {"CRC flag 0: taken unchecked", uncheckedFlip, 0, 6},
+      {"part length disagrees with L", partLength, QMT_NOTICE_ERROR, 0},
+      {"unknown packet kind", badKind, QMT_NOTICE_ERROR, 0},
+      {"sequence 0", zeroSequence, QMT_NOTICE_ERROR, 0},
+      {"57 passes the length test; the message does not decode", onePart, 0, 0},
+  };
+  Connect();
+  size_t expected = 0;
+  for (const Script& s : scripts) {
+    ASSERT_TRUE(peer_.Send(s.bytes)) << s.what;
+    if (s.notice || s.delivered) {
+      ASSERT_TRUE(sink_.WaitFor(++expected)) << s.what;
+      EXPECT_EQ(sink_.Items().back().id, s.notice ? s.notice : s.delivered) << s.what;
+    }
+    SendMarkerAndWait(++expected);
+  }
+}
+
+TEST_F(SocketTest, BadLengthsEndTheFraming) {
+  for (int32_t total : {25, 56, 4057, -1}) {
+    LoopbackPeer peer(codec_);
+    RecordingSink sink;
+    CQmtSocket socket(Key(), 128, QMT_CIPHER_AES, 0, 1, QMT_MAX_PART_LENGTH);
+    ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 10, &sink, 0, QMT_GREETING,
+                             QMT_GREETING_LENGTH, 10000),
+              1);
+    ASSERT_TRUE(peer.Accept());
+    Bytes greeting;
+    ASSERT_TRUE(peer.ReadGreeting(&greeting));
+    Bytes b(8, 0);
+    QmtPutI32(b.data(), total);
+    ASSERT_TRUE(peer.Send(b));
+    ASSERT_TRUE(sink.WaitFor(1)) << total;
+    EXPECT_EQ(sink.Items()[0].id, QMT_NOTICE_ERROR);
+    // What follows cannot be framed any more; the end of the stream still counts.
+    ASSERT_TRUE(peer.SendNotice(MakeMessage(5)));
+    peer.Fin();
+    ASSERT_TRUE(sink.WaitFor(2));
+    EXPECT_EQ(sink.Items()[1].id, QMT_NOTICE_CLOSED) << total;
+    socket.Close();
+  }
+}
+
+TEST_F(SocketTest, PartsOutOfOrderDropTheMessage) {
+  Connect();
+  auto packets = qmt_test::MakePackets(1, 9, qmt_test::EncodeMessage(codec_, MakeMessage(8, Pattern(9000))),
+                                       4000, true);
+  ASSERT_EQ(packets.size(), 3u);
+  ASSERT_TRUE(peer_.Send(qmt_test::Concat({packets[0], packets[2], packets[1]})));
+  SendMarkerAndWait(1);
+  // A part 2 with no message in assembly is dropped too.
+  ASSERT_TRUE(peer_.Send(packets[1]));
+  SendMarkerAndWait(2);
+  // Reply parts out of order: an error, the request then times out.
+  auto answer = Ask(socket_, 1, {}, 300);
+  PeerMessage request;
+  ASSERT_TRUE(peer_.ReadMessage(&request));
+  auto reply = qmt_test::MakePackets(2, request.sequence,
+                                     qmt_test::EncodeMessage(codec_, MakeMessage(10, Pattern(5000))), 4000, true);
+  ASSERT_TRUE(peer_.Send(qmt_test::Concat({reply[1], reply[0]})));
+  ASSERT_TRUE(sink_.WaitFor(3));
+  EXPECT_EQ(sink_.Items()[2].id, QMT_NOTICE_ERROR);
+  EXPECT_EQ(answer.get().timedOut, 1);
+}
+
+TEST_F(SocketTest, StoredLayersAndBrokenZlibLayers) {
+  Connect();
+  // A server that sends its message unenciphered (method 0) is understood.
+  WireCodec plain{nullptr, 0, 0, 0, QMT_MAX_PART_LENGTH};
+  ASSERT_TRUE(peer_.Send(qmt_test::Concat(
+      qmt_test::MakePackets(1, 1, qmt_test::EncodeMessage(plain, MakeMessage(31, {1})), 4000, true))));
+  ASSERT_TRUE(sink_.WaitFor(1));
+  EXPECT_EQ(sink_.Items()[0].id, 31);
+  // A compressed message decodes whatever the socket's own compression flag is.
+  WireCodec zipped{Key(), 128, QMT_CIPHER_AES, QMT_COMPRESS_ZLIB, QMT_MAX_PART_LENGTH};
+  const Bytes body(6000, 'z');
+  ASSERT_TRUE(peer_.Send(qmt_test::Concat(
+      qmt_test::MakePackets(1, 2, qmt_test::EncodeMessage(zipped, MakeMessage(32, body)), 4000, true))));
+  ASSERT_TRUE(sink_.WaitFor(2));
+  EXPECT_EQ(sink_.Items()[1].data, body);
+  // A zlib layer with corrupt data: dropped, no notice.
+  CQmtBuffer layer;
+  QmtMessage m;
+  m.header.SetId(33);
+  QmtSetMessageData(&m, body.data(), static_cast<int32_t>(body.size()));
+  QmtWritePlainMessage(m, layer);
+  QmtFreeMessage(&m);
+  CQmtCodec compress(nullptr, 0, 0, QMT_COMPRESS_ZLIB);
+  compress.Compress(layer, QMT_FORWARD);
+  layer.GetAt(22)[0] = 0xFF;
+  layer.GetAt(23)[0] = 0xFF;
+  CQmtCodec encipher(Key(), 128, QMT_CIPHER_AES, 0);
+  encipher.Encrypt(layer, QMT_FORWARD);
+  ASSERT_TRUE(peer_.Send(qmt_test::Concat(qmt_test::MakePackets(
+      1, 3, Bytes(layer.GetAt(0), layer.GetAt(0) + layer.GetLength()), 4000, true))));
+  SendMarkerAndWait(3);
+}
+
+TEST_F(SocketTest, ManyPacketsInOneWriteAndOneSplitByteByByte) {
+  Connect();
+  std::vector<Bytes> all;
+  for (int i = 0; i < 200; ++i) {
+    all.push_back(peer_.BuildMessageBytes(1, i + 1, MakeMessage(1000 + i, Pattern(static_cast<size_t>(i) * 37))));
+  }
+  ASSERT_TRUE(peer_.Send(qmt_test::Concat(all)));
+  ASSERT_TRUE(sink_.WaitFor(200));
+  const auto items = sink_.Items();
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_EQ(items[static_cast<size_t>(i)].id, 1000 + i);
+    EXPECT_EQ(items[static_cast<size_t>(i)].data, Pattern(static_cast<size_t>(i) * 37));
+  }
+  const Bytes body = Pattern(6072, 3);
+  ASSERT_TRUE(peer_.SendInSlices(peer_.BuildMessageBytes(1, 500, MakeMessage(55, body)), 1));
+  ASSERT_TRUE(sink_.WaitFor(201));
+  EXPECT_EQ(sink_.Items()[200].data, body);
+}
+
+TEST_F(SocketTest, OversizedMessagesAreRefused) {
+  Connect();
+  // Parts that never end: the assembly stops at the cap with an error notice.
+  QmtPacketHeader h;
+  h.kind = 1;
+  h.sequence = 1;
+  const Bytes piece(4000, 0x11);
+  Bytes stream;
+  for (int part = 1; part <= 300; ++part) {
+    h.partNumber = part;
+    const Bytes p = QmtBuildPacket(h, piece.data(), 4000, false);
+    stream.insert(stream.end(), p.begin(), p.end());
+  }
+  ASSERT_TRUE(peer_.Send(stream));
+  ASSERT_TRUE(sink_.WaitFor(1));
+  EXPECT_EQ(sink_.Items()[0].id, QMT_NOTICE_ERROR);
+  SendMarkerAndWait(2);
+}
+
+TEST_F(SocketTest, EndOfStreamAndResetNotices) {
+  Connect();
+  const int32_t id = socket_.GetId();
+  peer_.Fin();
+  ASSERT_TRUE(sink_.WaitFor(1));
+  EXPECT_EQ(sink_.Items()[0].id, QMT_NOTICE_CLOSED);
+  EXPECT_EQ(sink_.Items()[0].header.connectionId, id);
+  EXPECT_EQ(sink_.Items()[0].header.sequence, 0);
+  socket_.Close();
+
+  Connect();
+  EXPECT_EQ(socket_.GetId(), id + 1);  // consecutive connection ids
+  peer_.Rst();
+  ASSERT_TRUE(sink_.WaitFor(2));
+  EXPECT_EQ(sink_.Items()[1].id, QMT_NOTICE_ERROR);
+  EXPECT_EQ(sink_.Items()[1].header.connectionId, id + 1);
+  // Sending into a reset connection fails and raises no SIGPIPE.
+  auto answer = Ask(socket_, 1, Pattern(100000), 100);
+  EXPECT_EQ(answer.get().ok, 0);
+}
+
+TEST_F(SocketTest, CloseWakesAWaitingRequest) {
+  Connect();
+  auto answer = Ask(socket_, 1, {}, platform::kInfinite);
+  PeerMessage request;
+  ASSERT_TRUE(peer_.ReadMessage(&request));
+  socket_.Close();
+  const Outcome o = answer.get();
+  EXPECT_EQ(o.ok, 0);
+  EXPECT_EQ(o.timedOut, 1);
+  EXPECT_EQ(socket_.GetId(), 0);
+  EXPECT_EQ(socket_.GetSocket(), -1);
+  EXPECT_EQ(socket_.GetReceivedBytes(), 0u);
+  // No peer: a request fails at once without a time-out.
+  EXPECT_EQ(Ask(socket_, 1, {}, 100).get().timedOut, 0);
+  EXPECT_TRUE(peer_.SawEnd());
+}
+
+TEST_F(SocketTest, RefusedPostsFreeTheirRecords) {
+  Connect();
+  sink_.Refuse(true);
+  ASSERT_TRUE(peer_.SendNotice(MakeMessage(1, Pattern(500))));
+  ASSERT_TRUE(peer_.SendNotice(MakeMessage(2, Pattern(500))));
+  // The leak checker sees whether the refused records were freed.
+  ASSERT_TRUE(sink_.WaitForRefused(2));
+  sink_.Refuse(false);
+  SendMarkerAndWait(1);
+}
+
+TEST(QmtSocketConnectTest, RefusedAndUnansweredConnectsFail) {
+  RecordingSink sink;
+  // A port with nobody listening.
+  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
+  socklen_t size = sizeof(at);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&at), &size);
+  ::close(probe);
+  CQmtSocket socket(Key(), 128, QMT_CIPHER_AES, 0, 1, 4000);
+  EXPECT_EQ(socket.Connect("127.0.0.1", ntohs(at.sin_port), 10, &sink, 0, QMT_GREETING, 21, 0), 0);
+  EXPECT_EQ(socket.GetSocket(), -1);
+  EXPECT_EQ(socket.Connect("no-such-host.invalid", 1, 1, &sink, 0, QMT_GREETING, 21, 0), 0);
+
+  // A listener whose queue is full never completes the handshake.
+  int full = ::socket(AF_INET, SOCK_STREAM, 0);
+  at.sin_port = 0;
+  ASSERT_EQ(::bind(full, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
+  ASSERT_EQ(::listen(full, 0), 0);
+  size = sizeof(at);
+  getsockname(full, reinterpret_cast<sockaddr*>(&at), &size);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(f, reinterpret_cast<sockaddr*>(&at), sizeof(at));
+    fillers.push_back(f);
+  }
+  CQmtSocket late(Key(), 128, QMT_CIPHER_AES, 0, 1, 4000);
+  EXPECT_EQ(late.Connect("127.0.0.1", ntohs(at.sin_port), 1, &sink, 0, QMT_GREETING, 21, 0), 0);
+  for (int f : fillers) ::close(f);
+  ::close(full);
+  EXPECT_EQ(sink.Count(), 0u);
+}
+
+TEST_F(SocketTest, AttachedSocketSpeaksTheSameProtocol) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  at.sin_port = htons(peer_.Port());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);  // blocking, as a tunnel
+  ASSERT_EQ(socket_.AttachConnected(fd, &sink_, 0, QMT_GREETING, QMT_GREETING_LENGTH, 10000), 1);
+  ASSERT_TRUE(peer_.Accept());
+  Bytes greeting;
+  ASSERT_TRUE(peer_.ReadGreeting(&greeting));
+  EXPECT_EQ(greeting.size(), 25u);
+  auto answer = Ask(socket_, 5, {1}, 5000);
+  PeerMessage request;
+  ASSERT_TRUE(peer_.ReadMessage(&request));
+  ASSERT_TRUE(peer_.SendReply(request.sequence, MakeMessage(10, {2})));
+  EXPECT_EQ(answer.get().data, (Bytes{2}));
+  SendMarkerAndWait(1);
+}
+
+TEST_F(SocketTest, HandshakeModeWaitsForThePeersFirstData) {
+  auto connected = std::async(std::launch::async, [&] {
+    return socket_.Connect("127.0.0.1", peer_.Port(), 10, &sink_, 1, QMT_GREETING,
+                           QMT_GREETING_LENGTH, 10000);
+  });
+  ASSERT_TRUE(peer_.Accept());
+  ASSERT_TRUE(peer_.Send({0xDE, 0xAD}));  // the first data is only a sign of life
+  EXPECT_EQ(connected.get(), 1);
+  SendMarkerAndWait(1);
+}
+
+// A socket whose sends stop after a few bytes, as when the connection breaks
+// in the middle of a packet.
+class CutShortSocket : public CQmtSocket {
+ public:
+  CutShortSocket() : CQmtSocket(Key(), 128, QMT_CIPHER_AES, 0, 1, 4000) {}
+  int armed = 0;
+
+ protected:
+  long Send(int socket, const void* bytes, size_t length) override {
+    if (!armed) return CQmtSocket::Send(socket, bytes, length);
+    if (armed++ == 1) return CQmtSocket::Send(socket, bytes, length < 10 ? length : 10);
+    errno = ECONNRESET;
+    return -1;
+  }
+};
+
+TEST_F(SocketTest, ACutShortPacketEndsTheConnectionWithAnError) {
+  CutShortSocket socket;
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer_.Port(), 10, &sink_, 0, QMT_GREETING,
+                           QMT_GREETING_LENGTH, 10000),
+            1);
+  ASSERT_TRUE(peer_.Accept());
+  Bytes greeting;
+  ASSERT_TRUE(peer_.ReadGreeting(&greeting));
+  socket.armed = 1;
+  EXPECT_EQ(Ask(socket, 1, {}, 1000).get().ok, 0);
+  uint8_t head[10];
+  ASSERT_TRUE(peer_.ReadExact(head, 10));
+  EXPECT_TRUE(peer_.SawEnd());  // no more of the half packet, and no other packet
+  ASSERT_TRUE(sink_.WaitFor(1));
+  EXPECT_EQ(sink_.Items()[0].id, QMT_NOTICE_ERROR);
+  socket.Close();
+}
+
+}  // namespace
