@@ -1,0 +1,103 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "net/qmt_key.h"
+#include "net/support/loopback_peer.h"
+
+namespace {
+
+using qmt_test::LoopbackPeer;
+using qmt_test::MakeMessage;
+using qmt_test::PeerMessage;
+using qmt_test::PlainMessage;
+using qmt_test::WireCodec;
+
+struct ProbeRun {
+  int status = -1;
+  std::string out;
+};
+
+ProbeRun Probe(const std::string& args) {
+  ProbeRun r;
+  const std::string command = std::string(NETPROBE_PATH) + " " + args + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof(buffer), p)) > 0) r.out.append(buffer, n);
+  const int rc = pclose(p);
+  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return r;
+}
+
+WireCodec Codec() { return {QmtDefaultPacketKey().data(), 128, 0x100, 0, 4000}; }
+
+TEST(NetprobeTest, PrintsTheReplyAndTheNotices) {
+  LoopbackPeer peer(Codec());
+  peer.Serve([&peer](const PeerMessage& request, PlainMessage* reply) {
+    if (request.message.Id() != 1234) return false;
+    peer.SendNotice(MakeMessage(5000, {0xCA, 0xFE}));
+    *reply = MakeMessage(10, request.message.data);
+    return true;
+  });
+  const ProbeRun r = Probe("--port " + std::to_string(peer.Port()) +
+                      " --request 1234 --body 0102ff --timeout 5000 --listen 300");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("reply: result 10, 3 bytes: 0102ff"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("notice: id 5000, sequence 1, 2 bytes: cafe"), std::string::npos) << r.out;
+}
+
+TEST(NetprobeTest, ReportsTimeOutsWrongKeysAndRefusals) {
+  LoopbackPeer peer(Codec());
+  peer.Serve([](const PeerMessage&, PlainMessage*) { return false; });
+  ProbeRun r = Probe("--port " + std::to_string(peer.Port()) + " --request 1 --timeout 200");
+  EXPECT_EQ(r.status, 3) << r.out;
+  EXPECT_NE(r.out.find("no reply to request 1 within 200 ms"), std::string::npos) << r.out;
+
+  // A client with another key: the peer cannot read it and does not answer.
+  r = Probe("--port " + std::to_string(peer.Port()) +
+            " --request 1 --timeout 200 --key 00112233445566778899aabbccddeeff");
+  EXPECT_EQ(r.status, 3) << r.out;
+  peer.Stop();
+
+  // A port with nobody listening.
+  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
+  socklen_t size = sizeof(at);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&at), &size);
+  const uint16_t port = ntohs(at.sin_port);
+  ::close(probe);
+  r = Probe("--port " + std::to_string(port) + " --request 1");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("cannot connect"), std::string::npos) << r.out;
+
+  EXPECT_EQ(Probe("--port 0").status, 64);
+  EXPECT_EQ(Probe("--port 1 --key xyz").status, 64);
+}
+
+TEST(NetprobeTest, ReportsAMalformedReply) {
+  LoopbackPeer peer(Codec());
+  peer.Serve([&peer](const PeerMessage& request, PlainMessage*) {
+    // A reply packet whose CRC does not match.
+    qmt_test::Bytes bytes = peer.BuildMessageBytes(2, request.sequence, MakeMessage(10, {1, 2}));
+    bytes[80] ^= 0x10;
+    peer.Send(bytes);
+    return false;
+  });
+  const ProbeRun r = Probe("--port " + std::to_string(peer.Port()) + " --request 7 --timeout 300");
+  EXPECT_EQ(r.status, 5) << r.out;
+  EXPECT_NE(r.out.find("malformed reply"), std::string::npos) << r.out;
+}
+
+}  // namespace
