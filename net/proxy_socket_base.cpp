@@ -2,13 +2,14 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
+
+#include "net/qmt_socket.h"
 
 namespace {
 
@@ -278,18 +279,9 @@ std::string ProxyFormatAddress(uint32_t address) {
 }
 
 bool ProxyResolveHost(const std::string& host, uint32_t& address) {
-  if (host.empty()) return false;
-  in_addr a{};
-  if (inet_pton(AF_INET, host.c_str(), &a) == 1) {
-    address = ntohl(a.s_addr);
-    return true;
-  }
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* list = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0 || !list) return false;
-  address = ntohl(reinterpret_cast<const sockaddr_in*>(list->ai_addr)->sin_addr.s_addr);
-  freeaddrinfo(list);
+  // An empty host means "any address" to the socket client; here it names nothing.
+  uint32_t network = 0;
+  if (host.empty() || !QmtResolveAddress(host.c_str(), 0, &network)) return false;
+  address = ntohl(network);
   return true;
 }

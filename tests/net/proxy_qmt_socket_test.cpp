@@ -2,7 +2,6 @@
 // reply cross a real proxy to the loopback game-server peer.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "net/proxy_socket.h"
@@ -12,22 +11,12 @@
 #include "net/qmt_socket.h"
 #include "net/support/loopback_peer.h"
 #include "net/support/proxy_daemons.h"
+#include "net/support/proxy_fake.h"
 #include "net/support/recording_sink.h"
 
 namespace {
 
 using qmt_test::Bytes;
-
-class NameSocket : public CProxyConnectSocket {
- public:
-  std::string unresolvable;
-
- protected:
-  bool ResolveHost(const std::string& host, uint32_t& address) override {
-    if (host == unresolvable) return false;
-    return CProxyConnectSocket::ResolveHost(host, address);
-  }
-};
 
 TEST(ProxyQmtSocketTest, RequestAndReplyCrossTheTunnel) {
   struct Case {
@@ -54,8 +43,8 @@ TEST(ProxyQmtSocketTest, RequestAndReplyCrossTheTunnel) {
       return true;
     });
 
-    NameSocket tunnel;
-    tunnel.unresolvable = c.host == "localhost" ? c.host : "";
+    proxytest::NameSocket tunnel;
+    if (c.host == "localhost") tunnel.unresolvable.insert(c.host);
     ASSERT_EQ(tunnel.ConnectWithTimeout(c.host, peer.Port(), c.type, "127.0.0.1", c.proxy.port, c.user,
                                         c.password, 10),
               1);

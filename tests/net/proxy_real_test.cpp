@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -17,16 +16,7 @@ using proxytest::RunningProxy;
 
 const std::string kGreeting = "ZORP echo\n";
 
-class NameSocket : public CProxyConnectSocket {
- public:
-  std::set<std::string> unresolvable;
-
- protected:
-  bool ResolveHost(const std::string& host, uint32_t& address) override {
-    if (unresolvable.count(host)) return false;
-    return CProxyConnectSocket::ResolveHost(host, address);
-  }
-};
+using proxytest::NameSocket;
 
 struct Route {
   const char* name;

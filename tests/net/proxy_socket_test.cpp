@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,18 +24,7 @@ std::string B(std::initializer_list<int> bytes) {
   return s;
 }
 
-// A socket whose resolver can be told that some names do not resolve
-// locally, so they go to the proxy as names.
-class TestConnectSocket : public CProxyConnectSocket {
- public:
-  std::set<std::string> unresolvable;
-
- protected:
-  bool ResolveHost(const std::string& host, uint32_t& address) override {
-    if (unresolvable.count(host)) return false;
-    return CProxyConnectSocket::ResolveHost(host, address);
-  }
-};
+using TestConnectSocket = proxytest::NameSocket;
 
 constexpr uint16_t kTargetPort = 0x1234;  // 4660
 const std::string kName = "game.zorp.test";

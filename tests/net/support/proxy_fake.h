@@ -8,7 +8,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <set>
 #include <vector>
+
+#include "net/proxy_socket.h"
 
 namespace proxytest {
 
@@ -80,6 +83,19 @@ class EchoTarget {
 // bytes (short on end or after timeoutMs without data).
 bool WriteAll(int fd, const std::string& data);
 std::string ReadExactly(int fd, size_t n, int timeoutMs = 10000);
+
+// A connect socket told that some names do not resolve locally, so they go
+// to the proxy as names.
+class NameSocket : public CProxyConnectSocket {
+ public:
+  std::set<std::string> unresolvable;
+
+ protected:
+  bool ResolveHost(const std::string& host, uint32_t& address) override {
+    if (unresolvable.count(host)) return false;
+    return CProxyConnectSocket::ResolveHost(host, address);
+  }
+};
 
 // A port on 127.0.0.1 that was free a moment ago.
 uint16_t FreePort();
