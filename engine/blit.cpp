@@ -557,6 +557,13 @@ void RunRoutine(BlitRoutine routine, const Geometry& g, const Fetch& f, double a
 BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const ImageRecord& record,
                      int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
                      double alpha, uint32_t key) {
+  return BlitImage(surface, params, record, sourceX, sourceY, sourceWidth, sourceHeight, alpha, key,
+                   BlitRect{0, 0, surface.width, surface.height});
+}
+
+BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const ImageRecord& record,
+                     int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+                     double alpha, uint32_t key, const BlitRect& limit) {
   if (!surface.pixels || surface.width <= 0 || surface.height <= 0) return BlitResult::Nothing;
   if (!record.pixels || record.width == 0 || record.height == 0) return BlitResult::Nothing;
   const bool indexed = IsIndexedImage(record);
@@ -590,6 +597,11 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
   g.clip = (params.flags & BLIT_CLIP) ? GetBlitClipRect(params, surface)
                                       : BlitRect{0, 0, surface.width, surface.height};
   if (g.clip.Empty()) return BlitResult::Nothing;
+  // The limit narrows the clip only; an empty result still counts as a draw,
+  // so that a limited draw reports what the whole one would.
+  g.clip = {std::max(g.clip.left, limit.left), std::max(g.clip.top, limit.top),
+            std::min(g.clip.right, limit.right), std::min(g.clip.bottom, limit.bottom)};
+  const bool limitedAway = g.clip.Empty();
   g.dst = surface.pixels;
   g.dstStride = surface.width;
 
@@ -617,7 +629,7 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
     RotationFactors(params.angle, walk == Walk::Smooth ? 65536 : 1024, g.c, g.s);
   }
 
-  const bool visible = walk == Walk::Straight ? ClipStraight(g) : ClipSquare(g);
+  const bool visible = !limitedAway && (walk == Walk::Straight ? ClipStraight(g) : ClipSquare(g));
 
   // The window of the source that the visible part reads.
   int64_t wx0 = 0, wy0 = 0, wx1 = g.w - 1, wy1 = g.h - 1;

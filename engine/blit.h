@@ -111,6 +111,13 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
                      int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
                      double alpha, uint32_t key);
 
+// The same draw limited to the pixels inside `limit` as well: every pixel
+// inside it comes out exactly as the unlimited draw makes it, and none outside
+// is touched. The painter draws an item once per dirty rectangle this way.
+BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const ImageRecord& record,
+                     int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+                     double alpha, uint32_t key, const BlitRect& limit);
+
 // Where the blitter reports drawing errors ("256color pic without rgbquad!").
 // Defaults to the engine's error log when one is installed; tests may set their own.
 using BlitErrorSink = void (*)(const char* text);

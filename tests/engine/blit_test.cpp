@@ -313,6 +313,24 @@ TEST(BlitDifferential, MatchesScalarModelAcrossTheCaseTable) {
                   const BlitResult rw = ReferenceBlitImage(sw, q, images[im].record, src.x, src.y, src.w, src.h, alpha, key);
                   ++cases;
                   if (want != backdrop) ++changed;
+                  // Limited to a rectangle: the same pixels inside, none outside.
+                  const BlitRect limit{(cases * 5) % 17 - 2, (cases * 3) % 13 - 2, (cases * 5) % 17 + 6,
+                                       (cases * 3) % 13 + 5};
+                  std::vector<uint32_t> part = backdrop;
+                  SurfaceInfo sp{part.data(), kSW, kSH, 4, IMAGE_BLEND_KEY};
+                  BlitParams l = Place(pos.x, pos.y, sz.w, sz.h, angle, flags);
+                  l.x = q.x, l.y = q.y, l.clipLeft = q.clipLeft, l.clipTop = q.clipTop;
+                  l.clipRight = q.clipRight, l.clipBottom = q.clipBottom;
+                  const BlitResult rl = BlitImage(sp, l, images[im].record, src.x, src.y, src.w, src.h, alpha, key, limit);
+                  bool limitedOk = rl == rw;
+                  for (int y = 0; y < kSH && limitedOk; ++y) {
+                    for (int x = 0; x < kSW; ++x) {
+                      const bool inside = x >= limit.left && x < limit.right && y >= limit.top && y < limit.bottom;
+                      const size_t at = static_cast<size_t>(y * kSW + x);
+                      if (part[at] != (inside ? want[at] : backdrop[at])) limitedOk = false;
+                    }
+                  }
+                  if (!limitedOk && ++failures <= 10) ADD_FAILURE() << "limited draw differs, case " << cases;
                   if (rg != rw || got != want || p.radius != q.radius) {
                     if (++failures <= 10) {
                       size_t at = 0;
