@@ -169,6 +169,9 @@ TEST(ProxyHandshakeTest, FailsBeforeConnectingWhenNoTunnelCanStart) {
       {"socks4_name_unresolved", PROXY_SOCKS4, kName, notAProxy.Port(), PROXY_ERROR_SOCKS4_NAME},
       {"proxy_port_closed", PROXY_SOCKS5, "127.0.0.1", proxytest::FreePort(), PROXY_ERROR_CONNECT},
       {"unknown_type", 9, "127.0.0.1", notAProxy.Port(), PROXY_OK},
+      // A SOCKS5 name has a one-byte length.
+      {"socks5_name_too_long", PROXY_SOCKS5, std::string(300, 'n') + ".test", notAProxy.Port(),
+       PROXY_ERROR_HANDSHAKE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,6 +310,17 @@ TEST(ProxySocketTest, UserDataWaitsForTheHandshake) {
   std::string echoed = proxytest::ReadExactly(s.GetHandle(), 4);
   EXPECT_EQ(echoed, "ping");
   EXPECT_EQ(s.errors, 0);
+}
+
+TEST(ProxySocketTest, HttpTargetGivenByAddressIsNamedByItsDottedForm) {
+  FakeProxy proxy({{0, "HTTP/1.1 200 OK\r\n\r\n"}});
+  RecordingSocket s;
+  s.SetProxy(PROXY_HTTP, "127.0.0.1", proxy.Port());
+  ASSERT_TRUE(s.Create());
+  EXPECT_EQ(s.ConnectAddress(ProxyAddress{0x0A010203, kTargetPort}), 0);
+  ASSERT_TRUE(s.PumpUntil([&] { return s.sends == 2; }));
+  proxy.WaitScript();
+  EXPECT_EQ(proxy.Received(), "CONNECT 10.1.2.3:4660 HTTP/1.1\r\nHost: 10.1.2.3:4660\r\n\r\n");
 }
 
 TEST(ProxySocketTest, BindReportsTheBoundPortThenTheConnection) {
