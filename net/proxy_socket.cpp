@@ -527,8 +527,9 @@ void CProxyConnectSocket::Cancel() {
   }
 }
 
-void CProxyConnectSocket::SetMessagePump(int wakeFd, std::function<bool()> pump) {
+void CProxyConnectSocket::SetMessagePump(int wakeFd, std::function<bool()> pump, int sliceMs) {
   pumpFd_ = wakeFd;
+  pumpSliceMs_ = sliceMs > 0 ? sliceMs : 0;
   pump_ = std::move(pump);
 }
 
@@ -589,6 +590,8 @@ int CProxyConnectSocket::ConnectWithTimeout(const std::string& host, uint16_t po
     if (!IsOpen() || GetProxyError() != PROXY_OK) return give_up();
     const uint32_t elapsed = platform::TickCount() - start;
     if (elapsed >= total) return give_up();
-    Pump(static_cast<int>(total - elapsed), cancelFd_, pump_ ? pumpFd_ : -1);
+    uint32_t wait = total - elapsed;
+    if (pump_ && pumpSliceMs_ > 0) wait = std::min(wait, static_cast<uint32_t>(pumpSliceMs_));
+    Pump(static_cast<int>(wait), cancelFd_, pump_ ? pumpFd_ : -1);
   }
 }

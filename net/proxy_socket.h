@@ -133,9 +133,11 @@ class CProxyConnectSocket : public CProxySocket {
 
   // Ends a wait in progress (or the next one) from any thread.
   void Cancel();
-  // While waiting, pump() runs first and whenever wakeFd turns readable;
-  // it returns false when the thread was asked to quit.
-  void SetMessagePump(int wakeFd, std::function<bool()> pump);
+  // While waiting, pump() runs first, whenever wakeFd (-1 for none) turns
+  // readable and at least every sliceMs (0 for no slices), so the thread's
+  // own messages keep moving; it returns false when the thread was asked to
+  // quit.
+  void SetMessagePump(int wakeFd, std::function<bool()> pump, int sliceMs = 10);
 
   void OnProxyError(int /*mode*/) override {}
   void OnProxyBound(uint32_t /*address*/, uint16_t /*port*/) override {}
@@ -149,5 +151,6 @@ class CProxyConnectSocket : public CProxySocket {
   int cancelFd_ = -1;
   std::atomic<bool> cancelled_{false};
   int pumpFd_ = -1;
+  int pumpSliceMs_ = 0;
   std::function<bool()> pump_;
 };
