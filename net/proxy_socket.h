@@ -33,7 +33,7 @@ enum ProxyError : int {
   PROXY_ERROR_SOCKS5_METHODS = 3, // bad version or no acceptable method
   PROXY_ERROR_SOCKS5_METHOD = 4,  // a method other than none or login
   PROXY_ERROR_SOCKS5_LOGIN = 5,   // user and password refused
-  PROXY_ERROR_SOCKS5_NO_LOGIN = 6,// login asked for but none set
+  PROXY_ERROR_SOCKS5_NO_LOGIN = 6, // login asked for but none set
   PROXY_ERROR_SOCKS4_NAME = 7,    // SOCKS4 target name does not resolve
 };
 
