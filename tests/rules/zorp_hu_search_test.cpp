@@ -1,0 +1,228 @@
+// This game's hu forms and hand search: form order, the exhaustive standard
+// search with its minimum-fan filter, the knitted forms and the guards on
+// the winning tile.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rules/hand_notation.h"
+#include "rules/hu_tests.h"
+#include "rules/zorp_fan.h"
+#include "rules/zorp_fan_query.h"
+#include "rules/zorp_hu_search.h"
+
+namespace {
+
+ZorpScoreReport Score(const std::string& text) {
+  ZorpScoreReport r = ScoreZorpHand(text);
+  EXPECT_TRUE(r.ok) << text << ": " << r.error;
+  return r;
+}
+
+TEST(ZorpHuSearch, FormOrderDecidesBetweenReadings) {
+  // Seven pairs and also 123m 123m 456p 456p 77s: scored as seven pairs.
+  ZorpScoreReport pairs = Score("hand=112233m445566p7s win=7s");
+  ASSERT_TRUE(pairs.hu);
+  EXPECT_TRUE(pairs.result.flags & HU_FORM_SEVEN_PAIRS);
+  EXPECT_TRUE(pairs.Has(FAN_SEVEN_PAIRS));
+  EXPECT_FALSE(pairs.Has(63));
+  EXPECT_EQ(pairs.result.unitCount, 7);
+
+  // Thirteen orphans with any fourteenth tile.
+  for (const char* win : {"1m", "5m", "7z"}) {
+    ZorpScoreReport r = Score(std::string("hand=19m19s19p1234567z win=") + win);
+    ASSERT_TRUE(r.hu) << win;
+    EXPECT_TRUE(r.result.waits & HU_WAIT_THIRTEEN_ORPHANS);
+    EXPECT_EQ(r.FanList(), "0 7") << win;
+    EXPECT_EQ(r.score, 96);
+  }
+
+  // Knitted with every rank once: lesser honours and knitted straight.
+  ZorpScoreReport knitted = Score("hand=147m258s369p1234z win=5z");
+  ASSERT_TRUE(knitted.hu);
+  EXPECT_TRUE(knitted.result.flags & HU_FORM_KNITTED);
+  EXPECT_TRUE(knitted.result.waits & HU_WAIT_KNITTED_STRAIGHT);
+  EXPECT_TRUE(knitted.Has(34));
+  EXPECT_TRUE(knitted.Has(35));
+  // 1-4-7 in all three suits is knitted too, but no straight.
+  ZorpScoreReport same = Score("hand=147m147s147p1234z win=5z");
+  ASSERT_TRUE(same.hu);
+  EXPECT_FALSE(same.result.waits & HU_WAIT_KNITTED_STRAIGHT);
+  EXPECT_EQ(same.FanList(), "0 34");
+
+  // Knitted straight with a set and a pair.
+  ZorpScoreReport straight = Score("hand=147m258s369p234m5z win=5z");
+  ASSERT_TRUE(straight.hu);
+  EXPECT_FALSE(straight.result.flags & HU_FORM_KNITTED);
+  EXPECT_TRUE(straight.result.waits & HU_WAIT_KNITTED_STRAIGHT);
+  EXPECT_EQ(straight.result.unitCount, 2);
+  EXPECT_TRUE(straight.Has(FAN_KNITTED_STRAIGHT));
+}
+
+TEST(ZorpHuSearch, KeepsTheBetterOfPungsAndChows) {
+  ZorpScoreReport r = Score("hand=111222333m456p9s win=9s");
+  ASSERT_TRUE(r.hu);
+  // Score both readings on their own.
+  auto scoreOf = [&](bool pungs) {
+    HuResult hu;
+    hu.flags = HU_KIND_THROW;
+    for (int v : {1, 2, 3}) {
+      if (pungs)
+        AddUnitValues(hu, HU_UNIT_PUNG, v, v, v, 0);
+      else
+        AddUnitValues(hu, HU_UNIT_SEQUENCE, 1, 2, 3, 0);
+    }
+    AddUnitValues(hu, HU_UNIT_SEQUENCE, 24, 25, 26, 0);
+    AddUnitValues(hu, HU_UNIT_PAIR, 19, 19, 0, 0);
+    FanTable fans{};
+    return CZorpFanCalc(r.state, fans).CalcHuScore(r.winTile, hu, HU_KIND_THROW);
+  };
+  const int pungs = scoreOf(true), chows = scoreOf(false);
+  EXPECT_NE(pungs, chows);
+  EXPECT_EQ(r.score, std::max(pungs, chows));
+  EXPECT_EQ(r.result.units[0].type, pungs >= chows ? HU_UNIT_PUNG : HU_UNIT_SEQUENCE);
+
+  CZorpHuSearch search(r.state);
+  HuResult hu;
+  FanTable fans{};
+  EXPECT_EQ(search.FindBestHu(r.winTile, hu, HU_KIND_THROW, fans), r.score);
+  EXPECT_GE(search.LeavesSearched(), 2);
+  EXPECT_EQ(fans, r.fans);  // the table describes the chosen reading
+}
+
+TEST(ZorpHuSearch, MinimumFansExcludeBaseAndFlowers) {
+  const std::string hand = "chi=234m peng=666s chi=567p hand=78m55s win=9m";
+  ZorpScoreReport one = Score(hand);
+  ASSERT_TRUE(one.hu);
+  EXPECT_EQ(one.FanList(), "0 76");
+  EXPECT_FALSE(Score(hand + " minfans=2").hu);
+  EXPECT_FALSE(Score(hand + " minfans=2 flowers=5").hu);
+  EXPECT_TRUE(Score(hand + " minfans=0").hu);  // 0 means 1
+
+  CZorpHuSearch search(one.state);
+  for (int n : {0, -4}) {
+    search.SetMinimumFans(n);
+    EXPECT_EQ(search.MinimumFans(), 1);
+  }
+  search.SetMinimumFans(3);
+  EXPECT_EQ(search.MinimumFans(), 3);
+}
+
+TEST(ZorpHuSearch, WinningTileGuards) {
+  ZorpScoreReport r = Score("hand=123m456m789m123p5p win=5p");
+  ASSERT_TRUE(r.hu);
+  CZorpHuSearch search(r.state);
+  HuResult hu;
+  FanTable fans{};
+  fans.fill(7);
+  // Self-drawn: the one 5p in the hand is the drawn tile, so 12 tiles remain.
+  EXPECT_EQ(search.FindBestHu(r.winTile, hu, HU_KIND_SELF_DRAWN, fans), 0);
+  EXPECT_EQ(hu.flags, HU_KIND_SELF_DRAWN);
+  EXPECT_EQ(hu.unitCount, 0);
+  EXPECT_EQ(fans, FanTable{});
+  // Self-drawn with a value the hand does not hold.
+  EXPECT_EQ(search.CanHu(TileIdOf("9s"), hu, HU_KIND_SELF_DRAWN), 0);
+  // No tile at all.
+  for (TileId bad : {TILE_NONE, 152, 100000}) {
+    EXPECT_EQ(search.CanHu(bad, hu, HU_KIND_THROW), 0) << bad;
+    EXPECT_EQ(search.FindBestHu(bad, hu, HU_KIND_THROW, fans), 0) << bad;
+  }
+  EXPECT_EQ(search.CanHu(r.winTile, hu, HU_KIND_THROW), 8);
+  EXPECT_EQ(search.CanHuCounts(TileIdOf("6p"), hu, HU_KIND_THROW), 0);
+
+  // A flower in the hand never wins.
+  ZorpChairState flower = r.state;
+  flower.counts.Add(41, 1);
+  flower.counts.Add(24, -1);
+  CZorpHuSearch withFlower(flower);
+  EXPECT_EQ(withFlower.CanHu(r.winTile, hu, HU_KIND_THROW), 0);
+
+  // Table options that forbid a kind of win.
+  ZorpChairState noThrow = r.state;
+  noThrow.options |= KIT_OPT_NO_HU_ON_THROW | KIT_OPT_NO_HU_ROB_KONG;
+  CZorpHuSearch strict(noThrow);
+  EXPECT_EQ(strict.CanHu(r.winTile, hu, HU_KIND_THROW), 0);
+  EXPECT_EQ(strict.CanHu(r.winTile, hu, HU_KIND_ROB_KONG), 0);
+}
+
+TEST(ZorpHuSearch, StaleTotalsInTheRecordAreNotMerged) {
+  ZorpScoreReport r = Score("hand=123m456m789m123p5p win=5p");
+  ASSERT_TRUE(r.hu);
+  CZorpHuSearch search(r.state);
+  HuResult stale = r.result;  // carries its class totals and meld units
+  for (int i = 0; i < 13; ++i) stale.counters[i] += 50;
+  FanTable fans{};
+  EXPECT_EQ(search.FindBestHu(r.winTile, stale, HU_KIND_THROW, fans), r.score);
+  EXPECT_EQ(CZorpFanCalc::SumFanTable(stale, FAN_CLASS_COUNT), r.score);
+}
+
+TEST(ZorpHuSearch, BestWinningTileKeepsItsOwnFans) {
+  // 23p waits on 1p and 4p; the tables must describe the tile reported.
+  ZorpScoreReport r = Score("hand=123m456m789m23p55s win=1p");
+  ASSERT_TRUE(r.hu);
+  ZorpChairState s = r.state;
+  CZorpHuSearch search(s);
+  HuResult best;
+  FanTable fans{};
+  TileId tile = TILE_NONE;
+  const int score = search.FindBestWinningTile(best, fans, &tile);
+  ASSERT_GT(score, 0);
+  const int v = GetTileValue(tile, s.options);
+  EXPECT_TRUE(v == 21 || v == 24) << v;
+  HuResult again;
+  FanTable againFans{};
+  EXPECT_EQ(search.FindBestHu(tile, again, HU_KIND_THROW, againFans), score);
+  EXPECT_EQ(fans, againFans);
+  for (int other : {21, 24}) {
+    HuResult h;
+    FanTable f{};
+    EXPECT_LE(search.FindBestHu(FindTileIdOfValue(other, s.options), h, HU_KIND_THROW, f), score);
+  }
+  // A hand that waits on nothing.
+  ZorpChairState dead = s;
+  dead.counts = HandCounts("1357m2468p13579s");
+  CZorpHuSearch none(dead);
+  fans.fill(3);
+  EXPECT_EQ(none.FindBestWinningTile(best, fans, &tile), 0);
+  EXPECT_EQ(tile, TILE_NONE);
+  EXPECT_EQ(fans, FanTable{});
+}
+
+TEST(ZorpHuSearch, KnittedTestNeedsOneRankGroupPerSuit) {
+  HuResult hu;
+  // 1m and 5m are no neighbours but lie in different groups.
+  TileCounts mixed = HandCounts("15m258s369p123456z");
+  EXPECT_EQ(CZorpHuSearch::IsKnittedHandCounts(mixed, 0, 0, 0, 0, 0, 0, HU_FORM_KNITTED, hu), 0);
+  EXPECT_EQ(IsKnittedCounts(mixed, 0, 0, 0, 0, 0, 0, HU_FORM_KNITTED, hu), 8);
+  TileCounts good = HandCounts("14m258s369p123456z");
+  hu.Clear();
+  EXPECT_EQ(CZorpHuSearch::IsKnittedHandCounts(good, 0, 0, 0, 0, 0, 0, HU_FORM_KNITTED, hu), 8);
+  EXPECT_EQ(hu.units[0].type, HU_UNIT_KNITTED);
+  // The form must be enabled, hold 14 tiles and no value twice.
+  EXPECT_EQ(CZorpHuSearch::IsKnittedHandCounts(good, 0, 0, 0, 0, 0, 0, 0, hu), 0);
+  EXPECT_EQ(CZorpHuSearch::IsKnittedHandCounts(HandCounts("14m258s369p12345z"), 0, 0, 0, 0, 0, 0,
+                                                HU_FORM_KNITTED, hu),
+            0);
+  EXPECT_EQ(CZorpHuSearch::IsKnittedHandCounts(HandCounts("14m258s369p123455z"), 0, 0, 0, 0, 0,
+                                                0, HU_FORM_KNITTED, hu),
+            0);
+}
+
+TEST(ZorpHuSearch, HooksMarkWordZero) {
+  ZorpScoreReport plain = Score("hand=123m456m789m123p5p win=5p");
+  ZorpScoreReport melded = Score("peng=111m peng=222p chi=345s chi=678s hand=9m win=9m flowers=1");
+  HuResult hu;
+  CZorpHuSearch a(plain.state), b(melded.state);
+  EXPECT_EQ(a.HookConcealed(hu), 0x10000000);
+  EXPECT_EQ(a.HookNoExposedMelds(hu), 0x40000000);
+  EXPECT_EQ(a.HookSingleTileLeft(hu, HU_KIND_THROW), 0);
+  EXPECT_EQ(hu.flags, 0x50000000);
+  HuResult other;
+  EXPECT_EQ(b.HookConcealed(other), 0);
+  EXPECT_EQ(b.HookNoExposedMelds(other), 0);
+  EXPECT_EQ(b.HookSingleTileLeft(other, HU_KIND_SELF_DRAWN), 0);
+  EXPECT_EQ(b.HookSingleTileLeft(other, HU_KIND_THROW), 0x20000000);
+  EXPECT_EQ(other.flags, 0x20000000);
+}
+
+}  // namespace
