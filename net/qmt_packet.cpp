@@ -101,9 +101,8 @@ bool QmtPacketCrcOk(const uint8_t* packet, size_t size) {
 }
 
 std::vector<uint8_t> QmtBuildRawBlock(const void* bytes, uint32_t n) {
-  std::vector<uint8_t> block;
-  block.reserve(4 + n);
-  QmtAppendU32(block, n);
-  if (n) block.insert(block.end(), static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + n);
+  std::vector<uint8_t> block(4 + static_cast<size_t>(n));
+  QmtPutU32(block.data(), n);
+  if (n) std::memcpy(block.data() + 4, bytes, n);
   return block;
 }

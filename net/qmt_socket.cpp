@@ -25,8 +25,6 @@ namespace {
 
 std::atomic<int32_t> g_socketIds{0};
 
-enum class StreamEnd { kOpen, kClosed, kError };
-
 bool SetNonBlocking(int fd) {
   const int flags = fcntl(fd, F_GETFL, 0);
   return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
@@ -141,6 +139,7 @@ int CQmtSocket::Create(int socket, QmtMessageSink* owner, int handshakeMode,
   sendBroken_ = false;
   firstReadDone_ = false;
   desynchronised_ = false;
+  streamEnd_ = kStreamOpen;
   started_.Reset();
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   socket_ = socket;
@@ -302,11 +301,10 @@ std::shared_ptr<QmtPeer> CQmtSocket::PeerFor(const char* host, int port) {
 
 void CQmtSocket::ThreadProc() {
   started_.Set();
-  const int fd = socket_.load();
-  pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  pollfd fds[2] = {{socket_.load(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
   bool watching = true;
   while (!quit_.load()) {
-    fds[0].fd = watching ? fd : -1;  // a negative descriptor is skipped by poll
+    fds[0].events = watching ? POLLIN : 0;  // after the end only the wake-up counts
     fds[0].revents = 0;
     fds[1].revents = 0;
     const int rc = poll(fds, 2, -1);
@@ -315,42 +313,11 @@ void CQmtSocket::ThreadProc() {
       break;
     }
     if (fds[1].revents) break;
-    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-    StreamEnd end = StreamEnd::kOpen;
-    ++readEvents_;
-    auto peer = PeerFor("", 0);
-    std::vector<uint8_t> chunk(GetReadChunk());
-    bool firstData = false;
-    int good = 1;
-    for (;;) {
-      const long n = Recv(fd, chunk.data(), chunk.size());
-      if (n == 0) {
-        end = StreamEnd::kClosed;
-        break;
-      }
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) end = StreamEnd::kError;
-        break;
-      }
-      receivedBytes_ += static_cast<uint64_t>(n);
-      if (!peer || OnRawData(*peer, chunk.data(), static_cast<uint32_t>(n))) continue;
-      if (handshakeMode_ != 0 && !firstReadDone_) {
-        firstData = true;  // the first data only says that the peer is there
-        continue;
-      }
-      if (desynchronised_) continue;
-      peer->receiveBuffer.Append(chunk.data(), static_cast<uint32_t>(n));
-      if (!ProcessPackets(*peer)) good = 0;
-    }
-    if (firstData) {
-      firstReadDone_ = true;
-      SetPeerEvent(*peer);
-    }
-    if (!good) OnError();
-    if (end != StreamEnd::kOpen) {
+    if (!watching || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    if (!OnRead()) OnError();
+    if (streamEnd_ != kStreamOpen) {
       watching = false;
-      if (sendBroken_.load() || end == StreamEnd::kError) {
+      if (sendBroken_.load() || streamEnd_ == kStreamError) {
         OnError();
       } else {
         OnClose();
@@ -360,9 +327,40 @@ void CQmtSocket::ThreadProc() {
 }
 
 int CQmtSocket::OnRead() {
-  // Reading happens in the worker's loop; nothing is buffered elsewhere.
+  ++readEvents_;
+  const int fd = socket_.load();
   auto peer = PeerFor("", 0);
-  return peer ? ProcessPackets(*peer) : 1;
+  std::vector<uint8_t> chunk(GetReadChunk());
+  bool firstData = false;
+  int good = 1;
+  // Each chunk is framed as it arrives, so the receive buffer never holds more
+  // than one unfinished packet and a burst costs time linear in its bytes.
+  for (;;) {
+    const long n = Recv(fd, chunk.data(), chunk.size());
+    if (n == 0) {
+      streamEnd_ = kStreamClosed;
+      break;
+    }
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) streamEnd_ = kStreamError;
+      break;
+    }
+    receivedBytes_ += static_cast<uint64_t>(n);
+    if (!peer || OnRawData(*peer, chunk.data(), static_cast<uint32_t>(n))) continue;
+    if (handshakeMode_ != 0 && !firstReadDone_) {
+      firstData = true;  // the first data only says that the peer is there
+      continue;
+    }
+    if (desynchronised_) continue;
+    peer->receiveBuffer.Append(chunk.data(), static_cast<uint32_t>(n));
+    if (!ProcessPackets(*peer)) good = 0;
+  }
+  if (firstData) {
+    firstReadDone_ = true;
+    SetPeerEvent(*peer);
+  }
+  return good;
 }
 
 int CQmtSocket::ProcessPackets(QmtPeer& peer) {

@@ -144,7 +144,8 @@ class CQmtSocket {
   virtual int DeliverReply(const uint8_t* bytes, uint32_t length, int32_t sequence, QmtPeer& peer);
   virtual void OnError();
   virtual void OnClose();
-  // Reads what the socket holds and processes the packets; 0 reports trouble.
+  // On the worker: reads until the socket would block, framing each chunk;
+  // 0 when a packet was bad. A closed or failed stream is noted for the loop.
   virtual int OnRead();
   virtual int SendParts(const CQmtBuffer& parts, int replyWanted, int crcWanted, const char* host,
                         int port);
@@ -202,6 +203,8 @@ class CQmtSocket {
   std::atomic<uint32_t> readEvents_{0};
   bool firstReadDone_ = false;
   bool desynchronised_ = false;  // framing lost: further bytes are dropped
+  enum StreamEnd { kStreamOpen, kStreamClosed, kStreamError };
+  StreamEnd streamEnd_ = kStreamOpen;  // how the last read found the stream
   CQmtCriticalSection peerLock_;
   std::unordered_map<std::string, std::shared_ptr<QmtPeer>> peers_;
   std::mutex sendLock_;  // one message's packets at a time on the stream

@@ -1,0 +1,7 @@
+# The network benchmarks talk to the loopback test peer of the net tests.
+foreach(target bench_net_roundtrip bench_net_burst)
+  if(TARGET ${target})
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/net/support/loopback_peer.cpp)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  endif()
+endforeach()
