@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "net/base64.h"
@@ -593,5 +594,68 @@ int CProxyConnectSocket::ConnectWithTimeout(const std::string& host, uint16_t po
     uint32_t wait = total - elapsed;
     if (pump_ && pumpSliceMs_ > 0) wait = std::min(wait, static_cast<uint32_t>(pumpSliceMs_));
     Pump(static_cast<int>(wait), cancelFd_, pump_ ? pumpFd_ : -1);
+  }
+}
+
+bool ProxyParseSpec(const std::string& text, ProxySpec& spec) {
+  static const struct {
+    const char* scheme;
+    int type;
+  } kSchemes[] = {{"socks4", PROXY_SOCKS4}, {"socks4a", PROXY_SOCKS4A}, {"socks5", PROXY_SOCKS5}, {"http", PROXY_HTTP}};
+  const size_t sep = text.find("://");
+  if (sep == std::string::npos) return false;
+  std::string scheme = text.substr(0, sep);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  ProxySpec out;
+  for (const auto& s : kSchemes) {
+    if (scheme == s.scheme) out.type = s.type;
+  }
+  if (out.type == PROXY_NONE) return false;
+  std::string rest = text.substr(sep + 3);
+  if (!rest.empty() && rest.back() == '/') rest.pop_back();
+  // The last '@' ends the login, so a password may hold one.
+  const size_t at = rest.rfind('@');
+  if (at != std::string::npos) {
+    const std::string login = rest.substr(0, at);
+    const size_t colon = login.find(':');
+    out.user = login.substr(0, colon);
+    if (colon != std::string::npos) out.password = login.substr(colon + 1);
+    if (out.user.empty()) return false;
+    rest = rest.substr(at + 1);
+  }
+  const size_t colon = rest.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == rest.size() || colon + 6 < rest.size()) return false;
+  out.host = rest.substr(0, colon);
+  unsigned port = 0;
+  for (size_t i = colon + 1; i < rest.size(); ++i) {
+    if (rest[i] < '0' || rest[i] > '9') return false;
+    port = port * 10 + static_cast<unsigned>(rest[i] - '0');
+  }
+  if (port == 0 || port > 65535) return false;
+  out.port = static_cast<uint16_t>(port);
+  spec = out;
+  return true;
+}
+
+const char* ProxyErrorText(int error) {
+  switch (error) {
+    case PROXY_OK:
+      return "no error";
+    case PROXY_ERROR_CONNECT:
+      return "the proxy cannot be reached";
+    case PROXY_ERROR_HANDSHAKE:
+      return "the proxy refused the request or answered wrongly";
+    case PROXY_ERROR_SOCKS5_METHODS:
+      return "the SOCKS5 proxy accepts none of the offered methods";
+    case PROXY_ERROR_SOCKS5_METHOD:
+      return "the SOCKS5 proxy chose an unsupported method";
+    case PROXY_ERROR_SOCKS5_LOGIN:
+      return "the SOCKS5 proxy refused the user and password";
+    case PROXY_ERROR_SOCKS5_NO_LOGIN:
+      return "the SOCKS5 proxy wants a user and password";
+    case PROXY_ERROR_SOCKS4_NAME:
+      return "SOCKS4 needs a target address that resolves here";
+    default:
+      return "unknown proxy error";
   }
 }

@@ -117,6 +117,19 @@ class CProxySocket : public CProxySocketBase {
   bool login_ = false;
 };
 
+// A proxy written as "socks4|socks4a|socks5|http://[user:password@]host:port".
+struct ProxySpec {
+  int type = PROXY_NONE;
+  std::string host;
+  uint16_t port = 0;
+  std::string user;
+  std::string password;
+};
+// False (and spec untouched) when the text is not of that form.
+bool ProxyParseSpec(const std::string& text, ProxySpec& spec);
+// A short English description of a ProxyError code, for tools and logs.
+const char* ProxyErrorText(int error);
+
 // Connects through a proxy and waits until the tunnel stands.
 class CProxyConnectSocket : public CProxySocket {
  public:

@@ -323,6 +323,45 @@ TEST(ProxySocketTest, HttpTargetGivenByAddressIsNamedByItsDottedForm) {
   EXPECT_EQ(proxy.Received(), "CONNECT 10.1.2.3:4660 HTTP/1.1\r\nHost: 10.1.2.3:4660\r\n\r\n");
 }
 
+TEST(ProxySpecTest, ParsesSchemeLoginHostAndPort) {
+  struct Case {
+    std::string text;
+    bool ok;
+    int type;
+    std::string host;
+    uint16_t port;
+    std::string user, password;
+  } cases[] = {
+      {"socks4://10.0.0.1:1080", true, PROXY_SOCKS4, "10.0.0.1", 1080, "", ""},
+      {"SOCKS4A://proxy.example:1080", true, PROXY_SOCKS4A, "proxy.example", 1080, "", ""},
+      {"socks5://u:p@127.0.0.1:9050", true, PROXY_SOCKS5, "127.0.0.1", 9050, "u", "p"},
+      {"http://zorp:pa@ss:w@proxy:3128/", true, PROXY_HTTP, "proxy", 3128, "zorp", "pa@ss:w"},
+      {"http://user@proxy:8080", true, PROXY_HTTP, "proxy", 8080, "user", ""},
+      {"ftp://proxy:21", false, 0, "", 0, "", ""},
+      {"socks5://proxy", false, 0, "", 0, "", ""},
+      {"socks5://proxy:0", false, 0, "", 0, "", ""},
+      {"socks5://proxy:65536", false, 0, "", 0, "", ""},
+      {"socks5://proxy:12x", false, 0, "", 0, "", ""},
+      {"socks5://:1080", false, 0, "", 0, "", ""},
+      {"socks5://:pw@proxy:1080", false, 0, "", 0, "", ""},
+      {"socks5:proxy:1080", false, 0, "", 0, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ProxySpec spec;
+    ASSERT_EQ(ProxyParseSpec(c.text, spec), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(spec.type, PROXY_NONE);
+      continue;
+    }
+    EXPECT_EQ(spec.type, c.type);
+    EXPECT_EQ(spec.host, c.host);
+    EXPECT_EQ(spec.port, c.port);
+    EXPECT_EQ(spec.user, c.user);
+    EXPECT_EQ(spec.password, c.password);
+  }
+}
+
 TEST(ProxySocketTest, BindReportsTheBoundPortThenTheConnection) {
   struct Case {
     const char* name;
