@@ -512,7 +512,9 @@ TEST(HuPropertyTest, SearchAgreesWithBruteForceOnRandomHandsWithJokers) {
     for (int i = 0; i < hu.unitCount; ++i) {
       const HuUnit& u = hu.units[i];
       const bool natural = u.values[0] >= 0 && u.values[1] >= 0 && u.values[2] >= 0;
-      if (natural) EXPECT_EQ(IsUnitValid(u, -1, -1, options), 1) << "unit " << i;
+      if (natural) {
+        EXPECT_EQ(IsUnitValid(u, -1, -1, options), 1) << "unit " << i;
+      }
     }
   }
   EXPECT_GT(wins, 100);
