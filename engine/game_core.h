@@ -3,6 +3,7 @@
 // the engine clock and the int and string core properties.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -94,7 +95,7 @@ class GameCore {
   void Lock();
   void Unlock();
   // Nonzero while some code holds the core lock through Lock.
-  int GetLockCount() const { return lockHeld_; }
+  int GetLockCount() const { return lockHeld_.load(); }
 
   platform::Window* GetWindow() const { return window_; }
 
@@ -111,6 +112,7 @@ class GameCore {
   size_t GetPostedCount() const { return posted_.size(); }
 
  private:
+  void RunFrame();
   void FlushFaults();
 
   std::vector<Module*> modules_;
@@ -123,7 +125,7 @@ class GameCore {
   uint32_t tickLast_ = 0;
   PostedList posted_;
   platform::RecursiveLock lock_;
-  int lockHeld_ = 0;
+  std::atomic<int> lockHeld_{0};
   std::map<int, int> intProps_;
   std::map<int, std::string> stringProps_;
   platform::Window* window_ = nullptr;
