@@ -72,6 +72,20 @@ int QmtResolveAddress(const char* host, int /*port*/, uint32_t* address) {
   return 1;
 }
 
+namespace {
+
+bool MakeAddress(const char* host, int port, sockaddr_in* out) {
+  uint32_t address = 0;
+  if (!QmtResolveAddress(host, port, &address)) return false;
+  *out = sockaddr_in{};
+  out->sin_family = AF_INET;
+  out->sin_port = htons(static_cast<uint16_t>(port));
+  out->sin_addr.s_addr = address;
+  return true;
+}
+
+}  // namespace
+
 int QmtGetConnectTime(int socket) {
   if (socket < 0) return -1;
   sockaddr_in peer{};
@@ -175,12 +189,8 @@ int CQmtSocket::Create(int socket, QmtMessageSink* owner, int handshakeMode,
 
 int CQmtSocket::ConnectWithTimeout(const char* host, int port, int seconds, bool alreadyConnected) {
   if (alreadyConnected) return 1;
-  uint32_t address = 0;
-  if (!QmtResolveAddress(host, port, &address)) return 0;
   sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<uint16_t>(port));
-  to.sin_addr.s_addr = address;
+  if (!MakeAddress(host, port, &to)) return 0;
   const int fd = socket_.load();
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) == 0) return 1;
   if (errno != EINPROGRESS && errno != EINTR) return 0;
@@ -198,12 +208,8 @@ int CQmtSocket::ConnectWithTimeout(const char* host, int port, int seconds, bool
 }
 
 int CQmtSocket::Bind(const char* host, int port) {
-  uint32_t address = 0;
-  if (!QmtResolveAddress(host, port, &address)) return 0;
   sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_port = htons(static_cast<uint16_t>(port));
-  at.sin_addr.s_addr = address;
+  if (!MakeAddress(host, port, &at)) return 0;
   return ::bind(socket_.load(), reinterpret_cast<const sockaddr*>(&at), sizeof(at)) == 0 ? 1 : 0;
 }
 

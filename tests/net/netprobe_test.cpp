@@ -1,8 +1,4 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -68,16 +64,7 @@ TEST(NetprobeTest, ReportsTimeOutsWrongKeysAndRefusals) {
   EXPECT_EQ(r.status, 3) << r.out;
   peer.Stop();
 
-  // A port with nobody listening.
-  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
-  socklen_t size = sizeof(at);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&at), &size);
-  const uint16_t port = ntohs(at.sin_port);
-  ::close(probe);
+  const uint16_t port = qmt_test::UnusedPort();
   r = Probe("--port " + std::to_string(port) + " --request 1");
   EXPECT_EQ(r.status, 2) << r.out;
   EXPECT_NE(r.out.find("cannot connect"), std::string::npos) << r.out;

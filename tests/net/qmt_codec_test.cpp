@@ -18,10 +18,13 @@
 #include "net/qmt_log.h"
 #include "net/qmt_message.h"
 #include "net/qmt_packet.h"
+#include "net/support/loopback_peer.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+using qmt_test::Pattern;
 
 const uint8_t* Key() { return QmtDefaultPacketKey().data(); }
 
@@ -30,15 +33,6 @@ void Fill(CQmtBuffer& b, const Bytes& bytes) {
   b.Clear();
   b.Append(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
-Bytes Pattern(size_t n, uint32_t seed = 1) {
-  Bytes out(n);
-  for (size_t i = 0; i < n; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    out[i] = static_cast<uint8_t>(seed >> 16);
-  }
-  return out;
-}
-
 // Log lines go to a private folder so tests can read them.
 class LogFolder {
  public:

@@ -24,21 +24,13 @@ using qmt_test::Bytes;
 using qmt_test::LoopbackPeer;
 using qmt_test::MakeMessage;
 using qmt_test::PeerMessage;
+using qmt_test::Pattern;
 using qmt_test::PeerPacket;
 using qmt_test::PlainMessage;
 using qmt_test::RecordingSink;
 using qmt_test::WireCodec;
 
 const uint8_t* Key() { return QmtDefaultPacketKey().data(); }
-
-Bytes Pattern(size_t n, uint32_t seed = 7) {
-  Bytes out(n);
-  for (size_t i = 0; i < n; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    out[i] = static_cast<uint8_t>(seed >> 16);
-  }
-  return out;
-}
 
 struct Outcome {
   int ok = 0;
@@ -67,19 +59,24 @@ std::future<Outcome> Ask(CQmtSocket& socket, int32_t id, Bytes data, uint32_t ti
   });
 }
 
+// Connects socket to peer with the greeting and reads the greeting there.
+void ConnectAndGreet(CQmtSocket& socket, LoopbackPeer& peer, RecordingSink& sink,
+                     Bytes* greeting = nullptr) {
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 10, &sink, 0, QMT_GREETING,
+                           QMT_GREETING_LENGTH, 10000),
+            1);
+  ASSERT_TRUE(peer.Accept());
+  Bytes block;
+  ASSERT_TRUE(peer.ReadGreeting(&block));
+  if (greeting) *greeting = block;
+}
+
 class SocketTest : public ::testing::Test {
  protected:
   void SetUp() override { socket_.SetCodec(Key(), 128, QMT_CIPHER_AES, 0); }
   void TearDown() override { socket_.Close(); }
 
-  void Connect() {
-    ASSERT_EQ(socket_.Connect("127.0.0.1", peer_.Port(), 10, &sink_, 0, QMT_GREETING,
-                              QMT_GREETING_LENGTH, 10000),
-              1);
-    ASSERT_TRUE(peer_.Accept());
-    Bytes greeting;
-    ASSERT_TRUE(peer_.ReadGreeting(&greeting));
-  }
+  void Connect() { ConnectAndGreet(socket_, peer_, sink_); }
 
   // A notice that tells the test that everything sent before it was processed.
   void SendMarkerAndWait(size_t expectedCount) {
@@ -96,12 +93,8 @@ class SocketTest : public ::testing::Test {
 };
 
 TEST_F(SocketTest, GreetingAndRequestPacketsOnTheWire) {
-  ASSERT_EQ(socket_.Connect("127.0.0.1", peer_.Port(), 10, &sink_, 0, QMT_GREETING,
-                            QMT_GREETING_LENGTH, 10000),
-            1);
-  ASSERT_TRUE(peer_.Accept());
   Bytes greeting;
-  ASSERT_TRUE(peer_.ReadGreeting(&greeting));
+  ConnectAndGreet(socket_, peer_, sink_, &greeting);
   Bytes expected = {0x15, 0, 0, 0};
   expected.insert(expected.end(), QMT_GREETING, QMT_GREETING + 21);
   EXPECT_EQ(greeting, expected);
@@ -295,12 +288,7 @@ TEST_F(SocketTest, BadLengthsEndTheFraming) {
     LoopbackPeer peer(codec_);
     RecordingSink sink;
     CQmtSocket socket(Key(), 128, QMT_CIPHER_AES, 0, 1, QMT_MAX_PART_LENGTH);
-    ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 10, &sink, 0, QMT_GREETING,
-                             QMT_GREETING_LENGTH, 10000),
-              1);
-    ASSERT_TRUE(peer.Accept());
-    Bytes greeting;
-    ASSERT_TRUE(peer.ReadGreeting(&greeting));
+    ConnectAndGreet(socket, peer, sink);
     Bytes b(8, 0);
     QmtPutI32(b.data(), total);
     ASSERT_TRUE(peer.Send(b));
@@ -459,26 +447,20 @@ TEST_F(SocketTest, RefusedPostsFreeTheirRecords) {
 
 TEST(QmtSocketConnectTest, RefusedAndUnansweredConnectsFail) {
   RecordingSink sink;
-  // A port with nobody listening.
-  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
-  socklen_t size = sizeof(at);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&at), &size);
-  ::close(probe);
   CQmtSocket socket(Key(), 128, QMT_CIPHER_AES, 0, 1, 4000);
-  EXPECT_EQ(socket.Connect("127.0.0.1", ntohs(at.sin_port), 10, &sink, 0, QMT_GREETING, 21, 0), 0);
+  EXPECT_EQ(socket.Connect("127.0.0.1", qmt_test::UnusedPort(), 10, &sink, 0, QMT_GREETING, 21, 0), 0);
   EXPECT_EQ(socket.GetSocket(), -1);
-  EXPECT_EQ(socket.Connect("no-such-host.invalid", 1, 1, &sink, 0, QMT_GREETING, 21, 0), 0);
+  // A host text too long to be a name fails before any lookup.
+  EXPECT_EQ(socket.Connect(std::string(200, 'a').c_str(), 1, 1, &sink, 0, QMT_GREETING, 21, 0), 0);
 
   // A listener whose queue is full never completes the handshake.
   int full = ::socket(AF_INET, SOCK_STREAM, 0);
-  at.sin_port = 0;
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(::bind(full, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
   ASSERT_EQ(::listen(full, 0), 0);
-  size = sizeof(at);
+  socklen_t size = sizeof(at);
   getsockname(full, reinterpret_cast<sockaddr*>(&at), &size);
   std::vector<int> fillers;
   for (int i = 0; i < 4; ++i) {
@@ -542,12 +524,7 @@ class CutShortSocket : public CQmtSocket {
 
 TEST_F(SocketTest, ACutShortPacketEndsTheConnectionWithAnError) {
   CutShortSocket socket;
-  ASSERT_EQ(socket.Connect("127.0.0.1", peer_.Port(), 10, &sink_, 0, QMT_GREETING,
-                           QMT_GREETING_LENGTH, 10000),
-            1);
-  ASSERT_TRUE(peer_.Accept());
-  Bytes greeting;
-  ASSERT_TRUE(peer_.ReadGreeting(&greeting));
+  ConnectAndGreet(socket, peer_, sink_);
   socket.armed = 1;
   EXPECT_EQ(Ask(socket, 1, {}, 1000).get().ok, 0);
   uint8_t head[10];

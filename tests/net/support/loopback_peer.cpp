@@ -41,6 +41,30 @@ PlainMessage MakeMessage(int32_t id, Bytes data) {
   return m;
 }
 
+Bytes Pattern(size_t n, uint32_t seed) {
+  Bytes out(n);
+  for (size_t i = 0; i < n; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    out[i] = static_cast<uint8_t>(seed >> 16);
+  }
+  return out;
+}
+
+uint16_t UnusedPort() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof(at);
+  uint16_t port = 0;
+  if (::bind(probe, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0 &&
+      getsockname(probe, reinterpret_cast<sockaddr*>(&at), &size) == 0) {
+    port = ntohs(at.sin_port);
+  }
+  ::close(probe);
+  return port;
+}
+
 Bytes EncodeMessage(const WireCodec& codec, const PlainMessage& message) {
   QmtMessage m;
   for (int i = 0; i < 6; ++i) m.header.words[i] = message.words[i];

@@ -36,6 +36,11 @@ struct PlainMessage {
 };
 PlainMessage MakeMessage(int32_t id, Bytes data = {});
 
+// Deterministic filler bytes.
+Bytes Pattern(size_t n, uint32_t seed = 7);
+// A loopback port that nobody listens on.
+uint16_t UnusedPort();
+
 // Plain message -> composed layers, and back (false when it does not decode).
 Bytes EncodeMessage(const WireCodec& codec, const PlainMessage& message);
 bool DecodeMessage(const WireCodec& codec, const Bytes& encoded, PlainMessage* out);
