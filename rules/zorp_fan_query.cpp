@@ -122,10 +122,15 @@ bool ParseInt(const std::string& text, int lo, int hi, int& out) {
 }
 
 std::string ValueText(int v) {
-  if (v < 0) return "*" + ValueText(-v);  // a joker standing in
-  if (v <= 0 || v >= 50 || v % 10 == 0) return "?";
-  static const char kSuits[] = "mspzf";
-  return std::string(1, static_cast<char>('0' + v % 10)) + kSuits[v / 10];
+  std::string text;
+  if (v < 0) {
+    text += '*';  // a joker standing in
+    v = -v;
+  }
+  if (v <= 0 || v >= 50 || v % 10 == 0) return text + '?';
+  text += static_cast<char>('0' + v % 10);
+  text += "mspzf"[v / 10];
+  return text;
 }
 
 }  // namespace
@@ -136,7 +141,10 @@ std::string ZorpScoreReport::FanList() const {
     if (!fans[fan]) continue;
     if (!out.empty()) out += ' ';
     out += std::to_string(fan);
-    if (fans[fan] != FanPointsOf(fan)) out += "=" + std::to_string(fans[fan]);
+    if (fans[fan] != FanPointsOf(fan)) {
+      out += '=';
+      out += std::to_string(fans[fan]);
+    }
   }
   return out;
 }
