@@ -154,8 +154,13 @@ int AddJokerUnit(HuResult& hu, int type, int fromPool1, int fromPool2, int joker
 }
 
 void MergeHuResult(HuResult& dst, const HuResult& src) {
-  for (int i = 0; i < kCounters; ++i) dst.SetWord(i, dst.Word(i) | src.Word(i));
-  for (int i = kCounters; i < kUnitCount; ++i) dst.SetWord(i, dst.Word(i) + src.Word(i));
+  dst.flags |= src.flags;
+  dst.waits |= src.waits;
+  for (int i = 0; i < 2; ++i) dst.moreFlags[i] |= src.moreFlags[i];
+  for (int i = 0; i < 32; ++i) {
+    dst.counters[i] += src.counters[i];
+    dst.counters2[i] += src.counters2[i];
+  }
 }
 
 int CountKongUnits(const HuResult& hu) {

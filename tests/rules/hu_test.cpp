@@ -1,10 +1,10 @@
 #include "rules/hand_notation.h"
 #include "rules/hu_tests.h"
 #include "rules/rules_kit.h"
+#include "rules/support/hu_brute_force.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -355,70 +355,6 @@ TEST(HuWaitTest, AnyWaitAndSpecialFormsWithJokers) {
       << "the kept joker is not dropped from the hand";
 }
 
-// ---- Brute force: every way of cutting a hand into the kit's units ----
-
-struct Brute {
-  int options = 0;
-  std::map<std::string, bool> memo;
-
-  static std::string Key(const TileCounts& c, int jokers, int pair) {
-    std::string k(c.slots.begin(), c.slots.end());
-    k += static_cast<char>(jokers);
-    k += static_cast<char>(pair);
-    return k;
-  }
-
-  bool Solve(TileCounts& c, int jokers, int pair) {
-    if (c.Total() == 0 && jokers == 0) return true;
-    const std::string key = Key(c, jokers, pair);
-    if (auto it = memo.find(key); it != memo.end()) return it->second;
-    bool ok = false;
-    auto tryUnit = [&](std::vector<int> held, int k, int newPair) {
-      if (ok || k > jokers) return;
-      for (size_t i = 0; i < held.size(); ++i) {
-        if (c[held[i]] <= 0) {
-          for (size_t r = 0; r < i; ++r) c.Add(held[r], 1);
-          return;
-        }
-        c.Add(held[i], -1);
-      }
-      ok = Solve(c, jokers - k, newPair);
-      for (int v : held) c.Add(v, 1);
-    };
-    // Units made of jokers alone may come at any point.
-    tryUnit({}, 3, pair);
-    if (!pair) tryUnit({}, 2, 1);
-    for (int v = 1; v < 64 && !ok; ++v) {
-      if (c[v] == 0) continue;
-      tryUnit({v, v, v, v}, 0, pair);
-      tryUnit({v, v, v}, 0, pair);
-      tryUnit({v, v}, 1, pair);
-      tryUnit({v}, 2, pair);
-      if (!pair) {
-        tryUnit({v, v}, 0, 1);
-        tryUnit({v}, 1, 1);
-      }
-      if (v < 30) {
-        const int r = v % 10;
-        if (r <= 7) tryUnit({v, v + 1, v + 2}, 0, pair);
-        if (r <= 8) tryUnit({v, v + 1}, 1, pair);
-        if (r <= 7) tryUnit({v, v + 2}, 1, pair);
-      } else if (options & KIT_OPT_HONOR_SEQUENCES) {
-        const int first = v <= 34 ? 31 : 35, last = v <= 34 ? 34 : 37;
-        for (int a = first; a <= last; ++a) {
-          for (int b = a + 1; b <= last; ++b) {
-            if (a == v || b == v) continue;
-            if (a > v) tryUnit({v, a, b}, 0, pair);
-          }
-          if (a > v) tryUnit({v, a}, 1, pair);
-        }
-      }
-    }
-    memo[key] = ok;
-    return ok;
-  }
-};
-
 TileCounts RandomCompleteHand(std::mt19937& rng, int suits, bool honours) {
   for (;;) {
     TileCounts c;
@@ -474,8 +410,8 @@ TEST(HuPropertyTest, CompleteHandsWinAndRebuildTheirCounts) {
       TileCounts copy = less;
       const int got = DecomposeStandard(copy, 0, 0, 0, 0, 0, 0, 0, r, 0);
       EXPECT_EQ(copy, less) << "the search restores the counts";
-      Brute brute;
-      EXPECT_EQ(got != 0, brute.Solve(less, 0, 0)) << "without " << values[k];
+      HuBruteForce brute;
+      EXPECT_EQ(got != 0, brute.Solve(less, 0)) << "without " << values[k];
     }
   }
 }
@@ -499,11 +435,10 @@ TEST(HuPropertyTest, SearchAgreesWithBruteForceOnRandomHandsWithJokers) {
     HuResult hu;
     TileCounts copy = c;
     const int got = DecomposeStandard(copy, pool1, jokers - pool1, 25, 31, 0, options, 0, hu, 0);
-    Brute brute;
+    HuBruteForce brute;
     brute.options = options;
-    TileCounts b = c;
     SCOPED_TRACE(FormatCounts(c) + " jokers " + std::to_string(jokers));
-    ASSERT_EQ(got != 0, brute.Solve(b, jokers, 0));
+    ASSERT_EQ(got != 0, brute.Solve(c, jokers));
     if (!got) continue;
     ++wins;
     int slots = 0;
