@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/blit.h"
+#include "engine/painter.h"
 
 namespace {
 
@@ -148,6 +149,45 @@ void BM_Pixman(benchmark::State& state) {
   state.SetLabel(kNames[kind]);
 }
 
+// A full frame: 1366 x 768, 200 sprites (64 x 64 with alpha, a quarter of
+// them rotated and a quarter scaled), 50 dirty rectangles of up to 64 x 64.
+// Arg 0 draws every item whole, arg 1 only inside the dirty rectangles.
+void BM_Frame(benchmark::State& state) {
+  constexpr int kW = 1366, kH = 768;
+  HeadlessPresenter screen;
+  Painter painter(&screen);
+  painter.SetSize(kW, kH);
+  painter.Fill(0x00406080);
+  painter.SetClipToDirty(state.range(0) != 0);
+  Fixture sprite(64, 64, 64, 64, IMAGE_ALPHA, true);
+  ImageInfo info;
+  info.record = &sprite.record;
+  info.width = 64, info.height = 64, info.colorKey = IMAGE_BLEND_KEY;
+  uint32_t seed = 1;
+  auto next = [&](int n) { seed = seed * 1664525u + 1013904223u; return static_cast<int>((seed >> 8) % n); };
+  std::vector<BlitParams> items(200);
+  for (size_t i = 0; i < items.size(); ++i) {
+    BlitParams& p = items[i];
+    p.centreX = next(kW), p.centreY = next(kH);
+    p.width = i % 4 == 1 ? 96 : 64, p.height = i % 4 == 1 ? 80 : 64;
+    p.angle = i % 4 == 2 ? 25 : 0;
+  }
+  std::vector<BlitRect> dirty(50);
+  for (BlitRect& r : dirty) {
+    r.left = next(kW), r.top = next(kH);
+    r.right = r.left + 8 + next(56), r.bottom = r.top + 8 + next(56);
+  }
+  for (auto _ : state) {
+    std::vector<BlitRect> rects = dirty;
+    painter.BeginPresent(rects.data(), static_cast<int>(rects.size()));
+    for (const BlitParams& p : items) painter.DrawSprite(p, info, 1.0);
+    painter.EndPresent();
+    benchmark::DoNotOptimize(painter.Display());
+  }
+  state.counters["frames/s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+  state.SetLabel(state.range(0) ? "clipped to dirty" : "items whole");
+}
+
 void Cases(benchmark::internal::Benchmark* b) {
   for (int s = 0; s < 2; ++s) {
     for (int k = 0; k < 7; ++k) b->Args({s, k});
@@ -155,6 +195,7 @@ void Cases(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Memcpy)->Arg(0)->Arg(1);
+BENCHMARK(BM_Frame)->Arg(0)->Arg(1);
 BENCHMARK(BM_Blit)->Apply(Cases);
 BENCHMARK(BM_Pixman)->Apply(Cases);
 

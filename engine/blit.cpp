@@ -393,6 +393,27 @@ BlitRect GetSpriteBounds(BlitParams& params) {
           ClampToInt32(top + params.height)};
 }
 
+BlitRect GetBlitBounds(const BlitParams& params) {
+  BlitParams straight = params;
+  straight.angle = 0;
+  BlitRect bounds = GetSpriteBounds(straight);
+  if (params.angle != 0 || (params.flags & BLIT_INVERT)) {
+    // The walked square starts at centre - radius and is at most 2R wide.
+    const int64_t full = BlitRadius(params.width, params.height);
+    const int64_t r = params.radius > 0 ? params.radius : full;
+    const BlitRect square{ClampToInt32(params.centreX - r), ClampToInt32(params.centreY - r),
+                          ClampToInt32(params.centreX - r + 2 * full),
+                          ClampToInt32(params.centreY - r + 2 * full)};
+    if (params.angle != 0) {
+      bounds = square;
+    } else {
+      bounds = {std::min(bounds.left, square.left), std::min(bounds.top, square.top),
+                std::max(bounds.right, square.right), std::max(bounds.bottom, square.bottom)};
+    }
+  }
+  return bounds;
+}
+
 BlitRect GetBlitClipRect(const BlitParams& params, const SurfaceInfo& surface) {
   const int64_t d = int64_t{params.x} - params.centreX;
   const int64_t e = int64_t{params.y} - params.centreY;

@@ -95,6 +95,10 @@ int32_t BlitRadius(int32_t width, int32_t height);
 // the centre (R computed and stored back when params.radius <= 0).
 BlitRect GetSpriteBounds(BlitParams& params);
 
+// A rectangle that holds every pixel a draw with these params can touch
+// (whatever the source rectangle); params are not changed.
+BlitRect GetBlitBounds(const BlitParams& params);
+
 // The surface intersected with the clip rectangle moved by the object's offset
 // from its centre; all zero when empty.
 BlitRect GetBlitClipRect(const BlitParams& params, const SurfaceInfo& surface);

@@ -220,11 +220,24 @@ BlitResult Painter::DrawSprite(BlitParams params, const ImageInfo& info, double 
                      info.colorKey);
   }
   BlitResult result = BlitResult::Nothing;
+  const BlitRect bounds = GetBlitBounds(params);
+  bool met = false;
   for (const BlitRect& r : cover_) {
+    if (r.right <= bounds.left || r.left >= bounds.right || r.bottom <= bounds.top ||
+        r.top >= bounds.bottom) {
+      continue;
+    }
+    met = true;
     BlitParams p = params;
     result = BlitImage(s, p, *info.record, info.sourceX, sy, info.width, info.height, alpha,
                        info.colorKey, r);
     if (result != BlitResult::Drawn) break;  // nothing to draw anywhere
+  }
+  // An item that meets no rectangle reports what drawing it would.
+  if (!met) {
+    BlitParams p = params;
+    result = BlitImage(s, p, *info.record, info.sourceX, sy, info.width, info.height, alpha,
+                       info.colorKey, BlitRect{});
   }
   return result;
 }

@@ -331,6 +331,18 @@ TEST(BlitDifferential, MatchesScalarModelAcrossTheCaseTable) {
                     }
                   }
                   if (!limitedOk && ++failures <= 10) ADD_FAILURE() << "limited draw differs, case " << cases;
+                  // Nothing changes outside the draw's bounds.
+                  BlitParams b = Place(pos.x, pos.y, sz.w, sz.h, angle, flags);
+                  const BlitRect bounds = GetBlitBounds(b);
+                  for (int y = 0; y < kSH; ++y) {
+                    for (int x = 0; x < kSW; ++x) {
+                      const bool inside = x >= bounds.left && x < bounds.right && y >= bounds.top && y < bounds.bottom;
+                      const size_t at = static_cast<size_t>(y * kSW + x);
+                      if (!inside && want[at] != backdrop[at] && ++failures <= 10) {
+                        ADD_FAILURE() << "pixel outside the bounds changed, case " << cases;
+                      }
+                    }
+                  }
                   if (rg != rw || got != want || p.radius != q.radius) {
                     if (++failures <= 10) {
                       size_t at = 0;
