@@ -632,6 +632,14 @@ int CGameTable::CoverLosses(std::span<const int32_t> balances, std::span<int32_t
       changes[k] = ClampToInt32(changes[k] - take);
       shortfall -= take;
     }
+    // A winner already emptied by an earlier loser leaves its part to the
+    // others, in chair order.
+    for (int k = 0; k < n && shortfall > 0; ++k) {
+      if (g[k] <= 0 || changes[k] <= 0) continue;
+      const int64_t take = std::min<int64_t>(shortfall, changes[k]);
+      changes[k] = ClampToInt32(changes[k] - take);
+      shortfall -= take;
+    }
   }
   int64_t sum = 0;
   for (int c = 0; c < n; ++c) sum += changes[c];
