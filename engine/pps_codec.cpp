@@ -2,12 +2,11 @@
 
 #include <zlib.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/engine_tools.h"
 #include "engine/resource_bytes.h"
-#include "platform/paths.h"
 
 // ---- headers ---------------------------------------------------------------
 
@@ -465,9 +464,7 @@ int SavePpsFile(const uint8_t* data, size_t size, const std::string& path) {
   PpsHeader h;
   if (!ReadPpsHeader(data, size, &h) || h.magic[0] != 'p' || h.magic[1] != 'p' || h.magic[2] != 's')
     return 0;
+  // Only the stated container is written, and only when the data hold it all.
   if (h.containerSize == 0 || h.containerSize > size) return 0;
-  std::FILE* f = std::fopen(platform::ToNativePath(path).c_str(), "wb");
-  if (f == nullptr) return 0;
-  const bool wrote = std::fwrite(data, 1, h.containerSize, f) == h.containerSize;
-  return (std::fclose(f) == 0 && wrote) ? 1 : 0;
+  return WriteWholeFile(path.c_str(), data, h.containerSize);
 }

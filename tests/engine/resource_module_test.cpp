@@ -1,0 +1,198 @@
+// The resource index: packs made by obrpack read back entry by entry, the
+// precedence of files, memory blocks and packs, lazy reads, and damaged packs.
+#include "engine/resource_module.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/resource_bytes.h"
+#include "engine/resource_pack.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kPacks = std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/packs/";
+
+std::string Text(const ResourceRecord* r) {
+  return r ? std::string(reinterpret_cast<const char*>(r->data), r->size) : "<null>";
+}
+
+class ResourceModuleTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(testing::TempDir()) / ("res_" + std::to_string(::getpid()) + "_" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    setenv("ZORP_HOME", dir_.c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+  std::string WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+    return Write(name, std::string(bytes.begin(), bytes.end()));
+  }
+
+  fs::path dir_;
+  ResourceModule m_;
+};
+
+}  // namespace
+
+TEST_F(ResourceModuleTest, PackFromObrpackReadsBackEveryEntry) {
+  ResourcePack pack;
+  ASSERT_TRUE(pack.Open(kPacks + "skin_a.obr")) << pack.Error();
+  ASSERT_EQ(m_.LoadPack((kPacks + "skin_a.obr").c_str()), 3);
+  for (const fs::directory_entry& e : fs::directory_iterator(kPacks + "skin_a")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const ResourceKey key = ResourceKeyForFile(e.path().filename().string());
+    EXPECT_EQ(Text(m_.GetResource(key)), want) << e.path();
+    EXPECT_EQ(m_.GetResource(key)->data[want.size()], 0);
+    EXPECT_EQ(m_.GetResource(key)->flags, 0x21u);
+  }
+  const ResourceRecord* hit = m_.GetResource(MakeResourceKey("hit.sound"));
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->extensionHash, RSHashOf(".wav"));
+  EXPECT_EQ(hit->classHash, RSHashOf(".sound"));
+  // The directory walk with an extension filter.
+  pack.Rewind();
+  PackEntry e;
+  ASSERT_TRUE(pack.GetEntry(&e));
+  EXPECT_TRUE(pack.NextEntry(RSHashOf(".txt")));
+  ASSERT_TRUE(pack.GetEntry(&e));
+  EXPECT_EQ(e.key, MakeResourceKey("readme.text"));
+  EXPECT_FALSE(pack.NextEntry(RSHashOf(".txt")));
+}
+
+TEST_F(ResourceModuleTest, Precedence) {
+  // A loose file added before the packs keeps its key; the first pack wins
+  // over the second; a file or memory block added later replaces a pack entry.
+  const std::string loose = Write("hit.wav", "loose-hit");
+  ResourceKey key;
+  m_.AddFile(&key, loose.c_str());
+  EXPECT_EQ(key, MakeResourceKey("hit.sound"));
+  EXPECT_EQ(m_.LoadPack((kPacks + "skin_a.obr").c_str()), 3);
+  EXPECT_EQ(m_.LoadPack((kPacks + "skin_b.obr").c_str()), 2);
+  EXPECT_EQ(Text(m_.GetResource(MakeResourceKey("hit.sound"))), "loose-hit");
+  EXPECT_EQ(Text(m_.GetResource(MakeResourceKey("extra.imge"))), "B-extra");
+  EXPECT_EQ(Text(m_.GetResource(MakeResourceKey("Button.imge"))), "A-button");
+
+  auto* block = static_cast<uint8_t*>(std::malloc(3));
+  std::memcpy(block, "mem", 3);
+  m_.AddMemory(&key, "Button.png", block, 3);
+  EXPECT_EQ(Text(m_.GetResource(MakeResourceKey("Button.imge"))), "mem");
+  EXPECT_EQ(m_.GetResource(key)->data[3], 0);
+  const std::string later = Write("extra.pcx", "later");
+  m_.AddFile(&key, later.c_str(), nullptr);
+  EXPECT_EQ(Text(m_.GetResource(MakeResourceKey("extra.imge"))), "later");
+
+  // Released keys are gone; the packs' handles stay open.
+  m_.ReleaseByName(later.c_str());
+  EXPECT_FALSE(m_.Exists(MakeResourceKey("extra.imge")));
+  EXPECT_EQ(m_.OpenFileCount(), 2u);
+  m_.Release();
+  EXPECT_EQ(m_.OpenFileCount(), 0u);
+  EXPECT_EQ(m_.GetResource(MakeResourceKey("readme.text")), nullptr);
+}
+
+TEST_F(ResourceModuleTest, LooseFilesAreReadLazily) {
+  const std::string path = Write("Notes.TXT", "first");
+  ResourceKey key;
+  m_.AddFile(&key, path.c_str());
+  m_.AddFile(&key, path.c_str());  // the same path twice: one entry
+  EXPECT_EQ(m_.Count(), 1u);
+  EXPECT_EQ(key, MakeResourceKey("Notes.text"));
+  Write("Notes.TXT", "second, longer");  // changed before the first read
+  const ResourceRecord* r = m_.GetResource(key);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->size, 14u);
+  EXPECT_EQ(Text(r), "second, longer");
+  EXPECT_EQ(m_.OpenFileCount(), 0u);  // loose files are not held open
+
+  m_.AddFile(&key, (dir_ / "missing.png").c_str());
+  EXPECT_EQ(key, ResourceKey{});
+  const std::string empty = Write("empty.ini", "");
+  m_.AddFile(&key, empty.c_str());
+  EXPECT_TRUE(m_.Exists(key));
+  EXPECT_EQ(m_.GetBytes(key), nullptr);  // nothing to read is a clean failure
+
+  m_.AddFile(&key, path.c_str(), "alias");
+  EXPECT_EQ(key, MakeResourceKey("alias.text"));
+  EXPECT_EQ(m_.GetBytes(MakeResourceKey("nothing.imge")), nullptr);
+}
+
+TEST_F(ResourceModuleTest, DirectoryAndMessages) {
+  fs::create_directories(dir_ / "skin" / "sub");
+  Write("skin/a.bmp", "a");
+  Write("skin/b.mid", "b");
+  Write("skin/sub/c.png", "c");
+  const std::string folder = (dir_ / "skin").string();
+  EXPECT_EQ(m_.OnMessage(MSG_ADD_RESOURCE_DIRECTORY, reinterpret_cast<std::intptr_t>(folder.c_str()), 0), 2);
+  EXPECT_TRUE(m_.Exists(MakeResourceKey("a.imge")));
+  EXPECT_TRUE(m_.Exists(MakeResourceKey("b.sound")));
+  EXPECT_FALSE(m_.Exists(MakeResourceKey("c.imge")));
+  const std::string pack = kPacks + "skin_b.obr";
+  EXPECT_EQ(m_.OnMessage(MSG_LOAD_RESOURCE_PACK, reinterpret_cast<std::intptr_t>(pack.c_str()), 0), 2);
+  const std::string file = Write("x.ogg", "x");
+  EXPECT_EQ(m_.OnMessage(MSG_ADD_RESOURCE_FILE, reinterpret_cast<std::intptr_t>(file.c_str()), 0), 0);
+  EXPECT_TRUE(m_.Exists(MakeResourceKey("x.sound")));
+  EXPECT_EQ(m_.OnMessage(4711, 0, 0), ORBILON_RETURN_SUCCESS);
+  EXPECT_EQ(m_.GetModuleID(), 1001);
+  EXPECT_STREQ(m_.GetModuleName(), "ResourceModule");
+}
+
+TEST_F(ResourceModuleTest, DamagedPacksAreRefused) {
+  std::vector<PackItem> items(2);
+  items[0] = {MakeResourceKey("one.imge"), RSHashOf(".png"), {1, 2, 3}};
+  items[1] = {MakeResourceKey("two.imge"), RSHashOf(".png"), {4, 5}};
+  const std::vector<uint8_t> good = BuildPack(items);
+  using Edit = void (*)(std::vector<uint8_t>&);
+  const struct {
+    const char* what;
+    Edit edit;
+  } cases[] = {
+      {"empty file", [](std::vector<uint8_t>& b) { b.clear(); }},
+      {"truncated header", [](std::vector<uint8_t>& b) { b.resize(100); }},
+      {"N too large", [](std::vector<uint8_t>& b) { PutLe32(&b[104], 3); }},
+      {"N huge", [](std::vector<uint8_t>& b) { PutLe32(&b[104], 0x80000000u); }},
+      {"entry past the end", [](std::vector<uint8_t>& b) { PutLe32(&b[176 + 32 + 12], 300); }},
+      {"size 0xFFFFFFFF", [](std::vector<uint8_t>& b) { PutLe32(&b[176 + 16], 0xFFFFFFFFu); }},
+      {"offset wraps 32 bits", [](std::vector<uint8_t>& b) { PutLe32(&b[176 + 12], 0xFFFFFFF0u); PutLe32(&b[176 + 16], 0x20); }},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> b = good;
+    c.edit(b);
+    const std::string path = WriteBytes("bad.obr", b);
+    ResourceModule m;
+    EXPECT_EQ(m.LoadPack(path.c_str()), 0) << c.what;
+    EXPECT_EQ(m.Count(), 0u) << c.what;
+    ResourcePack p;
+    EXPECT_FALSE(p.OpenMemory(b.data(), b.size())) << c.what;
+  }
+  EXPECT_EQ(m_.LoadPack((dir_ / "absent.obr").c_str()), 0);
+  // The failure goes to the error log.
+  bool logged = false;
+  for (const auto& e : fs::directory_iterator(dir_))
+    if (e.path().filename().string().rfind("Game", 0) == 0) logged = true;
+  EXPECT_TRUE(logged);
+
+  // A zero-size entry and a pack cut short after loading both read as null.
+  items[1].data.clear();
+  std::vector<uint8_t> zero = BuildPack(items);
+  const std::string path = WriteBytes("zero.obr", zero);
+  ASSERT_EQ(m_.LoadPack(path.c_str()), 2);
+  EXPECT_EQ(m_.GetBytes(MakeResourceKey("two.imge")), nullptr);
+  fs::resize_file(path, zero.size() - 2);
+  EXPECT_EQ(m_.GetBytes(MakeResourceKey("one.imge")), nullptr);
+}
