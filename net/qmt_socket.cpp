@@ -121,6 +121,11 @@ int CQmtSocket::SetCodec(const uint8_t* key, uint32_t keyBits, uint32_t cipherFl
   return 1;
 }
 
+void CQmtSocket::SetWaitPump(std::function<void()> pump, uint32_t sliceMs) {
+  waitPump_ = std::move(pump);
+  waitSliceMs_ = sliceMs;
+}
+
 bool CQmtSocket::IsConnected() const { return QmtIsSocketConnected(socket_.load()); }
 
 int CQmtSocket::Connect(const char* host, int port, int timeoutSeconds, QmtMessageSink* owner,
@@ -611,7 +616,21 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
   if (!delivery.replyWanted) return 1;
   std::unique_lock<std::mutex> lk(peer->lock);
   auto ready = [&] { return peer->quit || peer->storedSequence == sequence; };
-  if (timeoutMs == platform::kInfinite) {
+  if (waitPump_) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!ready()) {
+      lk.unlock();
+      waitPump_();
+      lk.lock();
+      auto slice = std::chrono::milliseconds(waitSliceMs_ ? waitSliceMs_ : 1);
+      if (timeoutMs != platform::kInfinite) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) break;
+        slice = std::min(slice, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+      }
+      peer->signal.wait_for(lk, slice, ready);
+    }
+  } else if (timeoutMs == platform::kInfinite) {
     peer->signal.wait(lk, ready);
   } else {
     peer->signal.wait_for(lk, std::chrono::milliseconds(timeoutMs), ready);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -115,6 +116,12 @@ class CQmtSocket {
   virtual int SetCodec(const uint8_t* key, uint32_t keyBits, uint32_t cipherFlags,
                        uint32_t compressionFlags);
 
+  // A caller that must stay responsive while a request waits (the
+  // user-interface thread servicing its window) gets pump called before the
+  // wait and then every sliceMs until the reply or the time-out. Set it before
+  // connecting; an empty function turns it off.
+  void SetWaitPump(std::function<void()> pump, uint32_t sliceMs = 10);
+
   // Counters of received bytes and read events since the last Close.
   uint64_t GetReceivedBytes() const { return receivedBytes_.load(); }
   uint32_t GetReadEvents() const { return readEvents_.load(); }
@@ -209,4 +216,6 @@ class CQmtSocket {
   std::unordered_map<std::string, std::shared_ptr<QmtPeer>> peers_;
   std::mutex sendLock_;  // one message's packets at a time on the stream
   std::atomic<int32_t> pendingSenders_{0};
+  std::function<void()> waitPump_;
+  uint32_t waitSliceMs_ = 10;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <future>
 #include <string>
@@ -137,6 +138,51 @@ TEST_F(SocketTest, GreetingAndRequestPacketsOnTheWire) {
   EXPECT_EQ(message.packets[1].header.packetCounter, message.packets[0].header.packetCounter + 1);
   EXPECT_EQ(message.message.Id(), 222080);
   EXPECT_EQ(message.message.data, body);
+}
+
+// Messages that encode to exactly one and just over one part, without layers
+// of cipher (40 bytes of framing and the 28-byte plain header).
+TEST(QmtSocketPartsTest, PartBoundary) {
+  WireCodec plain{nullptr, 0, 0, 0, QMT_MAX_PART_LENGTH};
+  struct Case {
+    size_t data;
+    std::vector<uint32_t> totals;
+  };
+  for (const Case& c : {Case{4000 - 68, {4056}}, Case{4001 - 68, {4056, 57}}}) {
+    LoopbackPeer peer(plain);
+    RecordingSink sink;
+    CQmtSocket socket(nullptr, 0, 0, 0, 1, QMT_MAX_PART_LENGTH);
+    ConnectAndGreet(socket, peer, sink);
+    auto sent = Ask(socket, 3, Pattern(c.data), 0, false);
+    PeerMessage m;
+    ASSERT_TRUE(peer.ReadMessage(&m));
+    EXPECT_EQ(sent.get().ok, 1);
+    ASSERT_EQ(m.packets.size(), c.totals.size());
+    for (size_t i = 0; i < c.totals.size(); ++i) {
+      EXPECT_EQ(QmtGetU32(m.packets[i].raw.data()), c.totals[i]);
+      EXPECT_EQ(m.packets[i].header.partNumber, static_cast<int32_t>(i + 1));
+      EXPECT_EQ(m.packets[i].header.sequence, m.sequence);
+      EXPECT_EQ(m.packets[i].header.lastPart, i + 1 == c.totals.size() ? 1u : 0u);
+    }
+    EXPECT_EQ(m.message.data, Pattern(c.data));
+    socket.Close();
+  }
+}
+
+TEST_F(SocketTest, WaitPumpRunsWhileARequestWaits) {
+  std::atomic<int> pumped{0};
+  socket_.SetWaitPump([&] { ++pumped; }, 5);
+  Connect();
+  auto timedOut = Ask(socket_, 1, {}, 50);
+  PeerMessage r1;
+  ASSERT_TRUE(peer_.ReadMessage(&r1));
+  EXPECT_EQ(timedOut.get().timedOut, 1);
+  EXPECT_GE(pumped.load(), 1);
+  auto answered = Ask(socket_, 2, {}, 5000);
+  PeerMessage r2;
+  ASSERT_TRUE(peer_.ReadMessage(&r2));
+  ASSERT_TRUE(peer_.SendReply(r2.sequence, MakeMessage(10, {4})));
+  EXPECT_EQ(answered.get().data, (Bytes{4}));
 }
 
 TEST_F(SocketTest, RequestGetsItsReply) {
