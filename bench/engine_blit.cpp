@@ -73,8 +73,8 @@ void BM_Blit(benchmark::State& state) {
   if (kind == 1 || kind >= 3) imageFlags = IMAGE_ALPHA;
   if (kind == 2) imageFlags = IMAGE_TRANSPARENT;
   uint32_t flags = 0;
-  if (kind == 4) flags = BLIT_SMOOTH_SCALE;
-  if (kind == 6) flags = BLIT_SMOOTH_ROTATE;
+  if (kind == 4) flags = OBJ_SMOOTH_SCALE;
+  if (kind == 6) flags = OBJ_SMOOTH_ROTATE;
   const double angle = kind >= 5 ? 30 : 0;
   Fixture f(sw, sh, sz.w, sz.h, imageFlags, kind != 0 && kind != 2 ? true : kind == 2);
   for (auto _ : state) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/blit_ops.h"
+#include "engine/engine_log.h"
 
 using namespace blit_detail;
 
@@ -397,7 +398,7 @@ BlitRect GetBlitBounds(const BlitParams& params) {
   BlitParams straight = params;
   straight.angle = 0;
   BlitRect bounds = GetSpriteBounds(straight);
-  if (params.angle != 0 || (params.flags & BLIT_INVERT)) {
+  if (params.angle != 0 || (params.flags & OBJ_INVERT)) {
     // The walked square starts at centre - radius and is at most 2R wide.
     const int64_t full = BlitRadius(params.width, params.height);
     const int64_t r = params.radius > 0 ? params.radius : full;
@@ -429,15 +430,15 @@ BlitRect GetBlitClipRect(const BlitParams& params, const SurfaceInfo& surface) {
 BlitRoutine SelectBlitRoutine(const ImageRecord& record, uint32_t flags, double angle,
                               double alpha) {
   const bool rotated = angle != 0;
-  const bool smooth = rotated && (flags & BLIT_SMOOTH_ROTATE);
+  const bool smooth = rotated && (flags & OBJ_SMOOTH_ROTATE);
   const bool perPixel = (record.flags & IMAGE_ALPHA) != 0;
-  const bool invert = (flags & BLIT_INVERT) && (record.flags & IMAGE_TRANSPARENT);
+  const bool invert = (flags & OBJ_INVERT) && (record.flags & IMAGE_TRANSPARENT);
   if (!IsIndexedImage(record)) {
     if (invert) return BlitRoutine::InvertRotated;
     if (smooth) return BlitRoutine::RotatedSmooth;
     if (perPixel) {
       if (rotated) return BlitRoutine::AlphaRotated;
-      return (flags & BLIT_MASK_MODE) ? BlitRoutine::AlphaMasked : BlitRoutine::Alpha;
+      return (flags & OBJ_MASK_MODE) ? BlitRoutine::AlphaMasked : BlitRoutine::Alpha;
     }
     if (rotated) return BlitRoutine::OpaqueRotated;
     if ((record.flags & IMAGE_TRANSPARENT) || !(alpha >= 1)) return BlitRoutine::Opaque;
@@ -447,7 +448,7 @@ BlitRoutine SelectBlitRoutine(const ImageRecord& record, uint32_t flags, double 
   if (perPixel) {
     if (smooth) return BlitRoutine::IndexedAlphaRotatedSmooth;
     if (rotated) return BlitRoutine::IndexedAlphaRotated;
-    return (flags & BLIT_MASK_MODE) ? BlitRoutine::IndexedAlphaMasked : BlitRoutine::IndexedAlpha;
+    return (flags & OBJ_MASK_MODE) ? BlitRoutine::IndexedAlphaMasked : BlitRoutine::IndexedAlpha;
   }
   if (smooth) return BlitRoutine::IndexedRotatedSmooth;
   if (rotated) return BlitRoutine::IndexedRotated;
@@ -589,7 +590,11 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
   if (!record.pixels || record.width == 0 || record.height == 0) return BlitResult::Nothing;
   const bool indexed = IsIndexedImage(record);
   if (indexed && !record.palette) {
-    if (g_errorSink) g_errorSink("256color pic without rgbquad!");
+    if (g_errorSink) {
+      g_errorSink("256color pic without rgbquad!");
+    } else {
+      WriteErrorLog("%s", "256color pic without rgbquad!");
+    }
     return BlitResult::NoPalette;
   }
 
@@ -615,7 +620,7 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
   const Walk walk = WalkOf(routine);
 
   Geometry g;
-  g.clip = (params.flags & BLIT_CLIP) ? GetBlitClipRect(params, surface)
+  g.clip = (params.flags & OBJ_CLIP) ? GetBlitClipRect(params, surface)
                                       : BlitRect{0, 0, surface.width, surface.height};
   if (g.clip.Empty()) return BlitResult::Nothing;
   // The limit narrows the clip only; an empty result still counts as a draw,
@@ -684,7 +689,7 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
   SourceView view;
   if (resample) {
     const Resample rs{sx, sy, cw, ch, g.w, g.h,
-                      !indexed && (params.flags & BLIT_SMOOTH_SCALE) != 0, indexed};
+                      !indexed && (params.flags & OBJ_SMOOTH_SCALE) != 0, indexed};
     const int64_t ww = wx1 - wx0 + 1, wh = wy1 - wy0 + 1;
     buffer = ResampleWindow(src, rs, wx0, wy0, ww, wh);
     view = {buffer.get(), ww, -wx0, -wy0};

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/image_record.h"
+#include "engine/object_flags.h"
 
 // The destination of a draw. width is also the row stride in pixels.
 struct SurfaceInfo {
@@ -30,7 +31,7 @@ struct BlitParams {
   int32_t height = 0;
   int32_t radius = 0;    // bounding radius for rotation; <= 0: computed and stored
   uint32_t flags = 0;    // the object's ObjectFlag word
-  int32_t clipLeft = 0;  // the object's clip rectangle (with BLIT_CLIP)
+  int32_t clipLeft = 0;  // the object's clip rectangle (with OBJ_CLIP)
   int32_t clipTop = 0;
   int32_t clipRight = 0;
   int32_t clipBottom = 0;
@@ -45,16 +46,6 @@ struct BlitRect {
 
   bool Empty() const { return left >= right || top >= bottom; }
   friend bool operator==(const BlitRect&, const BlitRect&) = default;
-};
-
-// The object flag bits that the blitter reads (same values as the scene
-// objects' flag word).
-enum BlitFlag : uint32_t {
-  BLIT_CLIP = 0x2,             // clip to the clip rectangle
-  BLIT_MASK_MODE = 0x8,        // draw only onto destination pixels of alpha 255
-  BLIT_SMOOTH_ROTATE = 0x20,   // bilinear sampling when rotated
-  BLIT_INVERT = 0x800,         // invert the destination instead of painting
-  BLIT_SMOOTH_SCALE = 0x4000,  // bilinear resampling of 32-bit images
 };
 
 // The routine a draw runs; one per image kind, geometry and mode.
@@ -122,7 +113,7 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
                      int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
                      double alpha, uint32_t key, const BlitRect& limit);
 
-// Where the blitter reports drawing errors ("256color pic without rgbquad!").
-// Defaults to the engine's error log when one is installed; tests may set their own.
+// Where the blitter reports drawing errors ("256color pic without rgbquad!"):
+// the engine's error log, unless a test sets its own (null restores the log).
 using BlitErrorSink = void (*)(const char* text);
 void SetBlitErrorSink(BlitErrorSink sink);

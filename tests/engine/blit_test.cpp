@@ -133,7 +133,7 @@ TEST(BlitGeometry, PlacementAndRotationByTheNumbers) {
   EXPECT_EQ(GetSpriteBounds(r), (BlitRect{15, 15, 25, 25}));
   EXPECT_EQ(r.radius, 5);
   // Clip rectangle moved by the object's offset from its centre.
-  BlitParams c = Place(10, 10, 4, 4, 0, BLIT_CLIP);
+  BlitParams c = Place(10, 10, 4, 4, 0, OBJ_CLIP);
   c.x = 12, c.y = 7, c.clipLeft = -5, c.clipTop = 4, c.clipRight = 30, c.clipBottom = 9;
   SurfaceInfo s;
   s.width = 20, s.height = 10;
@@ -156,7 +156,7 @@ TEST(BlitGeometry, PlacementAndRotationByTheNumbers) {
 TEST(BlitOperators, SmoothRotationDarkensUnderClearPixels) {
   TestImage img = TestImage::Make32(4, 4, IMAGE_ALPHA, std::vector<uint32_t>(16, Argb(0, 255, 255, 255)));
   Surface dst(16, 16, Argb(100, 200, 200, 200));
-  BlitParams p = Place(8, 8, 4, 4, 45, BLIT_SMOOTH_ROTATE);
+  BlitParams p = Place(8, 8, 4, 4, 45, OBJ_SMOOTH_ROTATE);
   BlitImage(dst.info, p, img.record, 0, 0, 4, 4, 1.0, IMAGE_BLEND_KEY);
   EXPECT_EQ(dst.At(8, 8), Argb(255, 199, 199, 199));
   EXPECT_EQ(dst.At(0, 0), Argb(100, 200, 200, 200));  // outside the image
@@ -210,22 +210,22 @@ TEST(BlitSelection, RoutineTable) {
       {&rgb, 0, 0, 1, BlitRoutine::RowCopy},
       {&rgb, 0, 0, 0.5, BlitRoutine::Opaque},
       {&rgbKey, 0, 0, 1, BlitRoutine::Opaque},
-      {&rgb, BLIT_INVERT, 0, 1, BlitRoutine::RowCopy},  // invert needs the transparent flag
-      {&rgbKey, BLIT_INVERT | BLIT_SMOOTH_ROTATE, 30, 1, BlitRoutine::InvertRotated},
+      {&rgb, OBJ_INVERT, 0, 1, BlitRoutine::RowCopy},  // invert needs the transparent flag
+      {&rgbKey, OBJ_INVERT | OBJ_SMOOTH_ROTATE, 30, 1, BlitRoutine::InvertRotated},
       {&rgb, 0, 30, 1, BlitRoutine::OpaqueRotated},
-      {&rgb, BLIT_SMOOTH_ROTATE, 30, 1, BlitRoutine::RotatedSmooth},
-      {&rgb, BLIT_SMOOTH_ROTATE, 0, 1, BlitRoutine::RowCopy},
+      {&rgb, OBJ_SMOOTH_ROTATE, 30, 1, BlitRoutine::RotatedSmooth},
+      {&rgb, OBJ_SMOOTH_ROTATE, 0, 1, BlitRoutine::RowCopy},
       {&rgba, 0, 0, 1, BlitRoutine::Alpha},
-      {&rgba, BLIT_MASK_MODE, 0, 1, BlitRoutine::AlphaMasked},
-      {&rgba, BLIT_MASK_MODE, 10, 1, BlitRoutine::AlphaRotated},
-      {&rgbaKey, BLIT_SMOOTH_ROTATE, 10, 1, BlitRoutine::RotatedSmooth},
+      {&rgba, OBJ_MASK_MODE, 0, 1, BlitRoutine::AlphaMasked},
+      {&rgba, OBJ_MASK_MODE, 10, 1, BlitRoutine::AlphaRotated},
+      {&rgbaKey, OBJ_SMOOTH_ROTATE, 10, 1, BlitRoutine::RotatedSmooth},
       {&idx, 0, 0, 1, BlitRoutine::Indexed},
       {&idx, 0, 5, 1, BlitRoutine::IndexedRotated},
-      {&idx, BLIT_SMOOTH_ROTATE, 5, 1, BlitRoutine::IndexedRotatedSmooth},
-      {&idxA, BLIT_MASK_MODE, 0, 1, BlitRoutine::IndexedAlphaMasked},
+      {&idx, OBJ_SMOOTH_ROTATE, 5, 1, BlitRoutine::IndexedRotatedSmooth},
+      {&idxA, OBJ_MASK_MODE, 0, 1, BlitRoutine::IndexedAlphaMasked},
       {&idxA, 0, 0, 0.3, BlitRoutine::IndexedAlpha},
       {&idxA, 0, 5, 1, BlitRoutine::IndexedAlphaRotated},
-      {&idxA, BLIT_SMOOTH_ROTATE, 5, 1, BlitRoutine::IndexedAlphaRotatedSmooth},
+      {&idxA, OBJ_SMOOTH_ROTATE, 5, 1, BlitRoutine::IndexedAlphaRotatedSmooth},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SelectBlitRoutine(*c.r, c.flags, c.angle, c.alpha), c.want)
@@ -233,7 +233,7 @@ TEST(BlitSelection, RoutineTable) {
   }
   ImageRecord idxKey = idx;
   idxKey.flags |= IMAGE_TRANSPARENT;
-  EXPECT_EQ(SelectBlitRoutine(idxKey, BLIT_INVERT, 0, 1), BlitRoutine::InvertIndexedRotated);
+  EXPECT_EQ(SelectBlitRoutine(idxKey, OBJ_INVERT, 0, 1), BlitRoutine::InvertIndexedRotated);
 }
 
 // Deterministic pixels that hit every branch: clear, opaque, the threshold,
@@ -273,8 +273,8 @@ TEST(BlitDifferential, MatchesScalarModelAcrossTheCaseTable) {
   std::vector<uint32_t> backdrop(kSW * kSH);
   for (uint32_t& p : backdrop) p = (Next(seed) & 0xffffff) | alphas[Next(seed) % 3] << 24;
 
-  const uint32_t flagSets[] = {0, BLIT_MASK_MODE, BLIT_SMOOTH_SCALE, BLIT_SMOOTH_ROTATE,
-                               BLIT_INVERT, BLIT_CLIP, BLIT_SMOOTH_ROTATE | BLIT_SMOOTH_SCALE | BLIT_MASK_MODE};
+  const uint32_t flagSets[] = {0, OBJ_MASK_MODE, OBJ_SMOOTH_SCALE, OBJ_SMOOTH_ROTATE,
+                               OBJ_INVERT, OBJ_CLIP, OBJ_SMOOTH_ROTATE | OBJ_SMOOTH_SCALE | OBJ_MASK_MODE};
   const double objectAlphas[] = {1.0, 0.5, 0.0, 0.25, 1.5, -0.5};
   const uint32_t keys[] = {IMAGE_BLEND_KEY, 0x80102030u, 0x00000000u};
   const double angles[] = {0, 90, 180, 270, 30, -45, 200.5};
@@ -301,7 +301,7 @@ TEST(BlitDifferential, MatchesScalarModelAcrossTheCaseTable) {
               {
                 {
                   BlitParams p = Place(pos.x, pos.y, sz.w, sz.h, angle, flags);
-                  if (flags & BLIT_CLIP) {
+                  if (flags & OBJ_CLIP) {
                     p.x = pos.x + 1, p.y = pos.y - 1;
                     p.clipLeft = pos.x - 4, p.clipTop = pos.y - 2, p.clipRight = pos.x + 3, p.clipBottom = pos.y + 4;
                   }
@@ -386,7 +386,7 @@ TEST(BlitResampling, OnlyTheVisiblePartOfAHugeScaleIsComputed) {
     }
   }
   // Rotated and smooth as well: runs and stays inside the surface.
-  BlitParams r = Place(4, 4, 40000, 30000, 33, BLIT_SMOOTH_ROTATE | BLIT_SMOOTH_SCALE);
+  BlitParams r = Place(4, 4, 40000, 30000, 33, OBJ_SMOOTH_ROTATE | OBJ_SMOOTH_SCALE);
   EXPECT_EQ(BlitImage(dst.info, r, img.record, 0, 0, 4, 4, 1.0, IMAGE_BLEND_KEY), BlitResult::Drawn);
 }
 

@@ -185,7 +185,7 @@ TEST(PainterDirty, ClippedItemsMatchWholeItems) {
   auto next = [&](int n) { seed = seed * 1664525u + 1013904223u; return static_cast<int>((seed >> 8) % n); };
   const double angles[] = {0, 0, 90, 33, -70};
   const double alphas[] = {1, 1, 0.5, 0.8};
-  const uint32_t flags[] = {0, BLIT_SMOOTH_ROTATE, BLIT_MASK_MODE, BLIT_SMOOTH_SCALE, BLIT_INVERT};
+  const uint32_t flags[] = {0, OBJ_SMOOTH_ROTATE, OBJ_MASK_MODE, OBJ_SMOOTH_SCALE, OBJ_INVERT};
   int drawnFrames = 0;
   for (int frame = 0; frame < 40; ++frame) {
     std::vector<BlitRect> rects;
