@@ -312,10 +312,13 @@ std::shared_ptr<QmtPeer> CQmtSocket::PeerFor(const char* host, int port) {
 
 void CQmtSocket::ThreadProc() {
   started_.Set();
-  pollfd fds[2] = {{socket_.load(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  const int fd = socket_.load();
+  pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
   bool watching = true;
   while (!quit_.load()) {
-    fds[0].events = watching ? POLLIN : 0;  // after the end only the wake-up counts
+    // After the end only the wake-up counts: a negative descriptor is skipped,
+    // where a dead socket would report its hang-up again and again.
+    fds[0].fd = watching ? fd : -1;
     fds[0].revents = 0;
     fds[1].revents = 0;
     const int rc = poll(fds, 2, -1);
