@@ -3,13 +3,13 @@
 #include <initializer_list>
 
 #include "rules/rules_kit.h"
+#include "rules/hu_shared.h"
 
 namespace {
 
-bool JokersOn(int options) { return (options & KIT_OPT_JOKERS) != 0; }
-bool SelfDrawn(int huKind) { return (huKind & HU_KIND_SELF_DRAWN) != 0; }
+using namespace hu_shared;
+
 int JokerValueOf(int j, int options) { return j >= 0 ? GetTileValue(j, options) : 0; }
-bool IsSuitedValue(int v) { return v >= 1 && v <= 29 && v % 10 != 0; }
 
 int LowestHeld(const TileCounts& c) {
   for (int v = 1; v < TileCounts::kSlots; ++v) {
@@ -68,19 +68,6 @@ struct HonorTriple {
 // East-south-west, east-south-north, south-west-north, east-west-north, red-green-white.
 constexpr HonorTriple kHonorTriples[] = {
     {31, 32, 33, 0}, {31, 32, 34, 2}, {32, 33, 34, 0}, {31, 33, 34, 1}, {35, 36, 37, 0}};
-// Honour pairs a joker completes, in the order they are tried.
-constexpr int kHonorPairs[][2] = {{31, 32}, {31, 33}, {31, 34}, {32, 33}, {32, 34},
-                                  {33, 34}, {35, 36}, {35, 37}, {36, 37}};
-
-// Where the joker sits in an honour sequence built on a held pair.
-int HonorJokerPosition(int a, int b) {
-  switch (b - a) {
-    case 1: return 2;   // (a, a+1, joker)
-    case 2: return 1;   // (a, joker, a+2)
-    default: return 3;  // (a, joker, a+3)
-  }
-}
-
 int Standard(TileCounts& c, int pool1, int pool2, const Search& s, HuResult& hu, int pairTaken) {
   const int jokers = pool1 + pool2;
   const int w = LowestHeld(c);

@@ -4,12 +4,12 @@
 
 #include "rules/hu_tests.h"
 #include "rules/rules_kit.h"
+#include "rules/hu_shared.h"
 
 namespace {
 
-bool JokersOn(int options) { return (options & KIT_OPT_JOKERS) != 0; }
-bool SelfDrawn(int huKind) { return (huKind & HU_KIND_SELF_DRAWN) != 0; }
-bool IsSuitedValue(int v) { return v >= 1 && v <= 29 && v % 10 != 0; }
+using namespace hu_shared;
+
 
 // One analysis: the hand without the winning tile and the fixed arguments.
 struct Wait {
@@ -102,11 +102,6 @@ bool Probe(const Wait& w) {
   return CanHuCounts(w.hand, w.id, w.j1, w.j2, w.options, w.forms, probe, w.huKind) != 0;
 }
 
-int GroupFirst(int v) { return IsWindValue(v) ? 31 : 35; }
-int GroupLast(int v) { return IsWindValue(v) ? 34 : 37; }
-
-int HonorJokerPosition(int a, int b) { return b - a == 1 ? 2 : b - a == 2 ? 1 : 3; }
-
 // Held-partner and joker-filled tries of each analyser for a winning value v
 // that is not a wild joker. heldOnly skips the joker fills.
 int SingleTries(const Wait& w, const Rest& rest, int v, bool heldOnly, HuResult& hu) {
@@ -144,7 +139,7 @@ bool EdgeNearJoker(const Wait& w, int v, int offset) {
   return false;
 }
 
-int EdgeTries(const Wait& w, const Rest& rest, int v, HuResult& hu) {
+int EdgeTries(const Wait& w, const Rest& rest, int v, bool /*heldOnly: never filled*/, HuResult& hu) {
   if (!IsSuitedValue(v)) return 0;
   const int rank = v % 10;
   const bool low = rank == 3 || EdgeNearJoker(w, v, 3);
@@ -198,11 +193,24 @@ int TwoSidedTries(const Wait& w, const Rest& rest, int v, bool heldOnly, HuResul
   return 0;
 }
 
-// The winning joker played as its own tile (option 0x8), held partners only.
-template <class Tries>
-int AsOwnTile(const Wait& w, HuResult& hu, Tries tries) {
-  if ((w.options & KIT_OPT_JOKER_AS_SELF) == 0) return 0;
-  return tries(MakeRest(w, true), GetTileValue(w.id, w.options), hu);
+using Tries = int (*)(const Wait&, const Rest&, int, bool, HuResult&);
+using WildTry = int (*)(const TileCounts&, int, int, int, int, int, HuResult&, int);
+
+// The frame every analyser shares: the hand must win at all; a winning joker
+// plays first as its own tile (option 0x8, held partners only), then wild when
+// self-drawn; any other tile tries held partners, then joker fills.
+int Analyse(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
+            HuResult& hu, int huKind, Tries tries, WildTry wild) {
+  hu.Clear();
+  const Wait w(counts, id, j1, j2, options, forms, huKind);
+  if (!Probe(w)) return 0;
+  if (w.WinningIsJoker()) {
+    if ((options & KIT_OPT_JOKER_AS_SELF) &&
+        tries(w, MakeRest(w, true), GetTileValue(id, options), true, hu))
+      return CLAIM_HU;
+    return SelfDrawn(huKind) ? wild(counts, id, j1, j2, options, forms, hu, huKind) : 0;
+  }
+  return tries(w, MakeRest(w, false), w.Value(), false, hu);
 }
 
 }  // namespace
@@ -295,9 +303,7 @@ int CheckWaitHonorSequence(const TileCounts& counts, int id, int j1, int j2, int
   if ((options & KIT_OPT_HONOR_SEQUENCES) == 0) return 0;
   const Wait w(counts, id, j1, j2, options, forms, huKind);
   const Rest rest = MakeRest(w, false);
-  static constexpr int kPairs[][2] = {{31, 32}, {31, 33}, {31, 34}, {32, 33}, {32, 34},
-                                      {33, 34}, {35, 36}, {35, 37}, {36, 37}};
-  for (const auto& p : kPairs) {
+  for (const auto& p : kHonorPairs) {
     if (TryRole(w, rest, {p[0], p[1]}, 0, HU_WAIT_TWO_SIDED, hu,
                 UnitWithWinningJoker(w, HU_UNIT_SEQUENCE, p[0], HonorJokerPosition(p[0], p[1]))))
       return CLAIM_HU;
@@ -307,15 +313,7 @@ int CheckWaitHonorSequence(const TileCounts& counts, int id, int j1, int j2, int
 
 int CheckWaitSingle(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
                     HuResult& hu, int huKind) {
-  hu.Clear();
-  const Wait w(counts, id, j1, j2, options, forms, huKind);
-  if (!Probe(w)) return 0;
-  if (w.WinningIsJoker()) {
-    if (AsOwnTile(w, hu, [&](const Rest& r, int v, HuResult& h) { return SingleTries(w, r, v, true, h); }))
-      return CLAIM_HU;
-    return SelfDrawn(huKind) ? TrySingleWait(counts, id, j1, j2, options, forms, hu, huKind) : 0;
-  }
-  return SingleTries(w, MakeRest(w, false), w.Value(), false, hu);
+  return Analyse(counts, id, j1, j2, options, forms, hu, huKind, SingleTries, TrySingleWait);
 }
 
 int CheckWaitSingleJoker(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
@@ -331,53 +329,21 @@ int CheckWaitSingleJoker(const TileCounts& counts, int id, int j1, int j2, int o
 
 int CheckWaitPair(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
                   HuResult& hu, int huKind) {
-  hu.Clear();
-  const Wait w(counts, id, j1, j2, options, forms, huKind);
-  if (!Probe(w)) return 0;
-  if (w.WinningIsJoker()) {
-    if (AsOwnTile(w, hu, [&](const Rest& r, int v, HuResult& h) { return PairTries(w, r, v, true, h); }))
-      return CLAIM_HU;
-    return SelfDrawn(huKind) ? TryPairWait(counts, id, j1, j2, options, forms, hu, huKind) : 0;
-  }
-  return PairTries(w, MakeRest(w, false), w.Value(), false, hu);
+  return Analyse(counts, id, j1, j2, options, forms, hu, huKind, PairTries, TryPairWait);
 }
 
 int CheckWaitMiddle(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
                     HuResult& hu, int huKind) {
-  hu.Clear();
-  const Wait w(counts, id, j1, j2, options, forms, huKind);
-  if (!Probe(w)) return 0;
-  if (w.WinningIsJoker()) {
-    if (AsOwnTile(w, hu, [&](const Rest& r, int v, HuResult& h) { return MiddleTries(w, r, v, true, h); }))
-      return CLAIM_HU;
-    return SelfDrawn(huKind) ? TryMiddleWait(counts, id, j1, j2, options, forms, hu, huKind) : 0;
-  }
-  return MiddleTries(w, MakeRest(w, false), w.Value(), false, hu);
+  return Analyse(counts, id, j1, j2, options, forms, hu, huKind, MiddleTries, TryMiddleWait);
 }
 
 int CheckWaitEdge(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
                   HuResult& hu, int huKind) {
-  hu.Clear();
-  const Wait w(counts, id, j1, j2, options, forms, huKind);
-  if (!Probe(w)) return 0;
-  if (w.WinningIsJoker()) {
-    if (AsOwnTile(w, hu, [&](const Rest& r, int v, HuResult& h) { return EdgeTries(w, r, v, h); }))
-      return CLAIM_HU;
-    return SelfDrawn(huKind) ? TryEdgeWait(counts, id, j1, j2, options, forms, hu, huKind) : 0;
-  }
-  return EdgeTries(w, MakeRest(w, false), w.Value(), hu);
+  return Analyse(counts, id, j1, j2, options, forms, hu, huKind, EdgeTries, TryEdgeWait);
 }
 
 int CheckWaitTwoSided(const TileCounts& counts, int id, int j1, int j2, int options, int forms,
                       HuResult& hu, int huKind) {
-  hu.Clear();
-  const Wait w(counts, id, j1, j2, options, forms, huKind);
-  if (!Probe(w)) return 0;
-  if (w.WinningIsJoker()) {
-    if (AsOwnTile(w, hu, [&](const Rest& r, int v, HuResult& h) { return TwoSidedTries(w, r, v, true, h); }))
-      return CLAIM_HU;
-    return SelfDrawn(huKind) ? CheckWaitHonorSequence(counts, id, j1, j2, options, forms, hu, huKind)
-                             : 0;
-  }
-  return TwoSidedTries(w, MakeRest(w, false), w.Value(), false, hu);
+  return Analyse(counts, id, j1, j2, options, forms, hu, huKind, TwoSidedTries,
+                 CheckWaitHonorSequence);
 }

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 
+#include "rules/hu_shared.h"
 namespace {
 
-bool JokersOn(int options) { return (options & KIT_OPT_JOKERS) != 0; }
+using hu_shared::JokersOn;
 
 // A joker claimed from another player is refused unless jokers may be melded.
 bool RefusedJokerClaim(int id, int j1, int j2, int options) {
   return IsJokerTile(id, j1, j2, options) && (options & KIT_OPT_JOKER_AS_SELF) == 0;
 }
-
-bool IsSuited(int value) { return value >= 1 && value <= 29 && value % 10 != 0; }
 
 }  // namespace
 
@@ -57,7 +56,7 @@ int CanChiCounts(const TileCounts& counts, int id, int j1, int j2, int options) 
   if ((options & KIT_OPT_SUBSTITUTE) && v == GetSubstituteValue(j1, j2, options) && j1 >= 0) {
     v = GetTileValue(j1, options);
   }
-  if (IsSuited(v)) {
+  if (hu_shared::IsSuitedValue(v)) {
     const int rank = v % 10;
     for (int low = rank - 2; low <= rank; ++low) {
       if (low < 1 || low + 2 > 9) continue;

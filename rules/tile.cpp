@@ -6,28 +6,12 @@ namespace {
 
 // Constant-initialised, so tables constructed during static initialisation
 // may install theirs before or after this unit's globals come to life.
-constinit RulesKitCallbacks g_callbacks = {
-    &GetTileSuitCallback,
-    &GetTileRankCallback,
-    static_cast<int (*)(int, int, int, int)>(&IsFlowerValue),
-    static_cast<int (*)(int, int, int, int)>(&IsHonorValue),
-    &IsJokerValue,
-    static_cast<int (*)(int, int, int)>(&GetJokerSubstitute),
-};
+constinit RulesKitCallbacks g_callbacks = DefaultRulesKitCallbacks();
 
 int SuitOf(int id, int options) { return g_callbacks.suitOfId(id, options); }
 int RankOf(int id, int options) { return g_callbacks.rankOfId(id, options); }
 
 }  // namespace
-
-RulesKitCallbacks DefaultRulesKitCallbacks() {
-  return {&GetTileSuitCallback,
-          &GetTileRankCallback,
-          static_cast<int (*)(int, int, int, int)>(&IsFlowerValue),
-          static_cast<int (*)(int, int, int, int)>(&IsHonorValue),
-          &IsJokerValue,
-          static_cast<int (*)(int, int, int)>(&GetJokerSubstitute)};
-}
 
 void InstallRulesKitCallbacks(const RulesKitCallbacks& callbacks) {
   const RulesKitCallbacks defaults = DefaultRulesKitCallbacks();

@@ -91,8 +91,18 @@ struct RulesKitCallbacks {
   int (*substitute)(int jokerValue1, int jokerValue2, int options);
 };
 
+int GetTileSuitCallback(int id, int options);
+int GetTileRankCallback(int id, int options);
+int IsFlowerValue(int value, int j1, int j2, int options);
+int IsHonorValue(int value, int j1, int j2, int options);
+int IsJokerValue(int value, int j1, int j2, int options);
+int GetJokerSubstitute(int jokerValue1, int jokerValue2, int options);
+
 // The defaults, which are also what the mahjong table installs.
-RulesKitCallbacks DefaultRulesKitCallbacks();
+constexpr RulesKitCallbacks DefaultRulesKitCallbacks() {
+  return {&GetTileSuitCallback, &GetTileRankCallback, &IsFlowerValue,
+          &IsHonorValue,        &IsJokerValue,        &GetJokerSubstitute};
+}
 // Replaces all six process-wide callbacks (a null entry keeps the default).
 void InstallRulesKitCallbacks(const RulesKitCallbacks& callbacks);
 const RulesKitCallbacks& GetRulesKitCallbacks();
