@@ -4,8 +4,10 @@
 # encodes every GBK character the same way and also covers what library headers
 # hold), the code page the program
 # speaks at run time; u8"" literals stay UTF-8 for the file system and fonts.
+# -Wno-restrict: GCC 12 reports false overlaps inside libstdc++'s string code
+# at higher optimisation levels (its bug 105651), never in our own code.
 function(zorp_flags target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -fexec-charset=GB18030)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-restrict -fexec-charset=GB18030)
 endfunction()
 
 # zorp_library(name [DEPS ...] [PUBLIC_LIBS ...])

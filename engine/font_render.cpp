@@ -21,7 +21,7 @@ TextStyle ZeroStyle() {
 
 void CopyFace(char (&dst)[32], const char* src) {
   std::memset(dst, 0, sizeof dst);
-  if (src) std::strncpy(dst, src, sizeof dst - 1);
+  if (src) std::memcpy(dst, src, strnlen(src, sizeof dst - 1));
 }
 
 }  // namespace
@@ -65,8 +65,7 @@ void FontRender::SetFont(int size, int weight, const char* face, int italic, int
       underline == style_.underline && std::strncmp(f, style_.face, sizeof style_.face) == 0)
     return;
   char copy[32];
-  std::strncpy(copy, f, sizeof copy - 1);
-  copy[sizeof copy - 1] = '\0';
+  CopyFace(copy, f);
   style_.size = size;
   style_.weight = weight;
   style_.italic = italic;

@@ -167,13 +167,18 @@ bool IniWriteString(const std::string& path, std::string_view section, std::stri
                     std::string_view value) {
   Document doc;
   Load(path, doc);
-  std::string entry = std::string(key) + "=" + std::string(value);
+  std::string entry(key);
+  entry.push_back('=');
+  entry.append(value);
   long i = FindKey(doc, section, key);
   if (i >= 0) {
     // Keep the key as the file spells it.
     std::string_view k, v;
     EntryOf(doc.lines[static_cast<size_t>(i)].text, k, v);
-    doc.lines[static_cast<size_t>(i)].text = std::string(k) + "=" + std::string(value);
+    std::string kept(k);
+    kept.push_back('=');
+    kept.append(value);
+    doc.lines[static_cast<size_t>(i)].text = std::move(kept);
   } else {
     long h = FindSection(doc, section);
     if (h < 0) {

@@ -1,0 +1,61 @@
+// Drawing a mixed GBK line through the text renderer with a warm glyph cache,
+// against rasterising the same glyphs without the cache.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/font_render.h"
+#include "platform/font.h"
+
+namespace {
+
+// 40 characters: Chinese, ASCII and digits.
+const char* const kLine = "大四喜 Big Four 三元 x8 番种 sum 1234 胡了";
+
+void BM_DrawLineWarmCache(benchmark::State& state) {
+  FontRender render;
+  if (!render.Create()) {
+    state.SkipWithError("no font");
+    return;
+  }
+  TextStyle s;
+  s.size = 16;
+  s.colour = 0xFFFFFF;
+  render.SetStyle(s);
+  std::vector<uint32_t> px(640 * 32, 0);
+  render.DrawText(px.data(), 640, 32, 0, 0, kLine);  // warm the cache
+  for (auto _ : state) {
+    std::fill(px.begin(), px.end(), 0u);
+    render.DrawText(px.data(), 640, 32, 0, 0, kLine);
+    benchmark::DoNotOptimize(px.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 40);
+}
+BENCHMARK(BM_DrawLineWarmCache);
+
+void BM_RasteriseLineUncached(benchmark::State& state) {
+  platform::FontRasterizer fonts;
+  if (!fonts.Ok()) {
+    state.SkipWithError("no font");
+    return;
+  }
+  platform::FontSpec spec{"", 16, 400, false, false};
+  platform::Glyph g;
+  const size_t n = std::strlen(kLine);
+  for (auto _ : state) {
+    for (size_t i = 0; i < n;) {
+      const auto lead = static_cast<unsigned char>(kLine[i]);
+      const bool wide = lead > 0x80 && i + 1 < n;
+      fonts.RenderUncached(spec, lead, wide ? static_cast<unsigned char>(kLine[i + 1]) : 0, wide ? 16 : 8, g);
+      benchmark::DoNotOptimize(g.coverage.data());
+      i += wide ? 2 : 1;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 40);
+}
+BENCHMARK(BM_RasteriseLineUncached);
+
+}  // namespace
+
+BENCHMARK_MAIN();
