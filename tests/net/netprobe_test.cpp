@@ -7,6 +7,7 @@
 
 #include "net/qmt_key.h"
 #include "net/support/loopback_peer.h"
+#include "net/support/proxy_daemons.h"
 
 namespace {
 
@@ -71,6 +72,24 @@ TEST(NetprobeTest, ReportsTimeOutsWrongKeysAndRefusals) {
 
   EXPECT_EQ(Probe("--port 0").status, 64);
   EXPECT_EQ(Probe("--port 1 --key xyz").status, 64);
+}
+
+TEST(NetprobeTest, ReachesTheServerThroughAProxy) {
+  proxytest::RunningProxy proxy = proxytest::StartMicrosocks("probe", "secret");
+  if (!proxy.ok()) GTEST_SKIP() << proxy.error;
+  LoopbackPeer peer(Codec());
+  peer.Serve([](const PeerMessage& request, PlainMessage* reply) {
+    *reply = MakeMessage(10, request.message.data);
+    return true;
+  });
+  const std::string target = "--port " + std::to_string(peer.Port()) + " --request 9 --body 0a0b";
+  ProbeRun r = Probe(target + " --proxy socks5://probe:secret@127.0.0.1:" + std::to_string(proxy.port));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("reply: result 10, 2 bytes: 0a0b"), std::string::npos) << r.out;
+  r = Probe(target + " --proxy socks5://probe:wrong@127.0.0.1:" + std::to_string(proxy.port));
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("through the proxy"), std::string::npos) << r.out;
+  EXPECT_EQ(Probe(target + " --proxy nonsense").status, 64);
 }
 
 TEST(NetprobeTest, ReportsAMalformedReply) {

@@ -16,6 +16,7 @@
 #include "net/qmt_log.h"
 #include "net/qmt_socket.h"
 #include "net/qmt_util.h"
+#include "net/proxy_socket.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ struct Options {
   uint32_t compression = 0;
   std::string keyHex;
   std::string ini;
+  std::string proxy;
 };
 
 void Usage() {
@@ -41,9 +43,10 @@ void Usage() {
                "usage: netprobe --port N [--host H] [--request ID [--body HEX] [--timeout MS]\n"
                "                [--no-reply]] [--listen MS] [--key HEX | --ini FILE]\n"
                "                [--cipher FLAGS] [--compress FLAGS] [--connect-timeout S]\n"
-               "                [--no-greeting]\n"
+               "                [--no-greeting] [--proxy TYPE://[USER:PASSWORD@]HOST:PORT]\n"
                "  The packet key is 32 to 256 hex digits; without --key it is read from\n"
-               "  [NETWORK] PacketKey of --ini, else the built-in key is used.\n");
+               "  [NETWORK] PacketKey of --ini, else the built-in key is used.\n"
+               "  Proxy types: socks4, socks4a, socks5, http.\n");
 }
 
 bool ParseHex(const std::string& text, std::vector<uint8_t>& out) {
@@ -110,6 +113,10 @@ bool ParseArgs(int argc, char** argv, Options* o) {
       o->keyHex = v;
     } else if (a == "--ini") {
       o->ini = v;
+    } else if (a == "--proxy") {
+      ProxySpec spec;
+      if (!ProxyParseSpec(v, spec)) return false;
+      o->proxy = v;
     } else {
       return false;
     }
@@ -190,8 +197,25 @@ int main(int argc, char** argv) {
   PrintingSink sink;
   CQmtSocket socket(nullptr, 0, 0, 0, 1, QMT_MAX_PART_LENGTH);
   socket.SetCodec(key.data(), 128, o.cipher, o.compression);
-  if (!socket.Connect(o.host.c_str(), o.port, o.connectSeconds, &sink, 0,
-                      o.greeting ? QMT_GREETING : nullptr, QMT_GREETING_LENGTH, 10000)) {
+  const void* greeting = o.greeting ? QMT_GREETING : nullptr;
+  if (!o.proxy.empty()) {
+    ProxySpec spec;
+    ProxyParseSpec(o.proxy, spec);
+    CProxyConnectSocket tunnel;
+    if (!tunnel.ConnectWithTimeout(o.host, static_cast<uint16_t>(o.port), spec.type, spec.host,
+                                   spec.port, spec.user, spec.password, o.connectSeconds)) {
+      std::fprintf(stderr, "error: cannot reach %s:%d through the proxy %s:%u (%s)\n",
+                   o.host.c_str(), o.port, spec.host.c_str(), spec.port,
+                   ProxyErrorText(tunnel.GetProxyError()));
+      return 2;
+    }
+    if (!socket.AttachConnected(tunnel.Detach(), &sink, 0, greeting, QMT_GREETING_LENGTH, 10000)) {
+      std::fprintf(stderr, "error: the proxy tunnel to %s:%d broke before the greeting\n",
+                   o.host.c_str(), o.port);
+      return 2;
+    }
+  } else if (!socket.Connect(o.host.c_str(), o.port, o.connectSeconds, &sink, 0, greeting,
+                             QMT_GREETING_LENGTH, 10000)) {
     std::fprintf(stderr, "error: cannot connect to %s:%d (refused, unreachable or no answer within %d s)\n",
                  o.host.c_str(), o.port, o.connectSeconds);
     return 2;
