@@ -1,16 +1,108 @@
-// The client program. It starts, opens its daily log and ends; the window,
-// the engine and the game join as their layers are built.
+// The client program: opens its daily log and the engine host window, runs
+// the engine until the window closes, and ends. The game joins as its layers
+// are built.
+//
+// Options: --seconds S   close the window after S seconds (test runs)
+//          --fill RRGGBB the colour the window shows while no scene is drawn
+//          --size WxH    the client size (default 800x600)
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "engine/engine_tools.h"
+#include "engine/orbilon_wnd.h"
 #include "net/qmt_log.h"
-#include "platform/paths.h"
+#include "platform/pump.h"
+
+namespace {
+
+struct Options {
+  double seconds = 0;  // 0: until closed
+  uint32_t fillRgb = 0x000000;
+  int width = 800;
+  int height = 600;
+  bool ok = true;
+};
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (std::strcmp(a, "--seconds") == 0 && v) {
+      o.seconds = std::strtod(v, nullptr);
+      ++i;
+    } else if (std::strcmp(a, "--fill") == 0 && v) {
+      o.fillRgb = static_cast<uint32_t>(std::strtoul(v, nullptr, 16)) & 0xFFFFFF;
+      ++i;
+    } else if (std::strcmp(a, "--size") == 0 && v) {
+      int w = 0, h = 0;
+      if (std::sscanf(v, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192) {
+        o.width = w;
+        o.height = h;
+      } else {
+        o.ok = false;
+      }
+      ++i;
+    }
+    // Anything else is the hall's command line, read once the game frame exists.
+  }
+  if (!(o.seconds >= 0 && o.seconds < 1e6)) o.ok = false;
+  return o;
+}
+
+// The program's main window: closing it ends the message loop.
+class MainWindow : public COrbilonWnd {
+ public:
+  ~MainWindow() override { DestroyWindow(); }
+  void OnDestroy() override {
+    COrbilonWnd::OnDestroy();
+    platform::PostQuit(0);
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QmtLogInit("Game", 0xA001D);
   QmtLog("zorp start, %d argument(s)", argc - 1);
   std::printf("zorp: log in %s\n", QmtLogDirectory().c_str());
-  (void)argv;
+  const Options opt = ParseOptions(argc, argv);
+  if (!opt.ok) {
+    std::fprintf(stderr, "zorp: bad option value\n");
+    QmtLogTerm();
+    return 2;
+  }
+
+  int rc = 0;
+  {
+    MainWindow wnd;
+    const platform::Rect rect{0, 0, opt.width, opt.height};
+    if (!wnd.Create("Zorp", kWindowVisible | kWindowCaption, 0, rect, nullptr)) {
+      std::fprintf(stderr, "zorp: no window: %s\n", platform::LastWindowError().c_str());
+      QmtLog("zorp: no window: %s", platform::LastWindowError().c_str());
+      rc = 1;
+    } else {
+      SetMainWindow(wnd.GetWindow());
+      // The colour is given as RRGGBB; the engine takes COLORREF (0x00BBGGRR).
+      const uint32_t c = opt.fillRgb;
+      wnd.SetBackgroundColor(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+      wnd.StartEngine(nullptr, nullptr);
+      const platform::WindowHandle app = platform::AllocateHandle();
+      if (opt.seconds > 0) {
+        platform::SetTimer(app, 1, static_cast<uint32_t>(opt.seconds * 1000), [&wnd](platform::WindowHandle h, uint32_t id) {
+          platform::KillTimer(h, id);
+          wnd.DestroyWindow();
+        });
+      }
+      rc = platform::RunMessageLoop();
+      platform::RemoveHandle(app);
+      SetMainWindow(nullptr);
+      std::printf("zorp: %llu engine frames\n", static_cast<unsigned long long>(wnd.GetFrameCount()));
+    }
+  }
   QmtLog("zorp end");
   QmtLogTerm();
-  return 0;
+  return rc;
 }
