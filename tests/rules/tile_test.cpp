@@ -74,6 +74,7 @@ int HonoursAreFlowers(int value, int, int, int) { return value > 30 ? 1 : 0; }
 int SubstituteIsRed(int, int, int) { return 35; }
 
 TEST(TileModelTest, InstalledCallbacksReplaceTheDefaults) {
+  const RulesKitCallbacks saved = GetRulesKitCallbacks();
   RulesKitCallbacks mine = DefaultRulesKitCallbacks();
   mine.isFlower = &HonoursAreFlowers;
   mine.substitute = &SubstituteIsRed;
@@ -84,6 +85,24 @@ TEST(TileModelTest, InstalledCallbacksReplaceTheDefaults) {
   InstallRulesKitCallbacks(DefaultRulesKitCallbacks());
   EXPECT_EQ(IsFlowerTile(TileIdOf("1z"), -1, -1, 0), 0);
   EXPECT_EQ(GetRulesKitCallbacks().substitute(0, 0, 0), 37);
+  InstallRulesKitCallbacks(saved);
+}
+
+// Tables install their callbacks during static initialisation, in whatever
+// order the units come; nothing may overwrite them afterwards.
+int StaticHonour(int value, int, int, int) { return value == 41 ? 1 : 0; }
+struct StaticInstaller {
+  StaticInstaller() {
+    RulesKitCallbacks mine{};
+    mine.isHonor = &StaticHonour;
+    InstallRulesKitCallbacks(mine);
+  }
+} g_staticInstaller;
+
+TEST(TileModelTest, CallbacksInstalledAtStaticInitialisationStay) {
+  EXPECT_EQ(GetRulesKitCallbacks().isHonor, &StaticHonour);
+  EXPECT_EQ(GetRulesKitCallbacks().suitOfId(40, 0), 1) << "null entries keep the defaults";
+  InstallRulesKitCallbacks(DefaultRulesKitCallbacks());
 }
 
 TEST(TileCountsTest, OutOfRangeValuesNeverIndexTheArray) {
