@@ -463,6 +463,29 @@ TEST_F(SocketTest, EndOfStreamAndResetNotices) {
   EXPECT_EQ(answer.get().ok, 0);
 }
 
+// Exposes the socket's one send() call.
+class RawSocket : public CQmtSocket {
+ public:
+  RawSocket() : CQmtSocket(Key(), 128, QMT_CIPHER_AES, 0, 1, 4000) {}
+  using CQmtSocket::Send;
+};
+
+TEST_F(SocketTest, SendingIntoADeadConnectionRaisesNoSignal) {
+  RawSocket socket;
+  ConnectAndGreet(socket, peer_, sink_);
+  peer_.Rst();
+  ASSERT_TRUE(sink_.WaitFor(1));  // the reset has been seen
+  const Bytes b(1000, 1);
+  errno = 0;
+  // Writing into a reset connection fails with EPIPE, which would end the
+  // process by SIGPIPE unless the send suppresses it.
+  long r = 0;
+  for (int i = 0; i < 3; ++i) r = socket.Send(socket.GetSocket(), b.data(), b.size());
+  EXPECT_EQ(r, -1);
+  EXPECT_EQ(errno, EPIPE);
+  socket.Close();
+}
+
 TEST_F(SocketTest, CloseWakesAWaitingRequest) {
   Connect();
   auto answer = Ask(socket_, 1, {}, platform::kInfinite);
