@@ -40,6 +40,11 @@ size_t ResourceModule::OpenFileCount() const {
   return n;
 }
 
+int ResourceModule::Run() {
+  DrainMessages();
+  return 1;
+}
+
 int ResourceModule::OnMessage(int message, std::intptr_t param1, std::intptr_t) {
   const char* text = reinterpret_cast<const char*>(param1);
   switch (message) {

@@ -49,7 +49,8 @@ class ResourceModule : public Module {
   bool Init() override { return true; }
   // Closes every pack the module opened.
   bool Release() override;
-  int Run() override { return 1; }
+  // The module has no periodic work; it carries out the messages posted to it.
+  int Run() override;
   int GetModuleID() override { return MODULE_RESOURCE; }
   const char* GetModuleName() override { return "ResourceModule"; }
   int OnMessage(int message, std::intptr_t param1, std::intptr_t param2) override;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_core.h"
 #include "engine/resource_bytes.h"
 #include "engine/resource_pack.h"
 
@@ -195,4 +196,37 @@ TEST_F(ResourceModuleTest, DamagedPacksAreRefused) {
   EXPECT_EQ(m_.GetBytes(MakeResourceKey("two.imge")), nullptr);
   fs::resize_file(path, zero.size() - 2);
   EXPECT_EQ(m_.GetBytes(MakeResourceKey("one.imge")), nullptr);
+}
+
+namespace {
+
+// An engine clock that moves only when told to.
+class StepClock : public CoreClockSource {
+ public:
+  int64_t Counter() override { return ms; }
+  int64_t Frequency() override { return 1000; }
+  uint32_t Ticks() override { return static_cast<uint32_t>(ms); }
+  int64_t ms = 0;
+};
+
+}  // namespace
+
+TEST_F(ResourceModuleTest, AsAnEngineModule) {
+  StepClock clock;
+  GameCore core(&clock);
+  auto* module = new ResourceModule;
+  ASSERT_EQ(core.LoadModule(module, true, true), ORBILON_RETURN_SUCCESS);
+  EXPECT_EQ(core.GetModule(MODULE_RESOURCE), module);
+  // Posted pack loads are carried out by the module's next run.
+  const std::string pack = kPacks + "skin_a.obr";
+  core.PostMessage(MODULE_RESOURCE, MSG_LOAD_RESOURCE_PACK, reinterpret_cast<std::intptr_t>(pack.c_str()), 0);
+  clock.ms = 20;
+  core.Run();
+  EXPECT_TRUE(module->Exists(MakeResourceKey("hit.sound")));
+  // A pack that fails is reported; the report's text outlives the call.
+  const std::string bad = (dir_ / "absent.obr").string();
+  EXPECT_EQ(module->LoadPack(bad.c_str()), 0);
+  clock.ms = 40;
+  core.Run();
+  EXPECT_EQ(core.UnloadModule(MODULE_RESOURCE), ORBILON_RETURN_SUCCESS);
 }
