@@ -1,0 +1,102 @@
+// This game's table logic: the Chinese Official rules on the mahjong table --
+// server times, wall break, flower replacement, claim priorities and their
+// arbitration, this game's hu forms, hand search and fan calculation, the
+// settlement and the replay step stream.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "rules/mahjong_table.h"
+#include "rules/zorp_fan.h"
+
+class CZorpTable : public CMahjongTable {
+ public:
+  static constexpr int kStepId = 229700;
+  static constexpr int kStepIdsPerChair = 32;
+
+  // The 31 rule parameters of this game.
+  static TableRuleParams GameParams();
+
+  CZorpTable();
+  explicit CZorpTable(const TableRuleParams& params);
+  ~CZorpTable() override;
+
+  void Reset(bool full) override;
+  void PrepareBout() override;
+  int OnBoutPrepared() override;
+  int SettleScores(GameResult& result, int a, int b, std::span<int32_t> points) override;
+  int IsBankerWinner(const GameResult& result, int word, int chair) override;
+  int MakeAutoThrow(ThrowRequest& request) override;
+  int CalcWallStart() override;
+  int IsWallComplete() const override;
+  int OnThrow(int chair, const int* ids) override;
+  int CalcNextBanker(const GameResult& result) override;
+  int PrepareHuCounts(int a, const TileCounts& source, int n, int b, TileCounts& out) override;
+  int IsClaimTimeOver(int chair, uint32_t* elapsed) override;
+  int IsThrowTimeOver(int word) override;
+  int AreClaimsSettled(int chair) override;
+  int CanClaimFrom(int chair, int thrower) override;
+  int CheckPengRequest(const ClaimRequest& request) override;
+  int CheckMnGangRequest(const ClaimRequest& request) override;
+  int CheckPnGangRequest(const ClaimRequest& request) override;
+  int IsHuClaimPending(const ClaimRequest& request) override;
+  int CanOthersHu(const ClaimRequest& request) override;
+  int CanOthersRobKong(const ClaimRequest& request) override;
+  int ArbitrateClaims(int chair) override;
+  int OnHua(const FlowerRequest& request) override;
+  int CalcClaimOptions(int chair, int tile, HuResult& hu, int mask) override;
+  int CanHuCounts(int chair, int tile, HuResult& hu, int kind) override;
+  int CanHu(int chair, int tile, HuResult& hu, int kind) override;
+  int FindBestHu(int chair, int tile, HuResult& hu, int kind) override;
+  int CalcHuScore(int chair, int tile, HuResult& hu, int kind) override;
+  int CalcExtraScores(GameResult& result, int a, int b, std::span<int32_t> points) override;
+  int FindHuClaimers(const ClaimRequest& request, std::span<int32_t> out) override;
+  int HookConcealed(int chair, int tile, HuResult& hu, int kind) override;
+  int HookSingleTileLeft(int chair, int tile, HuResult& hu, int kind) override;
+
+  // ---- this game's own operations ----
+  virtual int FindBestWinningTile(int chair, HuResult& hu);
+  virtual int GetBankerStreakFactor() const { return 0; }
+  virtual int CheckMultiHuClaim(const HuRequest& request);
+  virtual int ReplaceFlowerAndDraw(int chair, int flower);
+  virtual int SumFanTable(const HuResult& hu, int n) const { return CZorpFanCalc::SumFanTable(hu, n); }
+  virtual int SumMultipliers(const HuResult& hu, int n) const {
+    return CZorpFanCalc::SumMultipliers(hu, n);
+  }
+  virtual int GetClaimPriority(int claimer, int thrower, int claimBits) const;
+  virtual void SetMinimumFans(int n) { minimumFans_ = n <= 0 ? 1 : n; }
+  virtual int HookNoExposedMelds(int chair, int tile, HuResult& hu, int kind);
+  virtual int IsRelayedMessageId(int id) const;
+  virtual int IsSameUnit(const HuUnit& a, const HuUnit& b) const;
+  virtual int RecordStep();
+  virtual int GetRecordChairBytes() const { return chairCount_ * kStepIdsPerChair * 4; }
+
+  // What the fan calculation and the hand search read of a chair.
+  ZorpChairState ChairState(int chair) const;
+
+  const FanTable& Fans(int chair) const { return fans_[FanChair(chair)]; }
+  int MinimumFans() const { return minimumFans_; }
+  int Answered(int chair) const { return MjChair(chair) ? answered_[chair] : 0; }
+  int RegisteredPriority(int chair) const { return MjChair(chair) ? priority_[chair] : 0; }
+  // The replay steps appended so far.
+  const std::vector<uint8_t>& Steps() const { return steps_; }
+
+ protected:
+  int FanChair(int chair) const { return chair >= 0 && chair < kChairs ? chair : 0; }
+  // Registers the claimer's priority while a higher claim may still come;
+  // gives 1 to wait, 0 when the wait is over (the registration withdrawn).
+  int WaitForHigher(int claimer, int priority, uint32_t since);
+  bool AnyHigherPriority(int claimer, int source, int priority) const;
+  int64_t ElapsedSince(uint32_t tick) const;
+
+  int stopScore_ = 10000;
+  std::array<int32_t, kChairs> answered_{};
+  std::array<FanTable, kChairs> fans_{};
+  std::array<int32_t, kChairs> priority_{};
+  int minimumFans_ = 1;
+  int resetWord_ = 0;
+  std::vector<uint8_t> steps_;
+};

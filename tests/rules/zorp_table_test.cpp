@@ -1,0 +1,325 @@
+// This game's table: wall break, wall check, claim priorities and waits,
+// arbitration, time-outs, flowers after the deal, settlement and the replay
+// step stream.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+#include "platform/clock.h"
+#include "rules/hand_notation.h"
+#include "rules/rules_kit.h"
+#include "rules/zorp_table.h"
+
+namespace {
+
+// Opens the table's state to the tests.
+class TestTable : public CZorpTable {
+ public:
+  using CZorpTable::answered_;
+  using CZorpTable::boutMode_;
+  using CZorpTable::claimOptions_;
+  using CZorpTable::hu_;
+  using CZorpTable::huScore_;
+  using CZorpTable::losingChair_;
+  using CZorpTable::priority_;
+  using CZorpTable::status_;
+  using CZorpTable::throwTime_;
+  using CZorpTable::turnStart_;
+  using CZorpTable::winnerChair_;
+  using CZorpTable::winnerCount_;
+
+  // A wall of ids 0..143 in order, nothing dealt.
+  void PlainWall() {
+    std::vector<int> ids(144);
+    std::iota(ids.begin(), ids.end(), 0);
+    BuildWall(ids);
+  }
+  // Gives the chair the tiles of a hand (each id taken once, lowest first).
+  void Give(int chair, const char* hand) {
+    for (TileValue v : ParseHand(hand).values) {
+      for (const WallTile& t : Wall()) {
+        if (t.status != WALL_IN_WALL || GetValueOfId(t.id) != v) continue;
+        SetTileStatus(t.id, WALL_HELD);
+        SetTileOwner(t.id, chair);
+        IncCountOfId(chair, t.id);
+        break;
+      }
+    }
+  }
+  // Marks a wall tile of the value as thrown by the chair; its id.
+  int Thrown(int chair, const char* tile) {
+    const TileValue v = ParseHand(tile).values.at(0);
+    for (const WallTile& t : Wall())
+      if (t.status == WALL_IN_WALL && GetValueOfId(t.id) == v) {
+        SetTileStatus(t.id, WALL_OUT);
+        SetTileOwner(t.id, chair);
+        return t.id;
+      }
+    return -1;
+  }
+};
+
+TEST(ZorpTable, WallBreaksByDiceAndBanker) {
+  TestTable t;
+  t.SetDice(3, 4);
+  t.SetBanker(2);
+  EXPECT_EQ(t.CalcWallStart(), 122);  // chair 0's wall, (14 + 108) mod 144
+  const struct {
+    int d1, d2, banker, start;
+  } kCases[] = {{1, 1, 0, 4 + 108},  // s mod 4 = 2: chair 1, k = 0 ... see below
+                {2, 2, 0, 8 + 0},    // s mod 4 = 0: chair 3, k = 2
+                {3, 2, 1, 10 + 0},   // s mod 4 = 1: the banker 1, k = 0
+                {6, 6, 3, 24 + 108}};
+  // k by broken chair: 0 -> 3, 1 -> 0, 2 -> 1, 3 -> 2 quarters of 36 tiles.
+  auto expected = [](int s, int banker) {
+    const int chairs[4] = {(banker + 3) % 4, banker, (banker + 1) % 4, (banker + 2) % 4};
+    const int k[4] = {3, 0, 1, 2};
+    return (2 * s + k[chairs[s % 4]] * 36) % 144;
+  };
+  for (const auto& c : kCases) {
+    t.SetDice(c.d1, c.d2);
+    t.SetBanker(c.banker);
+    EXPECT_EQ(t.CalcWallStart(), expected(c.d1 + c.d2, c.banker)) << c.d1 << c.d2 << c.banker;
+  }
+}
+
+TEST(ZorpTable, WallCheckNeedsEveryFlowerOnce) {
+  TestTable t;
+  t.PlainWall();
+  EXPECT_EQ(t.IsWallComplete(), 1);
+  std::vector<int> ids(144);
+  std::iota(ids.begin(), ids.end(), 0);
+  ids[143] = 136;  // the eighth flower gone, the first twice
+  t.Reset(false);
+  t.BuildWall(ids);
+  EXPECT_EQ(t.IsWallComplete(), 0);
+  ids[143] = 0;  // a fifth 1m instead of a flower
+  t.Reset(false);
+  t.BuildWall(ids);
+  EXPECT_EQ(t.IsWallComplete(), 0);
+}
+
+TEST(ZorpTable, ClaimPrioritiesBySeat) {
+  TestTable t;
+  EXPECT_EQ(t.GetClaimPriority(3, 0, CLAIM_HU), 399);
+  EXPECT_EQ(t.GetClaimPriority(2, 0, CLAIM_HU), 398);
+  EXPECT_EQ(t.GetClaimPriority(1, 0, CLAIM_HU), 397);
+  EXPECT_EQ(t.GetClaimPriority(0, 0, CLAIM_HU), 400);
+  EXPECT_EQ(t.GetClaimPriority(1, 2, CLAIM_KONG | CLAIM_PENG), 299);
+  EXPECT_EQ(t.GetClaimPriority(0, 2, CLAIM_PENG), 198);
+  EXPECT_EQ(t.GetClaimPriority(1, 0, CLAIM_CHI), 97);
+  TableRuleParams p = CZorpTable::GameParams();
+  p.options |= 0x40000;
+  CZorpTable multi(p);
+  EXPECT_EQ(multi.GetClaimPriority(3, 0, CLAIM_HU), 400);
+  EXPECT_EQ(multi.GetClaimPriority(1, 0, CLAIM_HU), 400);
+  EXPECT_EQ(multi.GetClaimPriority(1, 0, CLAIM_PENG), 197);
+}
+
+TEST(ZorpTable, TimeOutsWithTheDefaultTimes) {
+  platform::ManualClock clock;
+  platform::ScopedClock scoped(&clock);
+  clock.SetTicks(1000000);
+  TestTable t;
+  ASSERT_EQ(t.ThrowSeconds(), 15);
+  ASSERT_EQ(t.ClaimSeconds(), 4);
+  t.turnStart_ = clock.Ticks();
+  t.throwTime_ = clock.Ticks();
+  t.SetCurrentChair(1);
+  t.status_ |= kMjThrown;
+  t.claimOptions_ = {0, 0, CLAIM_PENG, 0};
+  uint32_t elapsed = 0;
+  clock.Advance(3499);
+  EXPECT_EQ(t.AreClaimsSettled(0), 0);  // chair 2 still holds an option
+  clock.Advance(1);
+  EXPECT_EQ(t.AreClaimsSettled(0), 1);
+  clock.Advance(6000 - 3500);
+  EXPECT_EQ(t.IsClaimTimeOver(1, &elapsed), 0);
+  EXPECT_EQ(elapsed, 6000u);
+  clock.Advance(1);
+  EXPECT_EQ(t.IsClaimTimeOver(1, &elapsed), 1);
+  EXPECT_EQ(t.IsClaimTimeOver(2, &elapsed), 0);  // not the current chair
+  clock.SetTicks(1000000 + 18000);
+  EXPECT_EQ(t.IsThrowTimeOver(0), 0);
+  clock.Advance(1);
+  EXPECT_EQ(t.IsThrowTimeOver(0), 1);
+  // A registered priority keeps the claims open.
+  t.priority_[3] = 199;
+  EXPECT_EQ(t.AreClaimsSettled(0), 0);
+}
+
+TEST(ZorpTable, HigherClaimsMakeLowerOnesWait) {
+  platform::ManualClock clock;
+  platform::ScopedClock scoped(&clock);
+  TestTable t;
+  t.PlainWall();
+  t.Give(1, "11m");
+  const int tile = t.Thrown(0, "1m");
+  t.status_ |= kMjThrown;
+  t.claimOptions_[1] = CLAIM_PENG;
+  ClaimRequest peng;
+  peng.chair = 1;
+  peng.source = 0;
+  peng.tile = tile;
+  peng.ids = {0, 9, -1};
+  EXPECT_EQ(t.CheckPengRequest(peng), 1);
+  t.priority_[3] = 399;  // a waiting hu of chair 3
+  EXPECT_EQ(t.CheckPengRequest(peng), 0);
+  t.priority_[3] = 0;
+
+  // Chair 3 may still win: chair 1's peng waits up to 3000 ms after the throw.
+  t.throwTime_ = clock.Ticks();
+  t.claimOptions_[3] = CLAIM_HU;
+  EXPECT_EQ(t.IsHuClaimPending(peng), 1);
+  EXPECT_EQ(t.RegisteredPriority(1), 197);  // its peng priority
+  EXPECT_EQ(t.Answered(1), 1);
+  EXPECT_EQ(t.ArbitrateClaims(1), 0);  // already answered
+  clock.Advance(3000);
+  EXPECT_EQ(t.IsHuClaimPending(peng), 0);
+  EXPECT_EQ(t.RegisteredPriority(1), 0);
+
+  // Arbitration: 0 while an unanswered chair holds the hu option.
+  t.answered_ = {1, 0, 1, 0};
+  t.claimOptions_ = {0, CLAIM_PENG, 0, CLAIM_HU};
+  EXPECT_EQ(t.ArbitrateClaims(1), 0);
+  EXPECT_EQ(t.ClaimOptionsOf(1), 0);
+  t.answered_[3] = 1;
+  t.answered_[1] = 0;
+  EXPECT_EQ(t.ArbitrateClaims(1), 1);
+  t.answered_ = {1, 0, 1, 1};
+  t.claimOptions_ = {0, 0, 0, 0};
+  EXPECT_EQ(t.ArbitrateClaims(1), 1);  // nobody holds anything, all answered
+}
+
+TEST(ZorpTable, ThrowOffersClaimsAndScoresThroughTheFans) {
+  TestTable t;
+  t.PlainWall();
+  t.SetBanker(0);
+  t.Give(0, "123m456m789m123p5p");  // waits on 5p
+  t.Give(1, "5m5m");                  // could peng a 5m
+  t.Give(2, "5p");
+  t.SetCurrentChair(2);
+  t.status_ |= kMjMustThrow;
+  int ids[64];
+  std::fill(std::begin(ids), std::end(ids), -1);
+  ids[0] = t.Wall()[0].id;  // a held 5p of chair 2
+  for (const WallTile& w : t.Wall())
+    if (w.owner == 2 && w.status == WALL_HELD) ids[0] = w.id;
+  ASSERT_EQ(t.OnThrow(2, ids), 4);
+  EXPECT_TRUE(t.ClaimOptionsOf(0) & CLAIM_HU);
+  EXPECT_EQ(t.ClaimOptionsOf(1), 0);
+  EXPECT_EQ(t.ClaimOptionsOf(2), 0);
+  EXPECT_EQ(t.Answered(1), 1);  // nothing to claim
+  EXPECT_EQ(t.Answered(0), 0);
+  EXPECT_EQ(t.Answered(2), 1);  // the thrower
+  // The option test leaves the chair's fan table alone.
+  EXPECT_EQ(t.Fans(0), FanTable{});
+
+  HuResult hu;
+  const int score = t.FindBestHu(0, ids[0], hu, HU_KIND_THROW);
+  EXPECT_EQ(score, 8 + 16 + 2 + 2 + 1 + 1 + 1 + 1);  // 清龙 门前清 平胡 喜相逢 缺一门 无字 单钓将
+  EXPECT_EQ(t.Fans(0)[28], 16);
+  EXPECT_EQ(t.SumFanTable(hu, FAN_CLASS_COUNT), score);
+  HuResult probe;
+  EXPECT_EQ(t.CanHu(0, ids[0], probe, HU_KIND_THROW), 8);
+  EXPECT_EQ(t.Fans(0)[28], 16);  // still the chosen reading's fans
+  ZorpChairState s = t.ChairState(0);
+  EXPECT_EQ(s.counts.Total(), 13);
+  EXPECT_EQ(s.StatusOf(ids[0]), WALL_OUT);
+
+  HuResult bestHu;
+  EXPECT_EQ(t.FindBestWinningTile(0, bestHu), score);
+}
+
+TEST(ZorpTable, FlowersAreReplacedAfterTheDeal) {
+  TestTable t;
+  t.PrepareBout();  // no server settings file: 15 s and 4 s
+  EXPECT_EQ(t.ThrowSeconds(), 15);
+  EXPECT_EQ(t.ClaimSeconds(), 4);
+  EXPECT_EQ(t.IsWallComplete(), 1);
+  EXPECT_EQ(t.OnBoutPrepared(), 1);
+  int exposed = 0;
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(t.FindFlowerInHand(c), -1) << c;
+    exposed += static_cast<int>(t.Flowers(c).size());
+    EXPECT_EQ(t.CountHandTiles(c), c == t.Banker() ? 14 : 13) << c;
+  }
+  int flowerStatus = 0;
+  for (const WallTile& w : t.Wall())
+    if (w.status == WALL_FLOWER) ++flowerStatus;
+  EXPECT_EQ(exposed, flowerStatus);
+}
+
+TEST(ZorpTable, SettlementBalancesOrZeroes) {
+  const struct {
+    int mode, winner, loser;
+    std::vector<int32_t> expected;
+  } kCases[] = {
+      {0x2000000, 1, -1, {-10, 30, -10, -10}},  // self-drawn worth 10
+      {0x1000000, 1, 3, {0, 10, 0, -10}},       // on a throw
+      {0x4000000, 2, 0, {-10, 0, 10, 0}},       // robbing a kong
+      {0x2, 1, 3, {0, 0, 0, 0}},                // drawn bout
+  };
+  for (const auto& c : kCases) {
+    TestTable t;
+    t.boutMode_ = c.mode;
+    t.winnerCount_ = 1;
+    t.winnerChair_ = c.winner;
+    t.losingChair_ = c.loser;
+    t.hu_[c.winner].counters[0] = 8;
+    t.hu_[c.winner].counters[2] = 2;  // 8 + 2
+    MahjongResult result;
+    std::vector<int32_t> points(8, 0);
+    EXPECT_EQ(t.SettleScores(result, 0, 0, points), 0);
+    EXPECT_EQ(std::vector<int32_t>(points.begin(), points.begin() + 4), c.expected) << c.mode;
+  }
+  // An unbalanced array is zeroed.
+  TestTable t;
+  t.boutMode_ = 2;
+  MahjongResult result;
+  std::vector<int32_t> points = {5, 0, 0, 0};
+  t.SettleScores(result, 0, 0, points);
+  EXPECT_EQ(points, (std::vector<int32_t>{0, 0, 0, 0}));
+  EXPECT_EQ(t.GetBankerStreakFactor(), 0);
+}
+
+TEST(ZorpTable, SmallOperations) {
+  TestTable t;
+  for (int id : {19840324, 19840332, 19840335, 19840337}) EXPECT_EQ(t.IsRelayedMessageId(id), 1);
+  for (int id : {19840323, 19840333, 19840334, 19840338}) EXPECT_EQ(t.IsRelayedMessageId(id), 0);
+  HuUnit a{HU_UNIT_SEQUENCE, {3, 1, 2, 0}, 0, 0}, b{HU_UNIT_SEQUENCE, {1, 2, 3, 0}, 1, 0};
+  HuUnit p{HU_UNIT_PUNG, {5, 5, 5, 0}, 0, 0}, q{HU_UNIT_PUNG, {5, 0, 0, 0}, 0, 0};
+  HuUnit k{HU_UNIT_KNITTED, {}, 0, 0};
+  EXPECT_EQ(t.IsSameUnit(a, b), 1);
+  EXPECT_EQ(t.IsSameUnit(p, q), 1);
+  EXPECT_EQ(t.IsSameUnit(a, p), 0);
+  EXPECT_EQ(t.IsSameUnit(k, k), 0);
+  t.SetMinimumFans(-3);
+  EXPECT_EQ(t.MinimumFans(), 1);
+
+  t.PlainWall();
+  t.Give(2, "123m");
+  EXPECT_EQ(t.RecordStep(), 4);
+  const std::vector<uint8_t>& s = t.Steps();
+  ASSERT_EQ(s.size(), 12u + 4 * 128);
+  auto word = [&](size_t at) {
+    return static_cast<int32_t>(s[at] | s[at + 1] << 8 | s[at + 2] << 16 | uint32_t{s[at + 3]} << 24);
+  };
+  EXPECT_EQ(word(4), 229700);
+  EXPECT_EQ(word(8), 512);
+  EXPECT_EQ(word(12), -1);                 // chair 0 holds nothing
+  EXPECT_EQ(word(12 + 2 * 128), 0);        // chair 2: 1m, 2m, 3m in wall order
+  EXPECT_EQ(word(12 + 2 * 128 + 4), 1);
+  EXPECT_EQ(word(12 + 2 * 128 + 12), -1);
+
+  ThrowRequest req;
+  req.chair = 2;
+  t.MakeAutoThrow(req);
+  EXPECT_EQ(req.ids[0], 0);
+  EXPECT_EQ(req.ids[1], -1);
+  EXPECT_EQ(req.count, 1);
+  EXPECT_EQ(req.autoFlag, 1);
+}
+
+}  // namespace
