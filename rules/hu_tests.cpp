@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
-#include "rules/rules_kit.h"
 #include "rules/hu_shared.h"
+#include "rules/rules_kit.h"
 
 namespace {
 

@@ -2,14 +2,13 @@
 // in one role, so that the record ends with the unit it completes.
 #include <initializer_list>
 
+#include "rules/hu_shared.h"
 #include "rules/hu_tests.h"
 #include "rules/rules_kit.h"
-#include "rules/hu_shared.h"
 
 namespace {
 
 using namespace hu_shared;
-
 
 // One analysis: the hand without the winning tile and the fixed arguments.
 struct Wait {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rules/hu_shared.h"
+
 namespace {
 
 using hu_shared::JokersOn;
