@@ -1126,7 +1126,7 @@ void CGameTable::GetZeroTriple(int, int* a, int* b, int* c) const {
 
 int CGameTable::ClipLoss(int balance, int32_t* change) const {
   if (!change) return 0;
-  if (int64_t{-*change} > balance) {
+  if (-int64_t{*change} > balance) {
     *change = -std::max(balance, 0);
     return 0;
   }

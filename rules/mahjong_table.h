@@ -389,7 +389,7 @@ class CMahjongTable : public CGameTable {
   void RemoveDiscard(int chair, int id);
   // Positive modulo of the wall size.
   int WallPos(int64_t p) const;
-  int DecisionWindowMs(int lessMs) const { return claimSeconds_ * 1000 - lessMs; }
+  int64_t DecisionWindowMs(int lessMs) const { return int64_t{claimSeconds_} * 1000 - lessMs; }
   bool SelfDrawn(int kind) const { return (kind & 2) != 0; }
   int CalcHuAmong(int source, int skip, int tile, int kind, int losing);
   void ApplySuitHook(int chair, HuResult& hu, std::array<int, 5>& table) const;
