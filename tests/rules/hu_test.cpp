@@ -416,6 +416,51 @@ TEST(HuPropertyTest, CompleteHandsWinAndRebuildTheirCounts) {
   }
 }
 
+TEST(HuPropertyTest, CompleteHandsStillWinWithTilesTurnedIntoJokers) {
+  std::mt19937 rng(99);
+  const int j1 = TileIdOf("5p"), j2 = TileIdOf("7z");  // values 25 and 37
+  int checked = 0;
+  for (int round = 0; round < 300; ++round) {
+    const TileCounts full = RandomCompleteHand(rng, 2, true);  // no circles: no tile of 5p
+    if (full[37] > 0) continue;
+    int values[14];
+    CountsToValues(full, values, 14);
+    // Turn up to three tiles into jokers; the 14th, the winning tile, stays natural.
+    const int win = values[rng() % 14];
+    TileCounts hand = full;
+    hand.Add(win, -1);
+    const int turned = static_cast<int>(rng() % 4);
+    for (int k = 0; k < turned; ++k) {
+      int v = 0;
+      do {
+        v = values[rng() % 14];
+      } while (hand[v] == 0 || v == 25 || v == 37);
+      hand.Add(v, -1);
+      hand.Add(rng() % 2 ? 25 : 37, 1);
+    }
+    SCOPED_TRACE(FormatCounts(hand) + " + " + std::to_string(win));
+    for (int options : {J, J | KIT_OPT_JOKER_AS_SELF}) {
+      for (int kind : {kThrow, kSelf}) {
+        HuResult hu;
+        ASSERT_EQ(CanHuCounts(hand, AnyIdOf(win), j1, j2, options, 0, hu, kind), CLAIM_HU);
+        int jokers = 0;
+        TileCounts rebuilt = Rebuild(hu, jokers);
+        // Joker slots hold the jokers' own values negated; put them back.
+        for (int i = 0; i < hu.unitCount; ++i) {
+          for (int v : hu.units[i].values) {
+            if (v < 0) rebuilt.Add(-v, 1);
+          }
+        }
+        TileCounts want = hand;
+        want.Add(win, 1);
+        EXPECT_EQ(FormatCounts(rebuilt), FormatCounts(want));
+      }
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);
+}
+
 TEST(HuPropertyTest, SearchAgreesWithBruteForceOnRandomHandsWithJokers) {
   std::mt19937 rng(77);
   int wins = 0;
