@@ -14,6 +14,7 @@
 #include "engine/game_core.h"
 #include "engine/resource_bytes.h"
 #include "engine/resource_pack.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 
@@ -84,8 +85,10 @@ TEST_F(ResourceModuleTest, Precedence) {
   m_.AddFile(&key, loose.c_str());
   EXPECT_EQ(key, MakeResourceKey("hit.sound"));
   EXPECT_EQ(m_.LoadPack((kPacks + "skin_a.obr").c_str()), 3);
-  EXPECT_EQ(m_.LoadPack((kPacks + "skin_b.obr").c_str()), 2);
+  EXPECT_EQ(m_.LoadPack((kPacks + "skin_b.obr").c_str()), 3);
   EXPECT_EQ(Text(m_.GetResource(MakeResourceKey("hit.sound"))), "loose-hit");
+  // obrpack keys a UTF-8 file name by its GBK spelling, as the game names it.
+  EXPECT_EQ(Text(m_.GetResource(MakeResourceKey("中.text"))), platform::Utf8(u8"中文"));
   EXPECT_EQ(Text(m_.GetResource(MakeResourceKey("extra.imge"))), "B-extra");
   EXPECT_EQ(Text(m_.GetResource(MakeResourceKey("Button.imge"))), "A-button");
 
@@ -138,13 +141,15 @@ TEST_F(ResourceModuleTest, DirectoryAndMessages) {
   Write("skin/a.bmp", "a");
   Write("skin/b.mid", "b");
   Write("skin/sub/c.png", "c");
+  Write(platform::Utf8(u8"skin/牌.gif"), "tile");
   const std::string folder = (dir_ / "skin").string();
-  EXPECT_EQ(m_.OnMessage(MSG_ADD_RESOURCE_DIRECTORY, reinterpret_cast<std::intptr_t>(folder.c_str()), 0), 2);
+  EXPECT_EQ(m_.OnMessage(MSG_ADD_RESOURCE_DIRECTORY, reinterpret_cast<std::intptr_t>(folder.c_str()), 0), 3);
   EXPECT_TRUE(m_.Exists(MakeResourceKey("a.imge")));
   EXPECT_TRUE(m_.Exists(MakeResourceKey("b.sound")));
   EXPECT_FALSE(m_.Exists(MakeResourceKey("c.imge")));
+  EXPECT_EQ(Text(m_.GetResource(MakeResourceKey("牌.imge"))), "tile");
   const std::string pack = kPacks + "skin_b.obr";
-  EXPECT_EQ(m_.OnMessage(MSG_LOAD_RESOURCE_PACK, reinterpret_cast<std::intptr_t>(pack.c_str()), 0), 2);
+  EXPECT_EQ(m_.OnMessage(MSG_LOAD_RESOURCE_PACK, reinterpret_cast<std::intptr_t>(pack.c_str()), 0), 3);
   const std::string file = Write("x.ogg", "x");
   EXPECT_EQ(m_.OnMessage(MSG_ADD_RESOURCE_FILE, reinterpret_cast<std::intptr_t>(file.c_str()), 0), 0);
   EXPECT_TRUE(m_.Exists(MakeResourceKey("x.sound")));

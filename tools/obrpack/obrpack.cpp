@@ -2,6 +2,7 @@
 //
 //   obrpack build <folder> <pack.obr>   every file of the folder (no sub-folders),
 //                                       in name order, keyed as a loose file would be
+//                                       (UTF-8 file names are hashed as GBK)
 //   obrpack list <pack.obr>             one line per entry: index, key, offset,
 //                                       size, extension hash
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "engine/resource_key.h"
 #include "engine/resource_pack.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 
@@ -47,7 +49,8 @@ int Build(const std::string& folder, const std::string& packPath) {
   std::vector<PackItem> items;
   for (const fs::path& p : files) {
     PackItem it;
-    const std::string name = p.filename().string();
+    // Keys are hashes of the GBK name, as the game spells it at run time.
+    const std::string name = platform::Utf8ToGbk(p.filename().string());
     it.key = ResourceKeyForFile(name);
     it.extensionHash = RSHashOf(ResourceFileExtension(name));
     if (!ReadFile(p, &it.data)) {
@@ -57,7 +60,7 @@ int Build(const std::string& folder, const std::string& packPath) {
     for (const PackItem& other : items)
       if (other.key == it.key)
         std::fprintf(stderr, "obrpack: warning: %s repeats an earlier key; readers keep the first\n",
-                     name.c_str());
+                     p.filename().string().c_str());
     items.push_back(std::move(it));
   }
   const std::vector<uint8_t> pack = BuildPack(items);
