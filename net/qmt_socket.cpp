@@ -200,7 +200,7 @@ int CQmtSocket::ConnectWithTimeout(const char* host, int port, int seconds, bool
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) == 0) return 1;
   if (errno != EINPROGRESS && errno != EINTR) return 0;
   pollfd p{fd, POLLOUT, 0};
-  const int waitMs = seconds > 0 ? seconds * 1000 : 0;
+  const int waitMs = seconds > 0 ? (seconds < 86400 ? seconds : 86400) * 1000 : 0;
   int rc;
   do {
     rc = poll(&p, 1, waitMs);

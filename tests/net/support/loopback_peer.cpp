@@ -32,6 +32,11 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
+void CloseFd(std::atomic<int>& fd) {
+  const int old = fd.exchange(-1);
+  if (old >= 0) ::close(old);
+}
+
 }  // namespace
 
 PlainMessage MakeMessage(int32_t id, Bytes data) {
@@ -149,10 +154,11 @@ LoopbackPeer::~LoopbackPeer() {
 bool LoopbackPeer::Accept(uint32_t timeoutMs) {
   CloseFd(client_);
   if (listen_ < 0 || !WaitReadable(listen_, timeoutMs)) return false;
-  client_ = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-  if (client_ < 0) return false;
+  const int client = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (client < 0) return false;
   const int one = 1;
-  setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+  setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+  client_ = client;
   noticeSequence_ = 0;
   return true;
 }
@@ -262,11 +268,11 @@ bool LoopbackPeer::SendReply(int32_t sequence, const PlainMessage& reply, bool c
 }
 
 void LoopbackPeer::Fin() {
-  if (client_ >= 0) shutdown(client_, SHUT_WR);
+  if (client_.load() >= 0) shutdown(client_.load(), SHUT_WR);
 }
 
 void LoopbackPeer::Rst() {
-  if (client_ < 0) return;
+  if (client_.load() < 0) return;
   linger l{1, 0};
   setsockopt(client_, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
   CloseFd(client_);

@@ -80,7 +80,7 @@ class LoopbackPeer {
   uint16_t Port() const { return port_; }
   const WireCodec& Codec() const { return codec_; }
   bool Accept(uint32_t timeoutMs = 5000);  // the next client; an earlier one is closed
-  int ClientFd() const { return client_; }
+  int ClientFd() const { return client_.load(); }
 
   bool ReadExact(void* out, size_t n, uint32_t timeoutMs = 5000);
   // The greeting block: its length word and bytes.
@@ -112,7 +112,7 @@ class LoopbackPeer {
  private:
   WireCodec codec_;
   int listen_ = -1;
-  int client_ = -1;
+  std::atomic<int> client_{-1};  // Serve() replaces it while others may write
   uint16_t port_ = 0;
   int32_t noticeSequence_ = 0;
   std::mutex writeLock_;
