@@ -106,6 +106,8 @@ class Painter {
   int Height() const { return height_; }
   int Depth() const { return presenter_ ? presenter_->GetDepth() : 32; }
   Presenter* GetPresenter() const { return presenter_; }
+  // Takes effect for the screen depth at the next resize.
+  void SetPresenter(Presenter* presenter) { presenter_ = presenter; }
 
   // Every background pixel becomes opaque `colorref` (0x00BBGGRR); returns the pixel.
   uint32_t Fill(uint32_t colorref);
