@@ -75,6 +75,10 @@ class TestMahjongTable : public CMahjongTable {
   void SetWinner(int chair) { winnerChair_ = chair; winnerCount_ = 1; }
   void GivePengs(int giver, int claimer, int n) { givenPengs_[giver][claimer] = n; }
   void SetBankerRaw(int c) { banker_ = c; }
+  void SetHuScore(int c, int v) { huScore_[c] = v; }
+  void SetBoutModeRaw(int m) { boutMode_ = m; }
+  void SetWinnerCount(int n) { winnerCount_ = n; }
+  void AddPengUnit(int chair, const MeldUnit& u) { pengs_[chair].push_back(u); }
 };
 
 // Points ZORP_HOME at a fresh folder for the test's lifetime.
