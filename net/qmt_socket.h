@@ -173,7 +173,7 @@ class CQmtSocket {
   virtual int SetPeerEvent(QmtPeer& peer);
   virtual int SplitParts(const CQmtBuffer& message, CQmtBuffer& parts);
   virtual int JoinParts(const CQmtBuffer& parts, CQmtBuffer& message);
-  // Appends one received part to an assembly buffer (part 1 first writes the
+  // Appends one received part to an assembly buffer (the first part writes the
   // delivery header); 0 when the message would pass QMT_MAX_MESSAGE_SIZE.
   virtual int BuildMessage(CQmtBuffer& buffer, const QmtPacketHeader& header, const uint8_t* part,
                            uint32_t n);

@@ -356,7 +356,7 @@ TEST_F(SocketTest, PartsOutOfOrderDropTheMessage) {
   ASSERT_EQ(packets.size(), 3u);
   ASSERT_TRUE(peer_.Send(qmt_test::Concat({packets[0], packets[2], packets[1]})));
   SendMarkerAndWait(1);
-  // A part 2 with no message in assembly is dropped too.
+  // A second part with no message in assembly is dropped too.
   ASSERT_TRUE(peer_.Send(packets[1]));
   SendMarkerAndWait(2);
   // Reply parts out of order: an error, the request then times out.

@@ -114,8 +114,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     } else if (a == "--ini") {
       o->ini = v;
     } else if (a == "--proxy") {
-      ProxySpec spec;
-      if (!ProxyParseSpec(v, spec)) return false;
+      ProxySpec parsed;
+      if (!ProxyParseSpec(v, parsed)) return false;
       o->proxy = v;
     } else {
       return false;
@@ -199,13 +199,13 @@ int main(int argc, char** argv) {
   socket.SetCodec(key.data(), 128, o.cipher, o.compression);
   const void* greeting = o.greeting ? QMT_GREETING : nullptr;
   if (!o.proxy.empty()) {
-    ProxySpec spec;
-    ProxyParseSpec(o.proxy, spec);
+    ProxySpec via;
+    ProxyParseSpec(o.proxy, via);
     CProxyConnectSocket tunnel;
-    if (!tunnel.ConnectWithTimeout(o.host, static_cast<uint16_t>(o.port), spec.type, spec.host,
-                                   spec.port, spec.user, spec.password, o.connectSeconds)) {
+    if (!tunnel.ConnectWithTimeout(o.host, static_cast<uint16_t>(o.port), via.type, via.host,
+                                   via.port, via.user, via.password, o.connectSeconds)) {
       std::fprintf(stderr, "error: cannot reach %s:%d through the proxy %s:%u (%s)\n",
-                   o.host.c_str(), o.port, spec.host.c_str(), spec.port,
+                   o.host.c_str(), o.port, via.host.c_str(), via.port,
                    ProxyErrorText(tunnel.GetProxyError()));
       return 2;
     }
