@@ -18,6 +18,10 @@
 #include "net/qmt_message.h"
 #include "net/qmt_packet.h"
 
+// The message id under which an owner's thread queue carries a delivered
+// pair (wparam the QmtNetHeader, lparam the QmtMessage).
+inline constexpr uint32_t WM_QMT_NETMSG = 0x7E9;
+
 // Where a connection delivers what it receives: every server message, close
 // and error notice arrives as a pair of heap records. On true the receiver
 // owns both and frees them with QmtDeleteNetRecords; on false the socket frees
