@@ -515,6 +515,75 @@ int CZorpTable::CalcExtraScores(GameResult&, int, int, std::span<int32_t> points
   return 1;
 }
 
+// ---- records ---------------------------------------------------------------------
+
+void CZorpTable::PutOwnHand(std::span<uint8_t> rec, size_t offset, int chair, int lookOn) const {
+  int ids[ZorpResult::kHandIds];
+  std::fill(std::begin(ids), std::end(ids), -1);
+  if (!lookOn && MjChair(chair)) GetHandTileIds(chair, ids, ZorpResult::kHandIds);
+  for (int k = 0; k < ZorpResult::kHandIds; ++k) PutRecordWord(rec, offset + 4 * k, ids[k]);
+}
+
+int CZorpTable::FillStartData(std::span<uint8_t> rec, int chair, int lookOn) {
+  if (rec.size() < kZorpStartDataSize) return 0;
+  std::fill_n(rec.begin(), kZorpStartDataSize, uint8_t{0});
+  FillStartInfo(rec.subspan(0, kStartInfoSize));
+  for (int c = 0; c < kChairs; ++c) PutRecordWord(rec, 196 + 4 * c, counts_[c].Total());
+  PutOwnHand(rec, 212, chair, lookOn);
+  for (int c = 0; c < kChairs; ++c) {
+    const auto& list = flowers_[c];
+    const int n = std::min<int>(static_cast<int>(list.size()), kListSlots);
+    for (int s = 0; s < kListSlots; ++s)
+      PutRecordWord(rec, 340 + 4 * (static_cast<size_t>(c) * kListSlots + s), s < n ? list[s] : -1);
+    PutRecordWord(rec, 916 + 4 * c, n);
+  }
+  return 1;
+}
+
+int CZorpTable::FillTableData(std::span<uint8_t> rec, int chair, int lookOn) {
+  if (rec.size() < kZorpTableDataSize) return 0;
+  std::fill_n(rec.begin(), kZorpTableDataSize, uint8_t{0});
+  FillStartInfo(rec.subspan(0, kStartInfoSize));
+  FillHandInfo(rec.subspan(196, kHandInfoSize));
+  for (int c = 0; c < kChairs; ++c) PutRecordWord(rec, 4852 + 4 * c, counts_[c].Total());
+  PutOwnHand(rec, 4868, chair, lookOn);
+  PutRecordWord(rec, 5012, replacementStreak_);
+  for (int c = 0; c < kMaxChairs; ++c)
+    for (int k = 0; k < kHistoryBouts; ++k)
+      PutRecordWord(rec, 5016 + 4 * (static_cast<size_t>(c) * kHistoryBouts + k), history_[c][k]);
+  for (int c = 0; c < kMaxChairs; ++c) PutRecordWord(rec, 5976 + 4 * c, totals_[c]);
+  for (int c = 0; c < kMaxChairs; ++c) PutRecordWord(rec, 6024 + 4 * c, chairStatus_[c]);
+  return 1;
+}
+
+int CZorpTable::FillPlayerHuRecord(int chair, PlayerHuRecord& out, const HuResult& hu) {
+  out = PlayerHuRecord::From(chair, hu);
+  return 1;
+}
+
+int CZorpTable::FillResultData(GameResult& result, int a, int b) {
+  if (auto* z = dynamic_cast<ZorpResult*>(&result)) {
+    for (int c = 0; c < kChairs; ++c) {
+      z->tilesHeld[c] = counts_[c].Total();
+      z->hands[c].fill(-1);
+      GetHandTileIds(c, z->hands[c].data(), ZorpResult::kHandIds);
+    }
+    if (boutMode_ & 2)
+      for (FanTable& f : fans_) f.fill(0);
+    if (MjChair(winnerChair_) && winnerCount_ > 0)
+      z->winnerFans = fans_[winnerChair_];
+    else
+      z->winnerFans.fill(0);
+    const std::string names = JoinFanNames();
+    z->fanNames.fill('\0');
+    std::copy_n(names.begin(), std::min(names.size(), z->fanNames.size() - 1), z->fanNames.begin());
+    for (int c = 0; c < kChairs; ++c) FillPlayerHuRecord(c, z->huRecords[c], hu_[c]);
+    z->chairCountCopy = chairCount_;
+    z->reservedWord = 0;
+  }
+  return CMahjongTable::FillResultData(result, a, b);
+}
+
 // ---- other operations -------------------------------------------------------------
 
 int CZorpTable::IsRelayedMessageId(int id) const {

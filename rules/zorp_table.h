@@ -11,6 +11,7 @@
 
 #include "rules/mahjong_table.h"
 #include "rules/zorp_fan.h"
+#include "rules/zorp_records.h"
 
 class CZorpTable : public CMahjongTable {
  public:
@@ -25,6 +26,17 @@ class CZorpTable : public CMahjongTable {
   ~CZorpTable() override;
 
   void Reset(bool full) override;
+  int GetTableDataSize() const override { return static_cast<int>(kZorpTableDataSize); }
+  int FillTableData(std::span<uint8_t> record, int chair, int lookOn) override;
+  int GetStartDataSize() const override { return static_cast<int>(kZorpStartDataSize); }
+  int FillStartData(std::span<uint8_t> record, int chair, int lookOn) override;
+  int GetResultDataSize() const override {
+    return static_cast<int>(ZorpResult::kGameSize + PlayerHuRecord::kSize * chairCount_);
+  }
+  std::unique_ptr<GameResult> NewResultRecord() const override {
+    return std::make_unique<ZorpResult>();
+  }
+  int FillResultData(GameResult& result, int a, int b) override;
   void PrepareBout() override;
   int OnBoutPrepared() override;
   int SettleScores(GameResult& result, int a, int b, std::span<int32_t> points) override;
@@ -58,6 +70,7 @@ class CZorpTable : public CMahjongTable {
   int HookSingleTileLeft(int chair, int tile, HuResult& hu, int kind) override;
 
   // ---- this game's own operations ----
+  virtual int FillPlayerHuRecord(int chair, PlayerHuRecord& out, const HuResult& hu);
   virtual int FindBestWinningTile(int chair, HuResult& hu);
   virtual int GetBankerStreakFactor() const { return 0; }
   virtual int CheckMultiHuClaim(const HuRequest& request);
@@ -91,6 +104,8 @@ class CZorpTable : public CMahjongTable {
   int WaitForHigher(int claimer, int priority, uint32_t since);
   bool AnyHigherPriority(int claimer, int source, int priority) const;
   int64_t ElapsedSince(uint32_t tick) const;
+  // The receiving chair's held ids (32, -1 after the last; all -1 for a looker-on).
+  void PutOwnHand(std::span<uint8_t> record, size_t offset, int chair, int lookOn) const;
 
   int stopScore_ = 10000;
   std::array<int32_t, kChairs> answered_{};

@@ -66,12 +66,10 @@ TEST(ZorpTable, WallBreaksByDiceAndBanker) {
   t.SetBanker(2);
   EXPECT_EQ(t.CalcWallStart(), 122);  // chair 0's wall, (14 + 108) mod 144
   const struct {
-    int d1, d2, banker, start;
-  } kCases[] = {{1, 1, 0, 4 + 108},  // s mod 4 = 2: chair 1, k = 0 ... see below
-                {2, 2, 0, 8 + 0},    // s mod 4 = 0: chair 3, k = 2
-                {3, 2, 1, 10 + 0},   // s mod 4 = 1: the banker 1, k = 0
-                {6, 6, 3, 24 + 108}};
-  // k by broken chair: 0 -> 3, 1 -> 0, 2 -> 1, 3 -> 2 quarters of 36 tiles.
+    int d1, d2, banker;
+  } kCases[] = {{1, 1, 0}, {2, 2, 0}, {3, 2, 1}, {6, 6, 3}, {1, 2, 2}};
+  // The broken chair by s mod 4, then k quarters of 36 tiles: chair 0 -> 3,
+  // 1 -> 0, 2 -> 1, 3 -> 2.
   auto expected = [](int s, int banker) {
     const int chairs[4] = {(banker + 3) % 4, banker, (banker + 1) % 4, (banker + 2) % 4};
     const int k[4] = {3, 0, 1, 2};
