@@ -120,7 +120,13 @@ int CProxySocket::ConnectHost(const std::string& host, uint16_t port) {
     SetSocketError(EINVAL);
     return 0;
   }
-  if (host.empty() || host.size() > kMaxField) {
+  // A name with control bytes or blanks would break the request it goes
+  // into (a line break would add header lines to an HTTP CONNECT).
+  const bool printable = std::all_of(host.begin(), host.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u > 0x20 && u != 0x7F;
+  });
+  if (host.empty() || host.size() > kMaxField || !printable) {
     // No name the proxy could be asked for.
     lastError_ = PROXY_ERROR_HANDSHAKE;
     SetSocketError(EINVAL);

@@ -172,6 +172,10 @@ TEST(ProxyHandshakeTest, FailsBeforeConnectingWhenNoTunnelCanStart) {
       // A SOCKS5 name has a one-byte length.
       {"socks5_name_too_long", PROXY_SOCKS5, std::string(300, 'n') + ".test", notAProxy.Port(),
        PROXY_ERROR_HANDSHAKE},
+      // A line break in the name would add header lines to the request.
+      {"http_name_with_line_break", PROXY_HTTP, "evil\r\nX-Injected: 1", notAProxy.Port(), PROXY_ERROR_HANDSHAKE},
+      {"socks4a_name_with_zero", PROXY_SOCKS4A, std::string("evil\0name", 9), notAProxy.Port(),
+       PROXY_ERROR_HANDSHAKE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
