@@ -3,7 +3,9 @@
 // steps, and hostile requests refused without touching anything.
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "rules/mahjong_table_fixture.h"
+#include "rules/rules_kit.h"
 
 namespace {
 
@@ -291,6 +293,72 @@ TEST(MahjongRecords, EmptyHandInfoSlotsAreMinusOne) {
     EXPECT_EQ(GetRecordWord(info, off), -1) << off;
   EXPECT_EQ(GetRecordWord(info, 672), 0);
   EXPECT_EQ(GetRecordWord(info, 4608), 0);
+}
+
+TEST(MahjongClaims, TimeWindowsWithThisGamesTimes) {
+  platform::ManualClock clock;
+  platform::ScopedClock scoped(&clock);
+  clock.SetTicks(500000);
+  IdPool pool;
+  std::vector<std::vector<int>> hands = {pool.Take("123m 456p 789s 11z 46m"), pool.Take("19s"), pool.Take("5m 2p"),
+                                         pool.Take("19p")};
+  TestMahjongTable t;
+  t.Lay(hands, 2, kMustThrow);
+  t.SetCurrentChairTimed(2, 15);
+  const int tile = hands[2][0];
+  const auto ids = ThrowIds({tile});
+  t.OnThrow(2, ids.data());
+  ASSERT_EQ(t.ClaimOptionsOf(0), CLAIM_HU);
+  ClaimRequest other;
+  other.chair = 3;
+  other.source = 2;
+  other.tile = tile;
+  uint32_t elapsed = 0;
+  struct Step {
+    uint32_t at;
+    int claimOver, throwOver, settled, huPending;
+  } steps[] = {
+      {2999, 0, 0, 0, 1}, {3000, 0, 0, 0, 0}, {3499, 0, 0, 0, 0},
+      {3500, 0, 0, 1, 0}, {6000, 0, 0, 1, 0}, {6001, 1, 0, 1, 0},
+      {17000, 1, 0, 1, 0}, {17001, 1, 1, 1, 0},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.at);
+    clock.SetTicks(500000 + s.at);
+    EXPECT_EQ(t.IsClaimTimeOver(0, &elapsed), s.claimOver);
+    EXPECT_EQ(elapsed, s.at);
+    EXPECT_EQ(t.IsThrowTimeOver(0), s.throwOver);
+    EXPECT_EQ(t.AreClaimsSettled(1), s.settled);
+    EXPECT_EQ(t.IsHuClaimPending(other), s.huPending);
+  }
+}
+
+TEST(MahjongClaims, RobbingAConcealedKong) {
+  IdPool pool;
+  std::vector<std::vector<int>> hands = {pool.Take("5555m 1p"), pool.Take("123m 456p 789s 11z 46m"),
+                                         pool.Take("2p"), pool.Take("3p")};
+  TestMahjongTable t;
+  t.formScore = 8;
+  t.Lay(hands, 0, kMustThrow);
+  const int kongTile = hands[0][3];
+  ClaimRequest kong;
+  kong.chair = kong.source = 0;
+  kong.tile = kongTile;
+  kong.ids = {hands[0][0], hands[0][1], hands[0][2]};
+  kong.kind = 2;
+  ASSERT_EQ(t.CheckAnGangRequest(kong), 1);
+  EXPECT_EQ(t.OnKongAnnounced(kong), 0);
+  EXPECT_TRUE(t.Status() & kMjRobConcealed);
+  EXPECT_EQ(t.CheckRobAnGangHu(1, 0, kongTile), 1);
+  EXPECT_EQ(t.CheckRobAnGangHu(0, 0, kongTile), 0);  // not the kong player itself
+  EXPECT_EQ(t.CheckRobAnGangHu(1, 0, hands[0][0]), 0);  // another tile
+  HuRequest rob{0, 0, 0, 1, 0, kongTile, 4, 2};
+  ASSERT_EQ(t.CheckHuRequest(rob), 1);
+  EXPECT_EQ(t.OnHu(rob), 1);
+  EXPECT_EQ(t.WinnerChair(), 1);
+  EXPECT_EQ(t.LosingChair(), 0);
+  EXPECT_FALSE(t.Status() & kMjRobConcealed);
+  EXPECT_EQ(t.RobTile(), -1);
 }
 
 // Hostile bodies: every chair, source, tile and id out of place.
