@@ -39,6 +39,12 @@ void ClearPendingLocked(QmtPeer& peer, int32_t sequence) {
 
 }  // namespace
 
+bool QmtQueueSink::PostNetMessage(QmtNetHeader* header, QmtMessage* message) {
+  return queue_ && queue_->Post(platform::ThreadMessage{WM_QMT_NETMSG,
+                                                        reinterpret_cast<std::intptr_t>(header),
+                                                        reinterpret_cast<std::intptr_t>(message)});
+}
+
 int32_t QmtNextSocketId() { return g_socketIds.fetch_add(1) + 1; }
 
 std::string QmtMakePeerKey(const char* host, int port) {

@@ -33,6 +33,17 @@ class QmtMessageSink {
   virtual bool PostNetMessage(QmtNetHeader* header, QmtMessage* message) = 0;
 };
 
+// Posts each pair to a thread queue as WM_QMT_NETMSG; the thread that takes
+// it frees the records with QmtDeleteNetRecords. A closed queue refuses.
+class QmtQueueSink : public QmtMessageSink {
+ public:
+  explicit QmtQueueSink(platform::ThreadQueue* queue) : queue_(queue) {}
+  bool PostNetMessage(QmtNetHeader* header, QmtMessage* message) override;
+
+ private:
+  platform::ThreadQueue* queue_;
+};
+
 // The next connection id; the first is 1.
 int32_t QmtNextSocketId();
 // "%s:%d" of host (null counts as empty; at most 31 characters) and port.

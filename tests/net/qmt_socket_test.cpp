@@ -514,6 +514,45 @@ TEST_F(SocketTest, RefusedPostsFreeTheirRecords) {
   SendMarkerAndWait(1);
 }
 
+// Tells the test when the queue refused a post.
+class WatchedQueueSink : public QmtQueueSink {
+ public:
+  using QmtQueueSink::QmtQueueSink;
+  bool PostNetMessage(QmtNetHeader* header, QmtMessage* message) override {
+    const bool taken = QmtQueueSink::PostNetMessage(header, message);
+    if (!taken) refused.Set();
+    return taken;
+  }
+  platform::Event refused{true, false};
+};
+
+TEST(QmtQueueSinkTest, PostsToAThreadQueueUntilItCloses) {
+  WireCodec codec{Key(), 128, QMT_CIPHER_AES, 0, QMT_MAX_PART_LENGTH};
+  LoopbackPeer peer(codec);
+  platform::ThreadQueue queue;
+  WatchedQueueSink sink(&queue);
+  CQmtSocket socket(Key(), 128, QMT_CIPHER_AES, 0, 1, QMT_MAX_PART_LENGTH);
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 10, &sink, 0, QMT_GREETING,
+                           QMT_GREETING_LENGTH, 10000),
+            1);
+  ASSERT_TRUE(peer.Accept());
+  ASSERT_TRUE(peer.SendNotice(MakeMessage(61, {6})));
+  platform::ThreadMessage m;
+  ASSERT_TRUE(queue.Wait(m, 5000));
+  EXPECT_EQ(m.id, WM_QMT_NETMSG);
+  auto* header = reinterpret_cast<QmtNetHeader*>(m.wparam);
+  auto* message = reinterpret_cast<QmtMessage*>(m.lparam);
+  EXPECT_EQ(header->connectionId, socket.GetId());
+  EXPECT_EQ(message->header.Id(), 61);
+  QmtDeleteNetRecords(header, message);
+  // Once the queue is closed, the socket frees what it cannot post (the
+  // leak checker watches).
+  queue.Close();
+  ASSERT_TRUE(peer.SendNotice(MakeMessage(62, {7})));
+  EXPECT_TRUE(sink.refused.Wait(5000));
+  socket.Close();
+}
+
 TEST(QmtSocketConnectTest, RefusedAndUnansweredConnectsFail) {
   RecordingSink sink;
   CQmtSocket socket(Key(), 128, QMT_CIPHER_AES, 0, 1, 4000);
