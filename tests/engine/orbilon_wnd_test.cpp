@@ -1,0 +1,197 @@
+// The engine host window on the dummy video driver: timer ids, the engine
+// timer under a driven clock, the size rules, input passed to the input
+// module with focus and capture, copy data and teardown.
+#include "engine/orbilon_wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/engine_tools.h"
+#include "engine/host_input.h"
+#include "platform/clock.h"
+#include "platform/pump.h"
+#include "platform/text.h"
+
+namespace {
+
+class FakeInput : public Module, public HostInput {
+ public:
+  explicit FakeInput(platform::Window* w, std::vector<std::string>* log) : window_(w), log_(log) {}
+  bool Init() override { return true; }
+  bool Release() override { return true; }
+  int Run() override { return 0; }
+  int GetModuleID() override { return MODULE_INPUT; }
+  const char* GetModuleName() override { return "InputModule"; }
+  int OnMessage(int, std::intptr_t, std::intptr_t) override { return 0; }
+
+  void OnMouseMove(int x, int y, uint32_t) override { Add("move", x, y); }
+  void OnMouseWheel(int x, int y, int d, uint32_t) override { Add("wheel" + std::to_string(d), x, y); }
+  void OnLButtonDown(int x, int y, uint32_t) override {
+    // Focus and capture come before the module sees the press.
+    Add(std::string("ldown") + (window_->HasCapture() ? "+capture" : ""), x, y);
+  }
+  void OnLButtonUp(int x, int y, uint32_t) override {
+    Add(std::string("lup") + (window_->HasCapture() ? "+capture" : ""), x, y);
+  }
+  void OnLButtonDblClk(int x, int y, uint32_t) override { Add("ldbl", x, y); }
+  void OnRButtonDown(int x, int y, uint32_t) override { Add("rdown", x, y); }
+  void OnRButtonUp(int x, int y, uint32_t) override { Add("rup", x, y); }
+  void OnMButtonDown(int x, int y, uint32_t) override { Add("mdown", x, y); }
+  void OnMButtonUp(int x, int y, uint32_t) override { Add("mup", x, y); }
+  void OnKeyDown(uint32_t vk, uint32_t, uint32_t) override { Add("kdown", static_cast<int>(vk), 0); }
+  void OnKeyUp(uint32_t vk, uint32_t, uint32_t) override { Add("kup", static_cast<int>(vk), 0); }
+  void OnChar(uint32_t ch, uint32_t, uint32_t) override { Add("char", static_cast<int>(ch), 0); }
+  void OnKillFocus() override { log_->push_back("killfocus"); }
+  void UpdateCursor() override { log_->push_back("cursor"); }
+
+ private:
+  void Add(const std::string& what, int a, int b) {
+    log_->push_back(what + " " + std::to_string(a) + "," + std::to_string(b));
+  }
+  platform::Window* window_;
+  std::vector<std::string>* log_;
+};
+
+class CountingWnd : public COrbilonWnd {
+ public:
+  void OnViewResize() override {
+    ++resizes;
+    COrbilonWnd::OnViewResize();
+  }
+  int resizes = 0;
+};
+
+class OrbilonWndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    home = std::filesystem::temp_directory_path() /
+           ("zorp_wnd_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::create_directories(home);
+    setenv("ZORP_HOME", home.c_str(), 1);
+    platform::ResetQuit();
+  }
+  void TearDown() override { std::filesystem::remove_all(home); }
+  static void Drain() {
+    for (int i = 0; i < 3; ++i) platform::PumpOnce(0);
+  }
+  std::filesystem::path home;
+};
+
+TEST_F(OrbilonWndTest, TimerIdsAndTheEngineTimerUnderADrivenClock) {
+  platform::ManualClock clock;
+  platform::ScopedClock use(&clock);
+  CountingWnd a, b;
+  ASSERT_TRUE(a.Create("a", kWindowVisible, 0, platform::Rect{0, 0, 64, 48}, nullptr)) << platform::LastWindowError();
+  ASSERT_TRUE(b.Create("b", kWindowVisible, 0, platform::Rect{0, 0, 32, 24}, nullptr));
+  EXPECT_EQ(a.GetViewWidth(), 64);
+  EXPECT_EQ(a.GetViewHeight(), 48);
+  EXPECT_EQ(a.StartEngine(nullptr, nullptr), COrbilonWnd::kFirstTimerId);
+  EXPECT_EQ(b.StartEngine(nullptr, nullptr), COrbilonWnd::kFirstTimerId + 1);
+  ASSERT_NE(a.GetCore()->GetModule(MODULE_RESOURCE), nullptr) << "the modules that exist are loaded";
+  EXPECT_TRUE(a.GetCore()->GetModule(MODULE_RESOURCE)->IsGuarded());
+  EXPECT_TRUE(a.GetCore()->GetModule(MODULE_RESOURCE)->IsEnabled());
+  EXPECT_EQ(a.GetCore()->GetWindow(), a.GetWindow());
+
+  Drain();
+  EXPECT_EQ(a.GetFrameCount(), 0u);
+  clock.Advance(5);
+  Drain();
+  EXPECT_EQ(a.GetFrameCount(), 1u);
+  EXPECT_EQ(b.GetFrameCount(), 1u);
+  clock.Advance(3);
+  Drain();
+  EXPECT_EQ(a.GetFrameCount(), 1u);
+  clock.Advance(200);  // a stall: one frame, no catch-up
+  Drain();
+  EXPECT_EQ(a.GetFrameCount(), 2u);
+  clock.Advance(5);
+  Drain();
+  EXPECT_EQ(a.GetFrameCount(), 3u);
+
+  // Destroying the window unloads the modules and stops the timer.
+  a.DestroyWindow();
+  EXPECT_EQ(a.GetCore()->GetModule(MODULE_RESOURCE), nullptr);
+  clock.Advance(50);
+  Drain();
+  EXPECT_EQ(a.GetFrameCount(), 3u);
+  EXPECT_EQ(b.GetFrameCount(), 4u);
+}
+
+TEST_F(OrbilonWndTest, SizeRules) {
+  CountingWnd w;
+  ASSERT_TRUE(w.Create("w", kWindowVisible, 0, platform::Rect{0, 0, 64, 48}, nullptr));
+  const int before = w.resizes;
+  w.OnSize(0, 0);  // minimised
+  w.OnSize(0, 30);
+  w.OnSize(64, 48);  // unchanged
+  EXPECT_EQ(w.resizes, before);
+  EXPECT_EQ(w.GetViewWidth(), 64);
+  w.OnSize(100, 80);
+  EXPECT_EQ(w.resizes, before + 1);
+  EXPECT_EQ(w.GetViewWidth(), 100);
+  EXPECT_EQ(w.GetViewHeight(), 80);
+}
+
+TEST_F(OrbilonWndTest, InputReachesTheInputModuleWithFocusAndCapture) {
+  std::vector<std::string> log;
+  COrbilonWnd w;
+  ASSERT_TRUE(w.Create("w", kWindowVisible, 0, platform::Rect{0, 0, 64, 48}, nullptr));
+  w.StartEngine(nullptr, nullptr);
+
+  // Without the input module nothing happens, capture included.
+  platform::InjectMouseButton(*w.GetWindow(), 1, true, 3, 4);
+  Drain();
+  EXPECT_FALSE(w.GetWindow()->HasCapture());
+  platform::InjectMouseButton(*w.GetWindow(), 1, false, 3, 4);
+  Drain();
+
+  ASSERT_EQ(w.GetCore()->LoadModule(new FakeInput(w.GetWindow(), &log), true, true), ORBILON_RETURN_SUCCESS);
+  platform::InjectMouseMove(*w.GetWindow(), 7, 8);
+  platform::InjectMouseButton(*w.GetWindow(), 1, true, 10, 20);
+  platform::InjectMouseButton(*w.GetWindow(), 1, false, 11, 21);
+  platform::InjectMouseButton(*w.GetWindow(), 3, true, 1, 2);
+  platform::InjectMouseButton(*w.GetWindow(), 3, false, 1, 2);
+  platform::InjectKey(*w.GetWindow(), "F2", true);
+  platform::InjectKey(*w.GetWindow(), "F2", false);
+  platform::InjectText(*w.GetWindow(), platform::Utf8(u8"\u4F60"));  // GBK C4 E3
+  platform::InjectFocus(*w.GetWindow(), false);
+  Drain();
+  const std::vector<std::string> expected = {
+      "cursor",         "move 7,8",    "ldown+capture 10,20", "lup 11,21", "rdown 1,2", "rup 1,2",
+      "kdown 113,0",    "kup 113,0",   "char 196,0",          "char 227,0", "killfocus"};
+  EXPECT_EQ(log, expected);
+  EXPECT_FALSE(w.GetWindow()->HasCapture());
+
+  // The wheel's screen point comes to the module in client coordinates.
+  log.clear();
+  w.OnMouseWheel(0, 0, -120, 0);
+  int x = 0, y = 0;
+  w.GetWindow()->ScreenToClient(x, y);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0], "wheel-120 " + std::to_string(x) + "," + std::to_string(y));
+}
+
+TEST_F(OrbilonWndTest, CopyDataWithoutRootAndPaintWithoutPainter) {
+  COrbilonWnd w;
+  const CopyData d{7, 3, "abc"};
+  EXPECT_EQ(w.OnCopyData(d), 0) << "before the window exists";
+  ASSERT_TRUE(w.Create("w", kWindowVisible, 0, platform::Rect{0, 0, 16, 8}, nullptr));
+  EXPECT_EQ(w.OnCopyData(d), 0);
+  w.StartEngine(nullptr, nullptr);
+  w.SetBackgroundColor(0x00CC6633);  // COLORREF: red 0x33, green 0x66, blue 0xCC
+  Drain();
+  std::vector<uint32_t> shown(16 * 8);
+  ASSERT_TRUE(w.GetWindow()->ReadBack(shown.data(), 16, 8));
+  EXPECT_EQ(shown[0] & 0xFFFFFF, 0x3366CCu);
+  EXPECT_EQ(shown[16 * 8 - 1] & 0xFFFFFF, 0x3366CCu);
+  w.DestroyWindow();
+  EXPECT_EQ(w.OnCopyData(d), 0) << "after the window is gone";
+  EXPECT_EQ(w.GetRootObject(), nullptr);
+}
+
+}  // namespace
