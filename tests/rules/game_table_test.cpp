@@ -370,6 +370,51 @@ TEST(GameTableResult, PenaltyStaysInsideTheBalanceAndCap) {
   EXPECT_EQ(t.CalcPenalty(1, INT32_MIN, &share), -200);
 }
 
+TEST(GameTableResult, SinglePlayerFixedFeeTakesWhatIsLeft) {
+  ProbeTable t;
+  Seat(t);
+  t.SetAllFlag4(1);
+  t.SetBaseSilver(100);
+  BoutSettings s;
+  s.feeMode = kFeeFixed;
+  s.fixedFee = 50;
+  t.SetSettings(s);
+  t.Seat(1)->silver = 30;
+  PlayerResultRecord rec;
+  ASSERT_EQ(t.FillPlayerResult(&rec, 0, 1, 0, nullptr), 1);
+  EXPECT_EQ(rec.fee, 30);
+  EXPECT_EQ(rec.silverChange, -30);
+  EXPECT_EQ(t.Seat(1)->silver, 0);
+  EXPECT_EQ(t.FillPlayerResult(&rec, 0, 5, 0, nullptr), 0);
+  EXPECT_EQ(t.FillPlayerResult(nullptr, 0, 1, 0, nullptr), 0);
+}
+
+TEST(GameTableReports, RowsByChairAndPackedRows) {
+  ProbeTable t;
+  Seat(t, 2);
+  GameResult r;
+  r.scoreChange = {5, -5, 0, 0};
+  std::array<ResultRow, 4> rows{};
+  ResultRowHeader header;
+  ASSERT_EQ(t.FillResultHeader(r, 0, 0, 77, header, rows), 1);
+  EXPECT_EQ(header.rowCount, 4);
+  EXPECT_EQ(header.flags & 1, 1);  // not every player carries the silver flag
+  EXPECT_EQ(rows[0].userId, 100);
+  EXPECT_EQ(rows[0].won, 1);
+  EXPECT_EQ(rows[1].lost, 1);
+  EXPECT_EQ(rows[2].userId, 0);  // the empty chair keeps its place
+  EXPECT_EQ(rows[2].value, 77);
+  std::array<ResultRow, 4> packed{};
+  ASSERT_EQ(t.FillPlayerResultRows(r, 0, 0, 77, header, packed), 1);
+  EXPECT_EQ(header.rowCount, 3);
+  EXPECT_EQ(packed[2].userId, 103);
+  std::array<uint8_t, ResultRow::kSize> bytes{};
+  packed[2].WriteTo(bytes);
+  EXPECT_EQ(GetRecordWord(bytes, 0), 103);
+  EXPECT_EQ(GetRecordWord(bytes, 12), 3);
+  EXPECT_EQ(GetRecordWord(bytes, 44), 1);
+}
+
 TEST(GameTableRecords, HeaderWordsAndEnterInfo) {
   CGameTable t(9, 3, 1, 4, 0, 0);
   std::array<uint8_t, 244> raw{};
