@@ -1,5 +1,9 @@
-# The netprobe test runs the tool, so the tool must be built first.
-if(TARGET net_netprobe_test AND TARGET netprobe)
-  add_dependencies(net_netprobe_test netprobe)
-  target_compile_definitions(net_netprobe_test PRIVATE NETPROBE_PATH="$<TARGET_FILE:netprobe>")
+# The tests that run netprobe need the tool built first.
+if(TARGET netprobe)
+  foreach(test net_netprobe_test net_proxy_netprobe_test)
+    if(TARGET ${test})
+      add_dependencies(${test} netprobe)
+      target_compile_definitions(${test} PRIVATE NETPROBE_PATH="$<TARGET_FILE:netprobe>")
+    endif()
+  endforeach()
 endif()
