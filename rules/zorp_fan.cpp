@@ -375,32 +375,36 @@ int CZorpFanCalc::HookAllPungs(HuResult& hu) const {
   return 0x1000;
 }
 
-int CZorpFanCalc::HookOneSuit(HuResult& hu) const {
+// Which of the five suit entries the record's units and the chair's melds
+// use: 0 for a special-form record, which the suit hooks never accept.
+int CZorpFanCalc::SuitEntriesUsed(const HuResult& hu, bool& honours, int& suited) const {
+  honours = false;
+  suited = 0;
   if (IsSpecialFormUnit(hu)) return 0;
   int suits[5];
   CountSuits(hu, suits);
-  int used = 0, suited = 0;
-  for (int i = 0; i < 5; ++i)
-    if (suits[i]) {
-      ++used;
-      if (i < 3) ++suited;
-    }
-  if (used != 1 || suited != 1) return 0;
+  int used = 0;
+  for (int i = 0; i < 5; ++i) {
+    if (!suits[i]) continue;
+    ++used;
+    if (i < 3) ++suited;
+    if (i == 3) honours = true;
+  }
+  return used;
+}
+
+int CZorpFanCalc::HookOneSuit(HuResult& hu) const {
+  bool honours;
+  int suited;
+  if (SuitEntriesUsed(hu, honours, suited) != 1 || suited != 1) return 0;
   hu.flags |= 0x2000;
   return 0x2000;
 }
 
 int CZorpFanCalc::HookMixedSuit(HuResult& hu) const {
-  if (IsSpecialFormUnit(hu)) return 0;
-  int suits[5];
-  CountSuits(hu, suits);
-  int used = 0, suited = 0;
-  for (int i = 0; i < 5; ++i)
-    if (suits[i]) {
-      ++used;
-      if (i < 3) ++suited;
-    }
-  if (used != 2 || suited != 1 || suits[3] == 0) return 0;
+  bool honours;
+  int suited;
+  if (SuitEntriesUsed(hu, honours, suited) != 2 || suited != 1 || !honours) return 0;
   hu.flags |= 0x4000;
   return 0x4000;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "rules/hu_result.h"
+#include "rules/table_records.h"
 #include "rules/tile.h"
 
 // Fan table of one chair: 100 entries by fan number; a non-zero entry is an
@@ -68,18 +69,18 @@ struct ZorpMeldList {
   const ZorpMeld* end() const { return items.data() + count; }
 };
 
-// Wall statuses of a tile (as the mahjong table marks its wall records).
-inline constexpr int TILE_STATUS_WALL = 0;
-inline constexpr int TILE_STATUS_HELD = 1;
-inline constexpr int TILE_STATUS_OUT = -1;
-inline constexpr int TILE_STATUS_PENG_OWN = 10;
-inline constexpr int TILE_STATUS_PENG_CLAIMED = 30;
-inline constexpr int TILE_STATUS_CHI_OWN = 14;
-inline constexpr int TILE_STATUS_CHI_CLAIMED = 34;
-inline constexpr int TILE_STATUS_KONG_OWN = 12;
-inline constexpr int TILE_STATUS_KONG_CLAIMED = 32;
-inline constexpr int TILE_STATUS_FLOWER = 16;
-inline constexpr int TILE_STATUS_NOT_IN_WALL = -999999;
+// Wall statuses of a tile, as the mahjong table marks its wall records.
+inline constexpr int TILE_STATUS_WALL = WALL_IN_WALL;
+inline constexpr int TILE_STATUS_HELD = WALL_HELD;
+inline constexpr int TILE_STATUS_OUT = WALL_OUT;
+inline constexpr int TILE_STATUS_PENG_OWN = WALL_PENG_OWN;
+inline constexpr int TILE_STATUS_PENG_CLAIMED = WALL_PENG_CLAIMED;
+inline constexpr int TILE_STATUS_CHI_OWN = WALL_CHI_OWN;
+inline constexpr int TILE_STATUS_CHI_CLAIMED = WALL_CHI_CLAIMED;
+inline constexpr int TILE_STATUS_KONG_OWN = WALL_KONG_OWN;
+inline constexpr int TILE_STATUS_KONG_CLAIMED = WALL_KONG_CLAIMED;
+inline constexpr int TILE_STATUS_FLOWER = WALL_FLOWER;
+inline constexpr int TILE_STATUS_NOT_IN_WALL = -999999;  // the table's answer for an id not in the wall
 
 // Meld kinds for AddMeldUnits and CollectChairCounts.
 inline constexpr int MELD_KIND_PENG = 1;
@@ -232,6 +233,7 @@ class CZorpFanCalc {
   int WinValue(TileId tile) const;
   int ConcealedPungCount(const HuResult& hu) const;
   void CountSuits(const HuResult& hu, int (&suits)[5]) const;
+  int SuitEntriesUsed(const HuResult& hu, bool& honours, int& suited) const;
 
   const ZorpChairState& s_;
   FanTable& fans_;

@@ -320,15 +320,13 @@ int CZorpTable::AreClaimsSettled(int chair) {
 
 // ---- flowers and the automatic throw -------------------------------------------------
 
+// The mahjong table's flower handler, except that in this game an exposed
+// flower does not count as a replacement streak.
 int CZorpTable::OnHua(const FlowerRequest& r) {
-  if (!MjChair(r.chair) || !IsHeldTile(r.tile, r.chair)) return -1;
-  ClearRobKongState();
-  SetTileStatus(r.tile, WALL_FLOWER);
-  flowers_[r.chair].push_back(r.tile);
-  DecCountOfId(r.chair, r.tile);
-  SetPhaseAfterGang(r.chair);
-  SetTurnAfterGang(r.chair);
-  return 0;
+  const int streak = replacementStreak_;
+  const int result = CMahjongTable::OnHua(r);
+  replacementStreak_ = streak;
+  return result;
 }
 
 int CZorpTable::ReplaceFlowerAndDraw(int chair, int flower) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rules/hand_notation.h"
+#include "rules/support/zorp_test_table.h"
 #include "rules/zorp_records.h"
 #include "rules/zorp_table.h"
 
@@ -18,12 +19,10 @@ int32_t Word(const std::vector<uint8_t>& r, size_t at) {
 
 // A table where chair 0 holds 123m456m789m123p5p, chair 1 a peng of 9s and
 // a flower, and chair 2 has thrown a 5p.
-class WonTable : public CZorpTable {
+class WonTable : public ZorpTestTable {
  public:
   WonTable() {
-    std::vector<int> ids(144);
-    std::iota(ids.begin(), ids.end(), 0);
-    BuildWall(ids);
+    PlainWall();
     SetBanker(0);
     Give(0, "123m456m789m123p5p");
     Give(1, "99s1234567z");
@@ -36,28 +35,9 @@ class WonTable : public CZorpTable {
     f.chair = 1;
     f.tile = 136;
     OnHua(f);
-    SetCurrentChair(2);
-    status_ |= kMjMustThrow;
-    int throwIds[64];
-    std::fill(std::begin(throwIds), std::end(throwIds), -1);
-    throwIds[0] = thrown = IdHeldBy(2);
-    OnThrow(2, throwIds);
+    thrown = IdHeldBy(2);
+    ThrowOne(2, thrown);
     status_ |= kMjThrown;
-  }
-  int IdHeldBy(int chair) const {
-    for (const WallTile& t : Wall())
-      if (t.owner == chair && t.status == WALL_HELD) return t.id;
-    return -1;
-  }
-  void Give(int chair, const char* hand) {
-    for (TileValue v : ParseHand(hand).values)
-      for (const WallTile& t : Wall()) {
-        if (t.status != WALL_IN_WALL || GetValueOfId(t.id) != v) continue;
-        SetTileStatus(t.id, WALL_HELD);
-        SetTileOwner(t.id, chair);
-        IncCountOfId(chair, t.id);
-        break;
-      }
   }
   int thrown = -1;
 };

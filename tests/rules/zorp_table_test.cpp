@@ -9,56 +9,12 @@
 #include "platform/clock.h"
 #include "rules/hand_notation.h"
 #include "rules/rules_kit.h"
+#include "rules/support/zorp_test_table.h"
 #include "rules/zorp_table.h"
 
 namespace {
 
-// Opens the table's state to the tests.
-class TestTable : public CZorpTable {
- public:
-  using CZorpTable::answered_;
-  using CZorpTable::boutMode_;
-  using CZorpTable::claimOptions_;
-  using CZorpTable::hu_;
-  using CZorpTable::huScore_;
-  using CZorpTable::losingChair_;
-  using CZorpTable::priority_;
-  using CZorpTable::status_;
-  using CZorpTable::throwTime_;
-  using CZorpTable::turnStart_;
-  using CZorpTable::winnerChair_;
-  using CZorpTable::winnerCount_;
-
-  // A wall of ids 0..143 in order, nothing dealt.
-  void PlainWall() {
-    std::vector<int> ids(144);
-    std::iota(ids.begin(), ids.end(), 0);
-    BuildWall(ids);
-  }
-  // Gives the chair the tiles of a hand (each id taken once, lowest first).
-  void Give(int chair, const char* hand) {
-    for (TileValue v : ParseHand(hand).values) {
-      for (const WallTile& t : Wall()) {
-        if (t.status != WALL_IN_WALL || GetValueOfId(t.id) != v) continue;
-        SetTileStatus(t.id, WALL_HELD);
-        SetTileOwner(t.id, chair);
-        IncCountOfId(chair, t.id);
-        break;
-      }
-    }
-  }
-  // Marks a wall tile of the value as thrown by the chair; its id.
-  int Thrown(int chair, const char* tile) {
-    const TileValue v = ParseHand(tile).values.at(0);
-    for (const WallTile& t : Wall())
-      if (t.status == WALL_IN_WALL && GetValueOfId(t.id) == v) {
-        SetTileStatus(t.id, WALL_OUT);
-        SetTileOwner(t.id, chair);
-        return t.id;
-      }
-    return -1;
-  }
-};
+using TestTable = ZorpTestTable;
 
 TEST(ZorpTable, WallBreaksByDiceAndBanker) {
   TestTable t;
@@ -197,14 +153,8 @@ TEST(ZorpTable, ThrowOffersClaimsAndScoresThroughTheFans) {
   t.Give(0, "123m456m789m123p5p");  // waits on 5p
   t.Give(1, "5m5m");                  // could peng a 5m
   t.Give(2, "5p");
-  t.SetCurrentChair(2);
-  t.status_ |= kMjMustThrow;
-  int ids[64];
-  std::fill(std::begin(ids), std::end(ids), -1);
-  ids[0] = t.Wall()[0].id;  // a held 5p of chair 2
-  for (const WallTile& w : t.Wall())
-    if (w.owner == 2 && w.status == WALL_HELD) ids[0] = w.id;
-  ASSERT_EQ(t.OnThrow(2, ids), 4);
+  const int thrown = t.IdHeldBy(2);  // chair 2's 5p
+  ASSERT_EQ(t.ThrowOne(2, thrown), 4);
   EXPECT_TRUE(t.ClaimOptionsOf(0) & CLAIM_HU);
   EXPECT_EQ(t.ClaimOptionsOf(1), 0);
   EXPECT_EQ(t.ClaimOptionsOf(2), 0);
@@ -215,16 +165,16 @@ TEST(ZorpTable, ThrowOffersClaimsAndScoresThroughTheFans) {
   EXPECT_EQ(t.Fans(0), FanTable{});
 
   HuResult hu;
-  const int score = t.FindBestHu(0, ids[0], hu, HU_KIND_THROW);
+  const int score = t.FindBestHu(0, thrown, hu, HU_KIND_THROW);
   EXPECT_EQ(score, 8 + 16 + 2 + 2 + 1 + 1 + 1 + 1);  // 清龙 门前清 平胡 喜相逢 缺一门 无字 单钓将
   EXPECT_EQ(t.Fans(0)[28], 16);
   EXPECT_EQ(t.SumFanTable(hu, FAN_CLASS_COUNT), score);
   HuResult probe;
-  EXPECT_EQ(t.CanHu(0, ids[0], probe, HU_KIND_THROW), 8);
+  EXPECT_EQ(t.CanHu(0, thrown, probe, HU_KIND_THROW), 8);
   EXPECT_EQ(t.Fans(0)[28], 16);  // still the chosen reading's fans
   ZorpChairState s = t.ChairState(0);
   EXPECT_EQ(s.counts.Total(), 13);
-  EXPECT_EQ(s.StatusOf(ids[0]), WALL_OUT);
+  EXPECT_EQ(s.StatusOf(thrown), WALL_OUT);
 
   HuResult bestHu;
   EXPECT_EQ(t.FindBestWinningTile(0, bestHu), score);
