@@ -589,14 +589,6 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
   if (!surface.pixels || surface.width <= 0 || surface.height <= 0) return BlitResult::Nothing;
   if (!record.pixels || record.width == 0 || record.height == 0) return BlitResult::Nothing;
   const bool indexed = IsIndexedImage(record);
-  if (indexed && !record.palette) {
-    if (g_errorSink) {
-      g_errorSink("256color pic without rgbquad!");
-    } else {
-      WriteErrorLog("%s", "256color pic without rgbquad!");
-    }
-    return BlitResult::NoPalette;
-  }
 
   // Rows in the buffer (frames stacked), never more than the buffer holds.
   Source src;
@@ -614,6 +606,14 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
   ch = std::min(ch, src.rows - sy);
   cw = std::min(cw, src.width - sx);
   if (cw <= 0 || ch <= 0) return BlitResult::Nothing;
+  if (indexed && !record.palette) {
+    if (g_errorSink) {
+      g_errorSink("256color pic without rgbquad!");
+    } else {
+      WriteErrorLog("%s", "256color pic without rgbquad!");
+    }
+    return BlitResult::NoPalette;
+  }
 
   const BlitRoutine routine = SelectBlitRoutine(record, params.flags, params.angle, alpha);
   if (!RoutineDraws(routine, alpha, key)) return BlitResult::Nothing;

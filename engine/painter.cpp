@@ -259,7 +259,7 @@ bool Painter::Convert(const BlitRect& r) {
 }
 
 bool Painter::EndPresent() {
-  if (!display_) return false;
+  if (!display_) return true;  // not sized yet: nothing was composed
   for (const BlitRect& r : cover_) CopyRect(work_.get(), display_.get(), r);
   // The device copy changes only where the display did.
   bool ok = deviceDepth_ == 16 || deviceDepth_ == 24 || deviceDepth_ == 32;

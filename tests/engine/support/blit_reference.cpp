@@ -92,7 +92,6 @@ BlitResult ReferenceBlitImage(const SurfaceInfo& surface, BlitParams& params,
   if (!record.pixels || record.width == 0 || record.height == 0) return BlitResult::Nothing;
   const bool indexed = (record.flags & (IMAGE_PALETTE | IMAGE_COLOR_TABLE)) != 0;
   const bool perPixel = (record.flags & IMAGE_ALPHA) != 0;
-  if (indexed && !record.palette) return BlitResult::NoPalette;
   const int bpp = indexed ? (perPixel ? 2 : 1) : 4;
   long rows = record.frameCount > 1 ? static_cast<uint16_t>(record.height * record.frameCount)
                                     : record.height;
@@ -104,6 +103,7 @@ BlitResult ReferenceBlitImage(const SurfaceInfo& surface, BlitParams& params,
   ch = std::min(ch, rows - sy);
   cw = std::min(cw, static_cast<long>(record.width) - sx);
   if (cw <= 0 || ch <= 0) return BlitResult::Nothing;
+  if (indexed && !record.palette) return BlitResult::NoPalette;
 
   // The routine table.
   const bool rot = params.angle != 0;
