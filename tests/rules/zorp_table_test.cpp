@@ -271,3 +271,118 @@ TEST(ZorpTable, SmallOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ids a chair holds of a value, in wall order.
+std::vector<int> HeldIds(const ZorpTestTable& t, int chair, const char* tile) {
+  const TileValue v = ParseHand(tile).values.at(0);
+  std::vector<int> ids;
+  for (const WallTile& w : t.Wall())
+    if (w.owner == chair && w.status == WALL_HELD && t.GetValueOfId(w.id) == v) ids.push_back(w.id);
+  return ids;
+}
+
+// A bout driven through a flower, a throw and a peng, a kong on a throw with
+// its replacement draw, a rob-kong query and a hu on a throw.
+TEST(ZorpTable, WholeBoutSettlesToZero) {
+  ZorpTestTable t;
+  t.PlainWall();
+  t.SetBanker(0);
+  t.Give(0, "11m456m789m123p5p9s");
+  t.Give(1, "1m");
+  t.Give(2, "2s");
+  t.Give(3, "999s5p");
+  t.SetTileStatus(136, WALL_HELD);  // chair 2 holds a flower
+  t.SetTileOwner(136, 2);
+  t.IncCountOfId(2, 136);
+  FlowerRequest flower;
+  flower.chair = 2;
+  flower.tile = 136;
+  ASSERT_EQ(t.OnHua(flower), 0);
+  EXPECT_EQ(t.ReplacementStreak(), 0);  // a flower is no replacement streak here
+  EXPECT_EQ(t.GetTileStatus(136), WALL_FLOWER);
+
+  // Chair 1 throws 1m, chair 0 pengs it.
+  const int oneM = HeldIds(t, 1, "1m").at(0);
+  ASSERT_EQ(t.ThrowOne(1, oneM), 4);
+  EXPECT_EQ(t.ClaimOptionsOf(0), CLAIM_PENG);
+  t.SetPhaseThrown();
+  ClaimRequest peng;
+  peng.chair = 0;
+  peng.source = 1;
+  peng.tile = oneM;
+  const std::vector<int> own = HeldIds(t, 0, "1m");
+  peng.ids = {own.at(0), own.at(1), -1};
+  ASSERT_EQ(t.CheckPengRequest(peng), 1);
+  ASSERT_EQ(t.OnPeng(peng), 0);
+
+  // Chair 0 throws 9s, chair 3 kongs it and draws its replacement.
+  const int nineS = HeldIds(t, 0, "9s").at(0);
+  ASSERT_EQ(t.ThrowOne(0, nineS), 4);
+  EXPECT_TRUE(t.ClaimOptionsOf(3) & CLAIM_KONG);
+  t.SetPhaseThrown();
+  ClaimRequest kong;
+  kong.chair = 3;
+  kong.source = 0;
+  kong.tile = nineS;
+  const std::vector<int> nines = HeldIds(t, 3, "9s");
+  kong.ids = {nines.at(0), nines.at(1), nines.at(2)};
+  ASSERT_EQ(t.CheckMnGangRequest(kong), 1);
+  ASSERT_EQ(t.OnMnGang(kong), 0);
+  EXPECT_GE(t.DrawFromTail(3), 0);
+
+  // Chair 0 could rob a kong of 5p.
+  const int fiveP = HeldIds(t, 3, "5p").at(0);
+  ClaimRequest announce;
+  announce.chair = 3;
+  announce.source = 3;
+  announce.tile = fiveP;
+  announce.kind = 2;
+  std::vector<int32_t> out(8, 0);
+  EXPECT_EQ(t.FindHuClaimers(announce, out), 1);
+  EXPECT_EQ(out[4], 8);
+  EXPECT_EQ(out[5] + out[6], 0);
+  EXPECT_EQ(out[0], 3);
+  EXPECT_EQ(out[3], 2);
+
+  // Chair 3 throws 5p and chair 0 wins on it.
+  ASSERT_EQ(t.ThrowOne(3, fiveP), 4);
+  EXPECT_TRUE(t.ClaimOptionsOf(0) & CLAIM_HU);
+  t.SetPhaseThrown();
+  HuRequest hu;
+  hu.chair = 0;
+  hu.source = 3;
+  hu.tile = fiveP;
+  hu.huKind = HU_KIND_THROW;
+  ASSERT_EQ(t.CheckHuRequest(hu), 1);
+  ASSERT_EQ(t.OnHu(hu), 1);
+  t.CalcWinFlags(0);
+  // 幺九刻 缺一门 连六 无字 单钓将 on the base fan.
+  EXPECT_EQ(t.HuScore(0), 8 + 5);
+  const FanTable& fans = t.Fans(0);
+  for (int fan : {73, 75, 71, 76, 79}) EXPECT_NE(fans[fan], 0) << fan;
+
+  std::unique_ptr<GameResult> result = t.NewResultRecord();
+  ASSERT_EQ(t.FillResultData(*result, 0, 0), 1);
+  const auto& z = dynamic_cast<const ZorpResult&>(*result);
+  EXPECT_EQ(z.points[0], 13);
+  EXPECT_EQ(z.points[3], -13);
+  EXPECT_EQ(z.points[0] + z.points[1] + z.points[2] + z.points[3], 0);
+  EXPECT_EQ(z.kongsOnThrow[3], 1);
+  EXPECT_EQ(z.flowers[2], 1);
+  EXPECT_EQ(z.losingChair, 3);
+  EXPECT_EQ(z.winnerFans, fans);
+  int classSum = 0;
+  for (int32_t w : z.huRecords[0].classTotals) classSum += w;
+  EXPECT_EQ(classSum, t.HuScore(0));
+  EXPECT_EQ(z.tilesHeld[0], 10);
+
+  // Kong payments, where a settlement asks for them: one point from the giver.
+  std::vector<int32_t> points(8, 0);
+  EXPECT_EQ(t.CalcExtraScores(*result, 0, 0, points), 1);
+  EXPECT_EQ(points[3], 1);
+  EXPECT_EQ(points[0], -1);
+}
+
+}  // namespace
