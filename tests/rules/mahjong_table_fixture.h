@@ -85,14 +85,15 @@ class TestMahjongTable : public CMahjongTable {
 class ScopedHome {
  public:
   ScopedHome() {
-    char tmpl[] = "/tmp/zorp-table-XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    std::string pattern = (std::filesystem::temp_directory_path() / "zorp-table-XXXXXX").string();
+    if (mkdtemp(pattern.data())) dir_ = pattern;
+    EXPECT_FALSE(dir_.empty());
     setenv("ZORP_HOME", dir_.c_str(), 1);
   }
   ~ScopedHome() {
     unsetenv("ZORP_HOME");
     std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
   const std::string& Dir() const { return dir_; }
 
