@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "engine/host_input.h"
+#include "engine/paint_module.h"
+#include "engine/painter_packet.h"
 #include "engine/resource_module.h"
 #include "platform/pump.h"
 #include "platform/text.h"
@@ -53,6 +55,7 @@ bool COrbilonWnd::Create(const char* windowName, uint32_t style, uint32_t exStyl
 COrbilonWnd::EngineModules COrbilonWnd::CreateEngineModules(ResourceModule* resourceModule) {
   EngineModules m;
   m.resource = resourceModule ? static_cast<Module*>(resourceModule) : new ResourceModule();
+  m.paint = new GdiPaintModule();
   return m;
 }
 
@@ -67,7 +70,13 @@ uint32_t COrbilonWnd::StartEngine(CPageObject* root, ResourceModule* resourceMod
   const Slot order[] = {{m.resource, true}, {m.object, false}, {m.paint, true}, {m.music, false}, {m.input, true}};
   for (const Slot& s : order)
     if (s.module) core_->LoadModule(s.module, true, s.guarded);
-  if (m.paint && m.object) AttachView(root);
+  if (m.paint && m.object) {
+    AttachView(root);
+  } else if (m.paint && core_->GetModule(MODULE_PAINT)) {
+    // No scene registry yet: the painter still gets its size and shows its
+    // background, so the window has the engine's picture from the start.
+    ResizePaintModule(viewWidth_, viewHeight_);
+  }
   if (!window_) return 0;
   timerId_ = g_nextTimerId.fetch_add(1);
   return platform::SetTimer(window_->Handle(), timerId_, kEngineInterval, &COrbilonWnd::EngineTimerProc);
@@ -79,7 +88,27 @@ void COrbilonWnd::AttachView(CPageObject* root) {
   root_ = root;
 }
 
-void COrbilonWnd::ResizePaintModule(int width, int height) { (void)width, (void)height; }
+GdiPaintModule* COrbilonWnd::Painter() {
+  return core_ ? dynamic_cast<GdiPaintModule*>(core_->GetModule(MODULE_PAINT)) : nullptr;
+}
+
+void COrbilonWnd::ResizePaintModule(int width, int height) {
+  GdiPaintModule* paint = Painter();
+  if (!paint) return;
+  paint->SetSize(width, height);
+  if (!core_->GetModule(MODULE_OBJECT)) PresentBackground();
+}
+
+void COrbilonWnd::PresentBackground() {
+  GdiPaintModule* paint = Painter();
+  if (!paint || viewWidth_ <= 0 || viewHeight_ <= 0) return;
+  paint->Fill(backgroundRef_);
+  // One packet with the whole view and no items: the background becomes the picture.
+  auto* packet = new RenderPacket();
+  packet->rects = new ViewRect[1]{ViewRect{0, 0, viewWidth_, viewHeight_}};
+  packet->rectCount = 1;
+  core_->SendMessage(MODULE_PAINT, MSG_PRESENT, reinterpret_cast<std::intptr_t>(packet), 0);
+}
 void COrbilonWnd::ResizeObjectModule(int width, int height) { (void)width, (void)height; }
 void COrbilonWnd::PassCopyData(CPageObject* root, const CopyData& data) { (void)root, (void)data; }
 
@@ -106,8 +135,10 @@ void COrbilonWnd::DestroyWindow() {
 }
 
 void COrbilonWnd::SetBackgroundColor(uint32_t colorref) {
+  backgroundRef_ = colorref & 0xFFFFFF;
   background_ = ColorrefToPixel(colorref);
   backBuffer_.clear();
+  if (core_ && core_->GetModule(MODULE_PAINT) && !core_->GetModule(MODULE_OBJECT)) PresentBackground();
   if (window_) window_->Invalidate();
 }
 
@@ -125,7 +156,7 @@ void COrbilonWnd::PaintBackground() {
 void COrbilonWnd::OnPaint() {
   if (!core_) return;
   if (core_->GetModule(MODULE_PAINT))
-    core_->SendMessage(MODULE_PAINT, kMsgPaint, 0, 0);
+    core_->SendMessage(MODULE_PAINT, MSG_PAINT, 0, 0);
   else
     PaintBackground();
   if (window_) window_->ValidatePaint();

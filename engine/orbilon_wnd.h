@@ -12,6 +12,7 @@
 #include "platform/window.h"
 
 class CPageObject;
+class GdiPaintModule;
 class ResourceModule;
 class HostInput;
 
@@ -34,8 +35,6 @@ class COrbilonWnd : public platform::WindowHandler {
   // The engine timer's interval and the first timer id of the process.
   static constexpr uint32_t kEngineInterval = 5;
   static constexpr uint32_t kFirstTimerId = 19840323;
-  // The paint module's message that copies its picture to the window.
-  static constexpr int kMsgPaint = 1034;
 
   COrbilonWnd();
   ~COrbilonWnd() override;
@@ -66,7 +65,8 @@ class COrbilonWnd : public platform::WindowHandler {
   // The timer callback: finds the window by handle and runs its frame.
   static void EngineTimerProc(platform::WindowHandle handle, uint32_t timerId);
 
-  // What the window shows while no paint module is loaded (COLORREF).
+  // What the window shows while no scene is drawn (COLORREF): the painter's
+  // background, or a plain buffer when there is no paint module.
   void SetBackgroundColor(uint32_t colorref);
 
   // Message handlers.
@@ -118,9 +118,12 @@ class COrbilonWnd : public platform::WindowHandler {
 
   // The input module when loaded, else null.
   HostInput* Input();
+  // The paint module when loaded, else null.
+  GdiPaintModule* Painter();
 
  private:
   void PaintBackground();
+  void PresentBackground();
 
   CPageObject* root_ = nullptr;
   uint32_t timerId_ = 0;
@@ -129,6 +132,7 @@ class COrbilonWnd : public platform::WindowHandler {
   std::unique_ptr<platform::Window> window_;
   std::unique_ptr<GameCore> core_;
   uint32_t background_ = 0xFF000000u;  // 0xAARRGGBB, black until set
+  uint32_t backgroundRef_ = 0;         // the same as COLORREF
   std::vector<uint32_t> backBuffer_;
   uint64_t frames_ = 0;
 };

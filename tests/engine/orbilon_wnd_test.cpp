@@ -12,6 +12,7 @@
 
 #include "engine/engine_tools.h"
 #include "engine/host_input.h"
+#include "engine/paint_module.h"
 #include "platform/clock.h"
 #include "platform/pump.h"
 #include "platform/text.h"
@@ -96,6 +97,13 @@ TEST_F(OrbilonWndTest, TimerIdsAndTheEngineTimerUnderADrivenClock) {
   EXPECT_TRUE(a.GetCore()->GetModule(MODULE_RESOURCE)->IsGuarded());
   EXPECT_TRUE(a.GetCore()->GetModule(MODULE_RESOURCE)->IsEnabled());
   EXPECT_EQ(a.GetCore()->GetWindow(), a.GetWindow());
+  const std::vector<Module*> loaded = a.GetCore()->GetModules();
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(loaded[1]->GetModuleID(), MODULE_PAINT) << "the painter is loaded after the resources";
+  EXPECT_TRUE(loaded[1]->IsGuarded());
+  auto* paint = dynamic_cast<GdiPaintModule*>(loaded[1]);
+  ASSERT_NE(paint, nullptr);
+  EXPECT_EQ(paint->GetPainter().Width(), 64) << "sized to the view at start";
 
   Drain();
   EXPECT_EQ(a.GetFrameCount(), 0u);
@@ -131,8 +139,12 @@ TEST_F(OrbilonWndTest, SizeRules) {
   w.OnSize(64, 48);  // unchanged
   EXPECT_EQ(w.resizes, before);
   EXPECT_EQ(w.GetViewWidth(), 64);
+  w.StartEngine(nullptr, nullptr);
   w.OnSize(100, 80);
   EXPECT_EQ(w.resizes, before + 1);
+  auto* paint = dynamic_cast<GdiPaintModule*>(w.GetCore()->GetModule(MODULE_PAINT));
+  ASSERT_NE(paint, nullptr);
+  EXPECT_EQ(paint->GetPainter().Width(), 100) << "a resize reaches the painter";
   EXPECT_EQ(w.GetViewWidth(), 100);
   EXPECT_EQ(w.GetViewHeight(), 80);
 }
@@ -176,7 +188,7 @@ TEST_F(OrbilonWndTest, InputReachesTheInputModuleWithFocusAndCapture) {
   EXPECT_EQ(log[0], "wheel-120 " + std::to_string(x) + "," + std::to_string(y));
 }
 
-TEST_F(OrbilonWndTest, CopyDataWithoutRootAndPaintWithoutPainter) {
+TEST_F(OrbilonWndTest, CopyDataWithoutRootAndTheEnginesBackgroundOnScreen) {
   COrbilonWnd w;
   const CopyData d{7, 3, "abc"};
   EXPECT_EQ(w.OnCopyData(d), 0) << "before the window exists";
