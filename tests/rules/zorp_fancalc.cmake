@@ -1,0 +1,17 @@
+# fancalc from the command line: help, a scored hand, a hand that does not
+# win and malformed input.
+if(TARGET fancalc)
+  add_test(NAME rules_fancalc_help COMMAND fancalc --help)
+  set_tests_properties(rules_fancalc_help PROPERTIES LABELS rules
+    PASS_REGULAR_EXPRESSION "hand=<tiles>.*win=<tile>")
+  add_test(NAME rules_fancalc_score
+    COMMAND fancalc hand=123m456m789m123p5p win=5p by=self)
+  set_tests_properties(rules_fancalc_score PROPERTIES LABELS rules
+    PASS_REGULAR_EXPRESSION "28  [^\n]*  16\n.*score 35\n")
+  add_test(NAME rules_fancalc_not_hu COMMAND fancalc hand=123m456m789m123p5p win=6p)
+  set_tests_properties(rules_fancalc_not_hu PROPERTIES LABELS rules
+    PASS_REGULAR_EXPRESSION "^not a hu")
+  add_test(NAME rules_fancalc_malformed COMMAND fancalc hand=123m456m win=5p)
+  set_tests_properties(rules_fancalc_malformed PROPERTIES LABELS rules
+    PASS_REGULAR_EXPRESSION "^error: hand=123m456m: holds 6 tiles")
+endif()
