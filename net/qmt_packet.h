@@ -7,26 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/bytes.h"
+
 // Little-endian 32-bit words at arbitrary byte positions.
-inline uint32_t QmtGetU32(const void* p) {
-  const auto* b = static_cast<const uint8_t*>(p);
-  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
-}
-inline int32_t QmtGetI32(const void* p) { return static_cast<int32_t>(QmtGetU32(p)); }
-inline void QmtPutU32(void* p, uint32_t v) {
-  auto* b = static_cast<uint8_t*>(p);
-  b[0] = static_cast<uint8_t>(v);
-  b[1] = static_cast<uint8_t>(v >> 8);
-  b[2] = static_cast<uint8_t>(v >> 16);
-  b[3] = static_cast<uint8_t>(v >> 24);
-}
-inline void QmtPutI32(void* p, int32_t v) { QmtPutU32(p, static_cast<uint32_t>(v)); }
-inline void QmtAppendU32(std::vector<uint8_t>& out, uint32_t v) {
-  uint8_t b[4];
-  QmtPutU32(b, v);
-  out.insert(out.end(), b, b + 4);
-}
+inline uint32_t QmtGetU32(const void* p) { return platform::GetLe32(p); }
+inline int32_t QmtGetI32(const void* p) { return platform::GetLeI32(p); }
+inline void QmtPutU32(void* p, uint32_t v) { platform::PutLe32(p, v); }
+inline void QmtPutI32(void* p, int32_t v) { platform::PutLeI32(p, v); }
+inline void QmtAppendU32(std::vector<uint8_t>& out, uint32_t v) { platform::AppendLe32(out, v); }
 
 // The delivery header of one received message (six words): socket handle,
 // message sequence, reply-wanted flag, connection id, two zero words. Close

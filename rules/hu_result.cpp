@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/bytes.h"
 #include "rules/tile.h"
 
 namespace {
@@ -72,20 +73,14 @@ void HuResult::SetWord(int index, int32_t value) {
 void WriteHuResult(const HuResult& hu, uint8_t* out) {
   for (int i = 0; i < HU_RESULT_WORDS; ++i) {
     const uint32_t w = static_cast<uint32_t>(hu.Word(i));
-    out[4 * i] = static_cast<uint8_t>(w);
-    out[4 * i + 1] = static_cast<uint8_t>(w >> 8);
-    out[4 * i + 2] = static_cast<uint8_t>(w >> 16);
-    out[4 * i + 3] = static_cast<uint8_t>(w >> 24);
+    platform::PutLe32(out + 4 * i, w);
   }
 }
 
 HuResult ReadHuResult(const uint8_t* in) {
   HuResult hu;
   for (int i = 0; i < HU_RESULT_WORDS; ++i) {
-    const uint32_t w = static_cast<uint32_t>(in[4 * i]) | static_cast<uint32_t>(in[4 * i + 1]) << 8 |
-                       static_cast<uint32_t>(in[4 * i + 2]) << 16 |
-                       static_cast<uint32_t>(in[4 * i + 3]) << 24;
-    hu.SetWord(i, static_cast<int32_t>(w));
+    hu.SetWord(i, platform::GetLeI32(in + 4 * i));
   }
   return hu;
 }
