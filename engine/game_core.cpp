@@ -39,6 +39,7 @@ GameCore::GameCore(CoreClockSource* clock) : clock_(clock ? clock : &SystemClock
 
 GameCore::~GameCore() {
   UnloadAllModules();
+  DeleteRetired();
   posted_.clear();
 }
 
@@ -105,8 +106,14 @@ int GameCore::UnloadModule(int id) {
     // Out of the list first, so Release finds no stale entry for itself.
     modules_.erase(it);
     if (m->ReleaseRef() == 0) {
-      m->Release();
-      delete m;
+      if (runDepth_ > 0) {
+        // Inside a frame the module (or its caller) may still be on the
+        // stack: it goes when the frame ends.
+        retired_.push_back(m);
+      } else {
+        m->Release();
+        delete m;
+      }
     }
     return ORBILON_RETURN_SUCCESS;
   }
@@ -186,7 +193,17 @@ void GameCore::Run() {
     FrameScope scope(*this);
     RunFrame();
   }
+  if (runDepth_ == 0) DeleteRetired();
   FlushFaults();
+}
+
+void GameCore::DeleteRetired() {
+  while (!retired_.empty()) {
+    Module* m = retired_.back();
+    retired_.pop_back();
+    m->Release();
+    delete m;
+  }
 }
 
 void GameCore::RunFrame() {

@@ -73,6 +73,8 @@ class GameCore {
 
   // The core owns `module` from this call on, whatever the result.
   int LoadModule(Module* module, bool enable, bool guarded);
+  // Inside a frame the module leaves the list at once and is released and
+  // deleted when the frame ends.
   int UnloadModule(int id);
   // Unloads in reverse load order, so no module outlives one it may point into.
   void UnloadAllModules();
@@ -114,6 +116,7 @@ class GameCore {
  private:
   void RunFrame();
   void FlushFaults();
+  void DeleteRetired();
 
   std::vector<Module*> modules_;
   CoreClockSource* clock_;
@@ -131,5 +134,7 @@ class GameCore {
   platform::Window* window_ = nullptr;
   // Texts of module faults caught during the current frame.
   std::vector<std::string> pendingFaults_;
+  // Modules unloaded during a frame, released and deleted when it ends.
+  std::vector<Module*> retired_;
   int runDepth_ = 0;
 };

@@ -166,6 +166,25 @@ TEST_F(GameCoreTest, UnloadAllGoesInReverseLoadOrder) {
   EXPECT_TRUE(core->GetModules().empty());
 }
 
+TEST_F(GameCoreTest, ModuleUnloadingItselfInItsFrameGoesWhenTheFrameEnds) {
+  struct Quitter : TestModule {
+    using TestModule::TestModule;
+    int Run() override {
+      SendMessage(MODULE_CORE, MSG_UNLOAD_MODULE, GetModuleID(), 0);
+      runs.push_back(GetLastRunTime());  // still alive on its own stack
+      return 0;
+    }
+  };
+  Record rec;
+  core->LoadModule(new Quitter(MODULE_MUSIC, &rec), true, false);
+  auto* after = new TestModule(MODULE_INPUT, nullptr);
+  core->LoadModule(after, true, false);
+  rec.events.clear();
+  RunAt(100);
+  EXPECT_EQ(core->GetModule(MODULE_MUSIC), nullptr);
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"1004:release", "1004:dtor"}));
+}
+
 TEST_F(GameCoreTest, IntervalTenRunsAgainAfterElevenMilliseconds) {
   auto* m = new TestModule(MODULE_OBJECT, nullptr);
   core->LoadModule(m, true, false);
