@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/bytes.h"
+
 static_assert(TableHeader::kSize == 244);
 static_assert(GameResult::kFrameSize == 432);
 static_assert(MahjongResult::kMahjongSize == 688);
@@ -12,19 +14,12 @@ static_assert(ResultRow::kSize == 116);
 
 void PutRecordWord(std::span<uint8_t> record, size_t offset, int32_t value) {
   if (offset > record.size() || record.size() - offset < 4) return;
-  const auto u = static_cast<uint32_t>(value);
-  record[offset] = static_cast<uint8_t>(u);
-  record[offset + 1] = static_cast<uint8_t>(u >> 8);
-  record[offset + 2] = static_cast<uint8_t>(u >> 16);
-  record[offset + 3] = static_cast<uint8_t>(u >> 24);
+  platform::PutLeI32(record.data() + offset, value);
 }
 
 int32_t GetRecordWord(std::span<const uint8_t> record, size_t offset) {
   if (offset > record.size() || record.size() - offset < 4) return 0;
-  const uint32_t u = static_cast<uint32_t>(record[offset]) | (static_cast<uint32_t>(record[offset + 1]) << 8) |
-                     (static_cast<uint32_t>(record[offset + 2]) << 16) |
-                     (static_cast<uint32_t>(record[offset + 3]) << 24);
-  return static_cast<int32_t>(u);
+  return platform::GetLeI32(record.data() + offset);
 }
 
 void PutRecordText(std::span<uint8_t> record, size_t offset, size_t size, const char* text) {
