@@ -386,3 +386,56 @@ TEST(ZorpTable, WholeBoutSettlesToZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZorpTable, KongAndSecondHuWaitForOtherWinners) {
+  platform::ManualClock clock;
+  platform::ScopedClock scoped(&clock);
+  clock.SetTicks(5000);
+  ZorpTestTable t;
+  t.PlainWall();
+  t.Give(0, "123m456m789m123p5p");  // wins on 5p
+  t.Give(3, "555p");
+  const int fiveP = HeldIds(t, 3, "5p").at(0);
+  ClaimRequest announce;
+  announce.chair = 3;
+  announce.source = 3;
+  announce.tile = fiveP;
+  announce.kind = 2;
+  t.OnKongAnnounced(announce);
+  EXPECT_EQ(t.CanOthersRobKong(announce), 1);  // chair 0 may rob it
+  EXPECT_EQ(t.RegisteredPriority(3), 300);
+  clock.Advance(3000);
+  EXPECT_EQ(t.CanOthersRobKong(announce), 0);
+  EXPECT_EQ(t.RegisteredPriority(3), 0);
+  t.answered_[0] = 1;  // chair 0 passed
+  clock.SetTicks(5000);
+  EXPECT_EQ(t.CanOthersRobKong(announce), 0);
+
+  // A second winner is waited for only when several may win.
+  HuRequest hu;
+  hu.chair = 1;
+  hu.source = 2;
+  hu.huKind = HU_KIND_THROW;
+  t.throwTime_ = clock.Ticks();
+  t.claimOptions_ = {CLAIM_HU, CLAIM_HU, 0, 0};
+  t.answered_ = {0, 0, 1, 1};
+  EXPECT_EQ(t.CheckMultiHuClaim(hu), 0);  // this game's options: one winner
+  TableRuleParams p = CZorpTable::GameParams();
+  p.options |= 0x40000;
+  ZorpTestTable m(p);
+  m.claimOptions_ = {CLAIM_HU, CLAIM_HU, 0, 0};
+  m.answered_ = {0, 0, 1, 1};
+  m.throwTime_ = clock.Ticks();
+  EXPECT_EQ(m.CheckMultiHuClaim(hu), 1);  // chair 0 has not answered yet
+  EXPECT_EQ(m.RegisteredPriority(1), 400);
+  hu.huKind = HU_KIND_SELF_DRAWN;
+  EXPECT_EQ(m.CheckMultiHuClaim(hu), 0);
+  hu.huKind = HU_KIND_THROW;
+  clock.Advance(3000);
+  EXPECT_EQ(m.CheckMultiHuClaim(hu), 0);
+  EXPECT_EQ(m.RegisteredPriority(1), 0);
+}
+
+}  // namespace

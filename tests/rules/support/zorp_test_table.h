@@ -10,6 +10,9 @@
 
 class ZorpTestTable : public CZorpTable {
  public:
+  ZorpTestTable() = default;
+  explicit ZorpTestTable(const TableRuleParams& params) : CZorpTable(params) {}
+
   using CZorpTable::answered_;
   using CZorpTable::boutMode_;
   using CZorpTable::claimOptions_;
