@@ -260,6 +260,12 @@ bool PumpOnce(uint32_t timeoutMs) {
   return !S().quit;
 }
 
+void PumpWindowEvents() {
+  BindPumpThread();
+  detail::DispatchDesktopEvents(false);
+  detail::PaintInvalidWindows();
+}
+
 int RunMessageLoop() {
   while (PumpOnce(100)) {
   }

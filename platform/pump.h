@@ -49,6 +49,12 @@ void ResetQuit();
 // Waits up to timeoutMs for something to do when nothing is pending.
 // Returns false once quit was requested.
 bool PumpOnce(uint32_t timeoutMs);
+// For a blocking wait on the UI thread: keeps the windows alive (expose,
+// size, focus and their paints) without delivering input, posted messages
+// or timers, which wait until the next PumpOnce. Never blocks; call it
+// between short waits.
+void PumpWindowEvents();
+
 // Runs until PostQuit; returns its code.
 int RunMessageLoop();
 

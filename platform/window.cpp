@@ -146,6 +146,11 @@ Window* FromSdlId(uint32_t id) {
   return static_cast<Window*>(SDL_GetWindowData(w, "zorp"));
 }
 
+std::vector<SDL_Event>& DeferredCloses() {
+  static std::vector<SDL_Event> v;
+  return v;
+}
+
 int g_cursorCount = 0;
 CursorHandle g_currentCursor = 0;
 
@@ -470,10 +475,28 @@ namespace detail {
 
 bool DesktopActive() { return g_videoUp; }
 
-bool DispatchDesktopEvents() {
+bool DispatchDesktopEvents(bool deliverInput) {
   if (!g_videoUp) return false;
   bool any = false;
   SDL_Event e;
+  if (!deliverInput) {
+    SDL_PumpEvents();
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1) {
+      any = true;
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        DeferredCloses().push_back(e);
+        continue;
+      }
+      if (Window* w = FromSdlId(e.window.windowID)) WindowInternals::Dispatch(*w, e);
+    }
+    if (g_wakeEvent) SDL_FlushEvent(g_wakeEvent);
+    return any;
+  }
+  // Close requests that came during a wait, in their order.
+  std::vector<SDL_Event> closes;
+  closes.swap(DeferredCloses());
+  for (const SDL_Event& c : closes)
+    if (Window* w = FromSdlId(c.window.windowID)) WindowInternals::Dispatch(*w, c);
   while (SDL_PollEvent(&e)) {
     any = true;
     if (e.type == g_wakeEvent) continue;

@@ -8,7 +8,9 @@ namespace platform::detail {
 // True once a desktop window exists (the desktop's event queue is running).
 bool DesktopActive();
 // Hands every pending desktop event to its window; true when any came.
-bool DispatchDesktopEvents();
+// Without input, only window events (expose, size, focus) are handled: input
+// stays queued and close requests are kept for the next full dispatch.
+bool DispatchDesktopEvents(bool deliverInput = true);
 // Waits up to timeoutMs for a desktop event (or a wake-up) without taking it.
 void WaitDesktopEvent(uint32_t timeoutMs);
 // Wakes WaitDesktopEvent from any thread.

@@ -188,6 +188,22 @@ TEST_F(WindowTest, FocusPaintPresentAndClose) {
   EXPECT_EQ(platform::Window::FromHandle(h), nullptr);
 }
 
+TEST_F(WindowTest, ABlockingWaitServesWindowEventsAndKeepsInput) {
+  platform::InjectMouseButton(*window, 1, true, 1, 2);
+  platform::InjectFocus(*window, false);
+  platform::InjectClose(*window);
+  window->Invalidate();
+  rec.paints = 0;
+  platform::PumpWindowEvents();
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"blur"}));
+  EXPECT_EQ(rec.paints, 1) << "the window still paints";
+  EXPECT_TRUE(window->IsAlive());
+  rec.allowClose = false;
+  Drain();
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"blur", "close", "ldown 1,2"}))
+      << "input and the close request come once the wait is over";
+}
+
 TEST_F(WindowTest, ClipboardCursorAndPlacement) {
   ASSERT_TRUE(platform::SetClipboardText("\xC4\xE3hi"));
   EXPECT_EQ(platform::GetClipboardText(), "\xC4\xE3hi");
