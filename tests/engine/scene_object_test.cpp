@@ -379,3 +379,69 @@ TEST_F(SceneObjectTest, OwnerAndFocus) {
   o->Children()[0].child->AddFlags(OBJ_FOCUSED);
   EXPECT_TRUE(o->ContainsFocus());
 }
+
+namespace {
+
+// An object drawn from a 4 x 4 image whose left column is transparent.
+class Pictured : public SceneObject {
+ public:
+  Pictured() : px(4 * 4 * 4, 0xFF) {
+    for (int y = 0; y < 4; ++y) px[(y * 4) * 4 + 3] = 0;
+    record.width = 4;
+    record.height = 4;
+    record.frameCount = 1;
+    record.flags = IMAGE_ALPHA;
+    record.pixels = px.data();
+    record.byteCount = static_cast<uint32_t>(px.size());
+    ImageInfo info;
+    info.record = &record;
+    info.width = 4;
+    info.height = 4;
+    image.SetImageInfo(&info);
+  }
+  ImageRef* GetImageRef() override { return &image; }
+  std::vector<uint8_t> px;
+  ImageRecord record;
+  ImageRef image;
+};
+
+}  // namespace
+
+TEST_F(SceneObjectTest, PixelHitTest) {
+  Pictured* o = Make<Pictured>();
+  o->SetSize(4, 4);
+  o->MoveTo(10, 10);  // covers 8..11
+  o->AddFlags(OBJ_PIXEL_HIT);
+  EXPECT_EQ(o->HitTest(8, 9), 0);   // transparent column
+  EXPECT_EQ(o->HitTest(9, 9), 1);
+  EXPECT_EQ(o->HitTest(11, 11), 1);
+  EXPECT_EQ(o->HitTest(12, 10), 0);  // outside the bounds
+  // Turned half round about the truncated centre, the transparent column
+  // lands one pixel right of the unturned picture.
+  o->SetAngle(180);
+  EXPECT_EQ(o->HitTest(12, 10), 0);
+  EXPECT_EQ(o->HitTest(11, 10), 1);
+  EXPECT_EQ(o->HitTest(9, 10), 1);
+}
+
+TEST_F(SceneObjectTest, GeometryBlockAndClipLinks) {
+  SceneObject* parent = Make();
+  SceneObject* child = Make();
+  parent->AddChild(child, LINK_CLIP);
+  parent->SetClipRect(1, 2, 3, 4);
+  ViewRect r;
+  EXPECT_EQ(*child->GetClipRect(&r), (ViewRect{1, 2, 3, 4}));
+  EXPECT_TRUE(child->GetFlags() & OBJ_CLIP);
+  ObjectGeometry g;
+  parent->SetSize(6, 8);
+  parent->MoveTo(10, 20);
+  parent->GetGeometry(&g);
+  g.alpha = 0.25;
+  objects_->updates.clear();
+  child->SetGeometry(&g);  // copied whole, no update
+  EXPECT_TRUE(objects_->updates.empty());
+  EXPECT_EQ(child->GetAlpha(), 0.25);
+  EXPECT_EQ(child->GetLeft(), 7);
+  EXPECT_EQ(child->GetBottom(), 24);
+  EXPECT_DOUBLE_EQ(child->GetZAbove(), child->GetZ() + 0.0000001);
+}
