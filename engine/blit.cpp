@@ -57,6 +57,8 @@ void RotationFactors(double angle, int64_t one, int64_t& c, int64_t& s) {
     c = -one, s = 0;
   } else if (angle == 270) {
     c = 0, s = -one;
+  } else if (!std::isfinite(angle)) {
+    c = one, s = 0;  // no meaningful turn: drawn upright
   } else {
     const double theta = angle * kDegreesToRadians;
     c = static_cast<int64_t>(std::cos(theta) * static_cast<double>(one));

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,45 @@ TEST(BlitFailures, HostileSizesNeverReachOutside) {
   TestImage shortImg = TestImage::Make32(4, 4, IMAGE_ALPHA, std::vector<uint32_t>(8, Argb(255, 1, 2, 3)), 3);
   BlitParams p = Place(4, 4, 4, 4);
   EXPECT_EQ(BlitImage(dst.info, p, shortImg.record, 0, 4, 4, 4, 1.0, IMAGE_BLEND_KEY), BlitResult::Nothing);
+}
+
+// Extreme placements, sizes, angles and alphas: every draw stays inside the
+// surface (the sanitizers watch) and never allocates for what is not visible.
+TEST(BlitFailures, ExtremeParamsStayInsideTheSurface) {
+  std::vector<uint32_t> px(36);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = 0x80000000u | static_cast<uint32_t>(i * 0x010203);
+  TestImage images[] = {TestImage::Make32(6, 6, IMAGE_ALPHA | IMAGE_TRANSPARENT, px),
+                        TestImage::Make32(6, 6, 0, px)};
+  const int32_t coords[] = {-2000000000, -70000, -6, 0, 3, 9, 70000, 2000000000};
+  const int32_t sizes[] = {-5, 0, 1, 2, 7, 65535, 300000, 2000000000};
+  const double angles[] = {0, 90, 1e300, -1e-300, std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(), 359.999};
+  const double alphas[] = {1, 0.5, std::numeric_limits<double>::quiet_NaN(), 1e9, -1e9};
+  const uint32_t flagSets[] = {0, OBJ_SMOOTH_ROTATE | OBJ_SMOOTH_SCALE, OBJ_INVERT | OBJ_CLIP, OBJ_MASK_MODE};
+  uint32_t seed = 5;
+  auto pick = [&](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<size_t>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  std::vector<uint32_t> dense(10 * 8);
+  SurfaceInfo s{dense.data(), 10, 8, 4, IMAGE_BLEND_KEY};
+  int drawn = 0;
+  for (int n = 0; n < 3000; ++n) {
+    BlitParams p;
+    p.centreX = coords[pick(8)], p.centreY = coords[pick(8)];
+    p.x = coords[pick(8)], p.y = coords[pick(8)];
+    p.width = sizes[pick(8)], p.height = sizes[pick(8)];
+    p.radius = pick(3) == 0 ? sizes[pick(8)] : 0;
+    p.angle = angles[pick(7)];
+    p.flags = flagSets[pick(4)];
+    p.clipLeft = coords[pick(8)], p.clipTop = coords[pick(8)];
+    p.clipRight = coords[pick(8)], p.clipBottom = coords[pick(8)];
+    const int32_t sx = coords[pick(8)] % 8, sy = coords[pick(8)] % 8;
+    const int32_t sw = sizes[pick(8)], sh = sizes[pick(8)];
+    drawn += BlitImage(s, p, images[pick(2)].record, sx, sy, sw, sh, alphas[pick(5)],
+                       pick(2) ? IMAGE_BLEND_KEY : 0x40FFFFFFu) == BlitResult::Drawn;
+  }
+  EXPECT_GT(drawn, 300);
 }
 
 TEST(BlitSelection, RoutineTable) {
