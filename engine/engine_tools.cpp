@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/engine_log.h"
+#include "engine/resource_key.h"
 #include "platform/ftp_upload.h"
 #include "platform/paths.h"
 #include "platform/pump.h"
@@ -46,12 +47,6 @@ void CopyOut(const std::string& s, char* out, size_t size) {
   size_t n = platform::GbkCutLength(s, size - 1);
   std::memcpy(out, s.data(), n);
   out[n] = '\0';
-}
-
-std::string FileName(const char* path) {
-  std::string p = path ? path : "";
-  size_t cut = p.find_last_of("/\\");
-  return cut == std::string::npos ? p : p.substr(cut + 1);
 }
 
 bool WildMatch(const char* pattern, const char* text) {
@@ -193,28 +188,13 @@ int MakeDirectories(const char* path, int create) {
   return 1;
 }
 
-void GetFileExtension(const char* path, char* out) {
-  const std::string name = FileName(path);
-  const size_t dot = name.rfind('.');
-  std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  CopyOut(ext, out, 260);
-}
+void GetFileExtension(const char* path, char* out) { CopyOut(ResourceFileExtension(path ? path : ""), out, 260); }
 
-void GetFileTitle(const char* path, char* out) {
-  const std::string name = FileName(path);
-  const size_t dot = name.rfind('.');
-  CopyOut(dot == std::string::npos ? name : name.substr(0, dot), out, 260);
-}
+void GetFileTitle(const char* path, char* out) { CopyOut(ResourceFileTitle(path ? path : ""), out, 260); }
 
 void GetFileNameLowerExt(const char* path, char* out) {
-  std::string name = FileName(path);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos)
-    for (size_t i = dot; i < name.size(); ++i)
-      if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] - 'A' + 'a');
-  CopyOut(name, out, 260);
+  const char* p = path ? path : "";
+  CopyOut(ResourceFileTitle(p) + ResourceFileExtension(p), out, 260);
 }
 
 // ---- Text ------------------------------------------------------------------
