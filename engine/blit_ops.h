@@ -36,12 +36,10 @@ inline uint32_t Blended(uint32_t d, uint32_t s, uint32_t k) {
 inline void Blend(uint32_t& d, uint32_t s, uint32_t k) { d = Blended(d, s, k); }
 
 inline void Smooth(uint32_t& d, uint32_t s, uint32_t k) {
-  if (AlphaOf(d) != 0) {
-    const uint32_t ik = 255 - k;
-    d = Lerp(s, d, k) | ((k > ik ? k : ik) << 24);
-  } else {
-    d = (s & 0x00ffffffu) | (k << 24);
-  }
+  const uint32_t ik = 255 - k;
+  const uint32_t mixed = Lerp(s, d, k) | ((k > ik ? k : ik) << 24);
+  const uint32_t onto = (s & 0x00ffffffu) | (k << 24);
+  d = AlphaOf(d) != 0 ? mixed : onto;
 }
 
 // Two channels per multiply: alpha with green, red with blue. The weights sum
@@ -205,9 +203,9 @@ struct OpMatte {
   OpState st;
   void operator()(uint32_t& d, Px s) const {
     const uint32_t a = AlphaOf(s.argb);
-    if (a == 0 || s.keyed) return;
-    if (AtThreshold ? a < st.t : a <= st.t) return;
-    d = Lerp(s.argb, st.matte, Weight<Scaled>(a, st.v)) | 0xff000000u;
+    const bool below = AtThreshold ? a < st.t : a <= st.t;
+    const uint32_t out = Lerp(s.argb, st.matte, Weight<Scaled>(a, st.v)) | 0xff000000u;
+    d = (a == 0 || s.keyed || below) ? d : out;
   }
 };
 
@@ -217,8 +215,8 @@ struct OpMaskBlend {
   OpState st;
   void operator()(uint32_t& d, Px s) const {
     const uint32_t a = AlphaOf(s.argb);
-    if (a == 0 || s.keyed || AlphaOf(d) != 255) return;
-    d = Lerp(s.argb, d, Weight<Scaled>(a, st.v)) | 0xff000000u;
+    const uint32_t out = Lerp(s.argb, d, Weight<Scaled>(a, st.v)) | 0xff000000u;
+    d = (a == 0 || s.keyed || AlphaOf(d) != 255) ? d : out;
   }
 };
 
@@ -227,9 +225,9 @@ struct OpMaskMatte {
   OpState st;
   void operator()(uint32_t& d, Px s) const {
     const uint32_t a = AlphaOf(s.argb);
-    if (a == 0 || s.keyed || AlphaOf(d) != 255) return;
-    if (AtThreshold ? a < st.t : a <= st.t) return;
-    d = Lerp(s.argb, st.matte, Weight<Scaled>(a, st.v)) | 0xff000000u;
+    const bool below = AtThreshold ? a < st.t : a <= st.t;
+    const uint32_t out = Lerp(s.argb, st.matte, Weight<Scaled>(a, st.v)) | 0xff000000u;
+    d = (a == 0 || s.keyed || AlphaOf(d) != 255 || below) ? d : out;
   }
 };
 
@@ -268,16 +266,14 @@ struct OpMatteMix {
   OpState st;
   void operator()(uint32_t& d, Px s) const {
     const uint32_t a = AlphaOf(s.argb);
-    if (a == 0 || s.keyed) return;
-    if (Threshold && a <= st.t) return;
-    d = Lerp(s.argb, st.matte, st.v) | 0xff000000u;
+    const uint32_t out = Lerp(s.argb, st.matte, st.v) | 0xff000000u;
+    d = (a == 0 || s.keyed || (Threshold && a <= st.t)) ? d : out;
   }
 };
 
 struct OpInvert {
   void operator()(uint32_t& d, Px s) const {
-    if (AlphaOf(s.argb) == 0 || s.keyed) return;
-    d = ~d | 0xff000000u;
+    d = (AlphaOf(s.argb) == 0 || s.keyed) ? d : (~d | 0xff000000u);
   }
 };
 
