@@ -83,8 +83,9 @@ uint32_t COrbilonWnd::StartEngine(CPageObject* root, ResourceModule* resourceMod
 }
 
 void COrbilonWnd::AttachView(CPageObject* root) {
-  // Without the scene registry there is nothing to register the root with;
-  // keep it so the page hooks still find it.
+  // The painter's part of the start; the scene registry's part (camera, view
+  // size, the root registered and laid out, redraw all) joins with it.
+  if (GdiPaintModule* paint = Painter()) paint->SetSize(viewWidth_, viewHeight_);
   root_ = root;
 }
 
