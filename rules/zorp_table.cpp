@@ -60,6 +60,7 @@ void CZorpTable::PrepareBout() {
   const std::string ini = platform::JoinPath(platform::ProgramDir(), "ZorpSvr.ini");
   throwSeconds_ = platform::IniReadInt(ini, "operatetime", "throw", 15);
   claimSeconds_ = platform::IniReadInt(ini, "operatetime", "pgch", 4);
+  steps_.clear();  // each bout records its own steps
   CMahjongTable::PrepareBout();
 }
 
@@ -617,6 +618,7 @@ int CZorpTable::RecordStep() {
         std::fill(std::begin(ids), std::end(ids), -1);
       for (int id : ids) PutWord(step, id);
     }
+    if (steps_.size() + step.size() > kMaxStepBytes) return 0;
     steps_.insert(steps_.end(), step.begin(), step.end());
   } catch (const std::bad_alloc&) {
     return 0;  // the buffer could not grow: the step is dropped whole

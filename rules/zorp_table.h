@@ -17,6 +17,8 @@ class CZorpTable : public CMahjongTable {
  public:
   static constexpr int kStepId = 229700;
   static constexpr int kStepIdsPerChair = 32;
+  // A bout's replay steps are bounded; later steps are dropped whole.
+  static constexpr size_t kMaxStepBytes = 4u << 20;
 
   // The 31 rule parameters of this game.
   static TableRuleParams GameParams();

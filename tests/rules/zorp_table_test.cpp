@@ -260,6 +260,12 @@ TEST(ZorpTable, SmallOperations) {
   EXPECT_EQ(word(12 + 2 * 128), 0);        // chair 2: 1m, 2m, 3m in wall order
   EXPECT_EQ(word(12 + 2 * 128 + 4), 1);
   EXPECT_EQ(word(12 + 2 * 128 + 12), -1);
+  // The record is bounded and starts afresh with every bout.
+  while (t.RecordStep() != 0) {
+  }
+  EXPECT_LE(t.Steps().size(), CZorpTable::kMaxStepBytes);
+  t.PrepareBout();
+  EXPECT_TRUE(t.Steps().empty());
 
   ThrowRequest req;
   req.chair = 2;
