@@ -128,23 +128,70 @@ bool ClipSquare(Geometry& g) {
 template <class Op>
 concept HasFour = requires(const Op& op) { op.Four(__m128i{}, __m128i{}); };
 #endif
+#if ZORP_BLIT_AVX2
+template <class Op>
+concept HasEight = requires(const Op& op) { op.Eight(__m256i{}, __m256i{}); };
+
+template <class Op>
+ZORP_AVX2 void WalkStraight8(const Geometry& g, const Fetch32& f, const Op& op) {
+  for (int64_t v = g.v0; v < g.v1; ++v) {
+    const uint8_t* src = f.Row(v);
+    uint32_t* d = g.dst + (g.originY + v) * g.dstStride;
+    int64_t u = g.u0;
+    for (; u + 8 <= g.u1; u += 8) {
+      const auto* sp = reinterpret_cast<const __m256i*>(src + (f.view.baseX + u) * 4);
+      auto* dp = reinterpret_cast<__m256i*>(d + g.originX + u);
+      _mm256_storeu_si256(dp, op.Eight(_mm256_loadu_si256(dp), _mm256_loadu_si256(sp)));
+    }
+    for (; u < g.u1; ++u) op(d[g.originX + u], f.At(src, u));
+  }
+}
+#endif
+
+int BestSimdLevel() {
+#if ZORP_BLIT_AVX2
+  if (__builtin_cpu_supports("avx2")) return 2;
+#endif
+#if ZORP_BLIT_SSE2
+  return 1;
+#else
+  return 0;
+#endif
+}
+
+int g_simdLevel = -1;  // -1: not chosen yet
+
+int SimdLevel() {
+  if (g_simdLevel < 0) g_simdLevel = BestSimdLevel();
+  return g_simdLevel;
+}
 
 template <class Fetch, class Op>
 void WalkStraight(const Geometry& g, const Fetch& f, const Op& op) {
+#if ZORP_BLIT_AVX2
+  if constexpr (std::is_same_v<Fetch, Fetch32> && HasEight<Op>) {
+    if (SimdLevel() >= 2) {
+      WalkStraight8(g, f, op);
+      return;
+    }
+  }
+#endif
 #if ZORP_BLIT_SSE2
   if constexpr (std::is_same_v<Fetch, Fetch32> && HasFour<Op>) {
-    for (int64_t v = g.v0; v < g.v1; ++v) {
-      const uint8_t* src = f.Row(v);
-      uint32_t* d = g.dst + (g.originY + v) * g.dstStride;
-      int64_t u = g.u0;
-      for (; u + 4 <= g.u1; u += 4) {
-        const auto* sp = reinterpret_cast<const __m128i*>(src + (f.view.baseX + u) * 4);
-        auto* dp = reinterpret_cast<__m128i*>(d + g.originX + u);
-        _mm_storeu_si128(dp, op.Four(_mm_loadu_si128(dp), _mm_loadu_si128(sp)));
+    if (SimdLevel() >= 1) {
+      for (int64_t v = g.v0; v < g.v1; ++v) {
+        const uint8_t* src = f.Row(v);
+        uint32_t* d = g.dst + (g.originY + v) * g.dstStride;
+        int64_t u = g.u0;
+        for (; u + 4 <= g.u1; u += 4) {
+          const auto* sp = reinterpret_cast<const __m128i*>(src + (f.view.baseX + u) * 4);
+          auto* dp = reinterpret_cast<__m128i*>(d + g.originX + u);
+          _mm_storeu_si128(dp, op.Four(_mm_loadu_si128(dp), _mm_loadu_si128(sp)));
+        }
+        for (; u < g.u1; ++u) op(d[g.originX + u], f.At(src, u));
       }
-      for (; u < g.u1; ++u) op(d[g.originX + u], f.At(src, u));
+      return;
     }
-    return;
   }
 #endif
   for (int64_t v = g.v0; v < g.v1; ++v) {
@@ -353,6 +400,12 @@ void BuildPalette(const ImageRecord& record, uint32_t (&lut)[256]) {
 }  // namespace
 
 void SetBlitErrorSink(BlitErrorSink sink) { g_errorSink = sink; }
+
+int SetBlitSimdLevel(int level) {
+  const int best = BestSimdLevel();
+  g_simdLevel = level < 0 ? best : std::min(level, best);
+  return g_simdLevel;
+}
 
 const char* BlitRoutineName(BlitRoutine routine) {
   switch (routine) {

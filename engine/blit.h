@@ -117,3 +117,8 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
 // the engine's error log, unless a test sets its own (null restores the log).
 using BlitErrorSink = void (*)(const char* text);
 void SetBlitErrorSink(BlitErrorSink sink);
+
+// The widest row code the blitter uses: 0 scalar, 1 four pixels (SSE2), 2 eight
+// pixels (AVX2); by default the best the processor has. Every level gives the
+// same pixels; tests run them all. Returns the level now in use (at most the best).
+int SetBlitSimdLevel(int level);

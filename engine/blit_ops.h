@@ -11,6 +11,12 @@
 #include <emmintrin.h>
 #define ZORP_BLIT_SSE2 1
 #endif
+// Eight pixels at a time on processors that have AVX2, chosen at run time.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZORP_BLIT_AVX2 1
+#define ZORP_AVX2 __attribute__((target("avx2")))
+#endif
 
 namespace blit_detail {
 
@@ -162,6 +168,46 @@ inline __m128i Weight4(__m128i a, uint32_t v, bool scaled) {
 }  // namespace simd
 #endif
 
+#if ZORP_BLIT_AVX2
+namespace simd8 {
+
+ZORP_AVX2 inline __m256i AlphaMask() { return _mm256_set1_epi32(static_cast<int>(0xff000000u)); }
+
+// As simd::Lerp4; unpacking and packing stay within 128-bit lanes, so the
+// pixel order survives.
+ZORP_AVX2 inline __m256i Lerp8(__m256i s, __m256i d, __m256i k) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i k16 = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
+  const __m256i klo = _mm256_unpacklo_epi32(k16, k16);
+  const __m256i khi = _mm256_unpackhi_epi32(k16, k16);
+  const __m256i c255 = _mm256_set1_epi16(255);
+  const __m256i lo = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), klo),
+                       _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(c255, klo))),
+      8);
+  const __m256i hi = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), khi),
+                       _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(c255, khi))),
+      8);
+  return _mm256_packus_epi16(lo, hi);
+}
+
+ZORP_AVX2 inline __m256i Blended8(__m256i d, __m256i s, __m256i k) {
+  const __m256i am = AlphaMask();
+  const __m256i da = _mm256_and_si256(d, am);
+  const __m256i ka = _mm256_slli_epi32(k, 24);
+  const __m256i mixed = _mm256_or_si256(_mm256_andnot_si256(am, Lerp8(s, d, k)), _mm256_max_epu8(ka, da));
+  const __m256i onto = _mm256_or_si256(_mm256_andnot_si256(am, s), ka);
+  return _mm256_blendv_epi8(mixed, onto, _mm256_cmpeq_epi32(da, _mm256_setzero_si256()));
+}
+
+ZORP_AVX2 inline __m256i ClearMask(__m256i s) {
+  return _mm256_cmpeq_epi32(_mm256_and_si256(s, AlphaMask()), _mm256_setzero_si256());
+}
+
+}  // namespace simd8
+#endif
+
 // Settings shared by the operators of one draw.
 struct OpState {
   uint32_t v = 0;       // object alpha as a byte
@@ -193,6 +239,16 @@ struct OpBlend {
     const __m128i a = _mm_srli_epi32(s, 24);
     const __m128i out = simd::Blended4(d, s, simd::Weight4(a, st.v, Scaled));
     return simd::Select(_mm_cmpeq_epi32(a, _mm_setzero_si128()), d, out);
+  }
+#endif
+#if ZORP_BLIT_AVX2
+  ZORP_AVX2 __m256i Eight(__m256i d, __m256i s) const {
+    __m256i k = _mm256_srli_epi32(s, 24);
+    if constexpr (Scaled) {
+      k = _mm256_srli_epi32(_mm256_mullo_epi16(k, _mm256_set1_epi32(static_cast<int>(st.v))), 8);
+    }
+    const __m256i out = simd8::Blended8(d, s, k);
+    return _mm256_blendv_epi8(out, d, simd8::ClearMask(s));
   }
 #endif
 };
@@ -240,6 +296,11 @@ struct OpCopy {
     return simd::Select(clear, d, s);
   }
 #endif
+#if ZORP_BLIT_AVX2
+  ZORP_AVX2 __m256i Eight(__m256i d, __m256i s) const {
+    return _mm256_blendv_epi8(s, d, simd8::ClearMask(s));
+  }
+#endif
 };
 
 // Without per-pixel alpha at partial object alpha: Mix(v).
@@ -255,6 +316,13 @@ struct OpMix {
                                      simd::AlphaMask());
     const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(s, simd::AlphaMask()), _mm_setzero_si128());
     return simd::Select(clear, d, out);
+  }
+#endif
+#if ZORP_BLIT_AVX2
+  ZORP_AVX2 __m256i Eight(__m256i d, __m256i s) const {
+    const __m256i out = _mm256_or_si256(simd8::Lerp8(s, d, _mm256_set1_epi32(static_cast<int>(st.v))),
+                                        simd8::AlphaMask());
+    return _mm256_blendv_epi8(out, d, simd8::ClearMask(s));
   }
 #endif
 };

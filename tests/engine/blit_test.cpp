@@ -283,7 +283,17 @@ uint32_t Next(uint32_t& seed) {
   return seed >> 8;
 }
 
-TEST(BlitDifferential, MatchesScalarModelAcrossTheCaseTable) {
+class BlitDifferential : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (SetBlitSimdLevel(GetParam()) != GetParam()) GTEST_SKIP() << "processor lacks this level";
+  }
+  void TearDown() override { SetBlitSimdLevel(-1); }
+};
+
+INSTANTIATE_TEST_SUITE_P(SimdLevels, BlitDifferential, testing::Values(0, 1, 2));
+
+TEST_P(BlitDifferential, MatchesScalarModelAcrossTheCaseTable) {
   constexpr int kW = 7, kH = 5, kFrames = 2;
   uint32_t seed = 12345;
   const uint32_t alphas[] = {0, 255, 0x80, 0x81, 1, 200};
