@@ -148,6 +148,11 @@ void Painter::SetSize(int width, int height) {
   if (deviceDepth_ == 16 || deviceDepth_ == 24) {
     device_ = std::make_unique<uint8_t[]>(n * static_cast<size_t>(deviceDepth_ / 8));
   }
+  // The presenter may still hold the old buffer: it gets the new one at once.
+  if (presenter_ && (deviceDepth_ == 32 || device_)) {
+    presenter_->SetBits(deviceDepth_ == 32 ? reinterpret_cast<const uint8_t*>(display_.get()) : device_.get(),
+                        width_, height_);
+  }
 }
 
 SurfaceInfo Painter::Surface(uint32_t* pixels) const {

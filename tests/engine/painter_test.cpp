@@ -116,6 +116,34 @@ TEST(PainterPresent, RestoresDrawsCopiesAndInvalidates) {
   EXPECT_EQ(painter.Display()[19], 0xFF302010u);
 }
 
+// A presenter that keeps only the pointer it was given, as the window's does.
+class PointerPresenter : public Presenter {
+ public:
+  int GetDepth() const override { return 32; }
+  void SetBits(const uint8_t* bits, int width, int height) override { bits_ = bits, w_ = width, h_ = height; }
+  void Invalidate(const BlitRect&) override {}
+  int Show() override {
+    size_t sum = 0;  // reads every pixel it holds, as a paint would
+    for (int i = 0; i < w_ * h_ * 4; ++i) sum += bits_[i];
+    return sum > 0 ? 1 : 0;
+  }
+  const uint8_t* bits_ = nullptr;
+  int w_ = 0, h_ = 0;
+};
+
+TEST(PainterPresent, AResizeHandsTheNewBufferToThePresenter) {
+  PointerPresenter screen;
+  Painter painter(&screen);
+  painter.SetSize(8, 8);
+  BlitRect all[] = {{0, 0, 8, 8}};
+  painter.BeginPresent(all, 1);
+  painter.EndPresent();
+  painter.SetSize(16, 4);  // frees the old buffers; a paint before the next present reads the new one
+  EXPECT_EQ(screen.bits_, reinterpret_cast<const uint8_t*>(painter.Display()));
+  EXPECT_EQ(screen.w_, 16);
+  screen.Show();
+}
+
 TEST(PainterPresent, OtherDepthsConvertAndUnknownOnesFail) {
   for (int depth : {16, 24}) {
     HeadlessPresenter screen(depth);
