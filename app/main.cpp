@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
       std::printf("zorp: %llu engine frames\n", static_cast<unsigned long long>(wnd.GetFrameCount()));
     }
   }
+  platform::ShutdownDesktop();
   QmtLog("zorp end");
   QmtLogTerm();
   return rc;

@@ -567,8 +567,15 @@ void PaintInvalidWindows() {
 
 // ---- cursors ----------------------------------------------------------------
 
-CursorHandle GetSystemCursor(SystemCursor shape) {
+namespace {
+std::map<int, SDL_Cursor*>& SystemCursors() {
   static std::map<int, SDL_Cursor*> cache;
+  return cache;
+}
+}  // namespace
+
+CursorHandle GetSystemCursor(SystemCursor shape) {
+  std::map<int, SDL_Cursor*>& cache = SystemCursors();
   if (!EnsureVideo()) return 0;
   SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
   switch (shape) {
@@ -619,6 +626,20 @@ int ShowCursor(bool show) {
 void GetCursorScreenPos(int& x, int& y) {
   x = y = 0;
   if (g_videoUp) SDL_GetGlobalMouseState(&x, &y);
+}
+
+void ShutdownDesktop() {
+  if (!g_videoUp) return;
+  std::vector<Window*> open;
+  for (auto& [handle, win] : Windows()) open.push_back(win);
+  for (Window* w : open) w->Destroy();
+  for (auto& [id, c] : SystemCursors())
+    if (c) SDL_FreeCursor(c);
+  SystemCursors().clear();
+  g_currentCursor = 0;
+  DeferredCloses().clear();
+  // The desktop connection itself stays until the process ends: closing it
+  // unloads the display libraries, whose caches then read as leaks.
 }
 
 // ---- clipboard and boxes ------------------------------------------------------

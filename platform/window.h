@@ -222,6 +222,10 @@ class Window {
 
 std::string LastWindowError();
 
+// At the end of the program: destroys the windows still open and frees the
+// cursors.
+void ShutdownDesktop();
+
 // Cursors: handles of the system shapes, or made from 0xAARRGGBB pixels.
 CursorHandle GetSystemCursor(SystemCursor shape);
 CursorHandle CreateCursorFromPixels(const uint32_t* pixels, int width, int height, int hotX, int hotY);
