@@ -313,6 +313,29 @@ uint32_t SampleBilinear(const Source& src, int64_t px, int64_t py) {
                   static_cast<uint32_t>((py >> 8) & 0xff));
 }
 
+#if ZORP_BLIT_AVX2
+ZORP_AVX2 void GatherRow8(const uint8_t* s, const int32_t* cols, int64_t n, uint8_t* d) {
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols + i));
+    const __m256i px = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s), idx, 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), px);
+  }
+  for (; i < n; ++i) std::memcpy(d + i * 4, s + int64_t{cols[i]} * 4, 4);
+}
+#endif
+
+// d[i] = pixel cols[i] of the row s.
+void GatherRow(const uint8_t* s, const int32_t* cols, int64_t n, uint8_t* d) {
+#if ZORP_BLIT_AVX2
+  if (SimdLevel() >= 2) {
+    GatherRow8(s, cols, n, d);
+    return;
+  }
+#endif
+  for (int64_t i = 0; i < n; ++i) std::memcpy(d + i * 4, s + int64_t{cols[i]} * 4, 4);
+}
+
 std::unique_ptr<uint8_t[]> ResampleWindow(const Source& src, const Resample& rs, int64_t wx0,
                                           int64_t wy0, int64_t ww, int64_t wh) {
   auto buf = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(ww * wh * src.bpp));
@@ -338,15 +361,21 @@ std::unique_ptr<uint8_t[]> ResampleWindow(const Source& src, const Resample& rs,
     // Nearest, 10-bit: accumulators from 512, first and last pixels kept.
     const int64_t stepX = rs.cw >= 2 && rs.pw >= 2 ? (rs.cw * 1024 - 1024) / (rs.pw - 1) : 0;
     const int64_t stepY = rs.ch >= 2 && rs.ph >= 2 ? (rs.ch * 1024 - 1024) / (rs.ph - 1) : 0;
-    auto cols = std::make_unique_for_overwrite<int64_t[]>(static_cast<size_t>(ww));
+    // Source columns are below 65536 (record widths are 16-bit).
+    auto cols = std::make_unique_for_overwrite<int32_t[]>(static_cast<size_t>(ww));
     for (int64_t i = 0; i < ww; ++i) {
-      cols[i] = rs.sx + std::min((512 + (wx0 + i) * stepX) >> 10, rs.cw - 1);
+      cols[i] = static_cast<int32_t>(rs.sx + std::min((512 + (wx0 + i) * stepX) >> 10, rs.cw - 1));
     }
+    int64_t prevRow = -1;
     for (int64_t j = 0; j < wh; ++j) {
       const int64_t row = rs.sy + std::min((512 + (wy0 + j) * stepY) >> 10, rs.ch - 1);
-      const uint8_t* s = src.pixels + row * src.width * 4;
       uint8_t* d = buf.get() + j * ww * 4;
-      for (int64_t i = 0; i < ww; ++i) std::memcpy(d + i * 4, s + cols[i] * 4, 4);
+      if (row == prevRow) {  // an enlarged row repeats the one above
+        std::memcpy(d, d - ww * 4, static_cast<size_t>(ww) * 4);
+        continue;
+      }
+      prevRow = row;
+      GatherRow(src.pixels + row * src.width * 4, cols.get(), ww, d);
     }
     return buf;
   }
