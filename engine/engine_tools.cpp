@@ -36,11 +36,7 @@ MessageBoxHandler& BoxHandler() {
 }
 
 // A GBK path with either separator as the file system names it.
-std::string NativePath(const char* path) {
-  std::string p = path ? path : "";
-  std::replace(p.begin(), p.end(), '\\', '/');
-  return platform::GbkToUtf8(p);
-}
+std::string NativePath(const char* path) { return platform::GbkToUtf8(platform::ToNativePath(path ? path : "")); }
 
 void CopyOut(const std::string& s, char* out, size_t size) {
   if (!out || size == 0) return;
@@ -95,7 +91,8 @@ void ShowLastErrorBox(const char* operation) {
 // ---- Paths and files -------------------------------------------------------
 
 const char* GetExeDir() {
-  static const std::string dir = platform::ProgramDir();
+  // In GBK like every path the engine builds; converted back at the file system.
+  static const std::string dir = platform::Utf8ToGbk(platform::ProgramDir());
   return dir.c_str();
 }
 

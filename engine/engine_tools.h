@@ -35,7 +35,8 @@ void ShowLastErrorBox(const char* operation);
 
 // ---- Paths and files -------------------------------------------------------
 
-// The program's folder with a trailing separator, where its packs lie.
+// The program's folder with a trailing separator, where its packs lie (GBK,
+// like every path the engine's file functions take).
 const char* GetExeDir();
 // GetExeDir + name, in a buffer the next call overwrites.
 const char* MakeExePath(const char* name);

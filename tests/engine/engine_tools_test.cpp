@@ -239,6 +239,12 @@ TEST_F(ScratchHome, WholeFilesLeaveTheCallersPathAlone) {
   EXPECT_EQ(FileExists(((dir / "sub").string() + "/*.bin").c_str()), 1);
   EXPECT_EQ(FileExists(((dir / "sub").string() + "/*.txt").c_str()), 0);
   EXPECT_EQ(FileExists(dir.string().c_str()), 1) << "folders count";
+
+  // Paths are GBK; the file system sees UTF-8.
+  const std::string gbkName = dir.string() + "/\xC4\xE3.txt";  // 你.txt
+  EXPECT_EQ(WriteWholeFile(gbkName.c_str(), "z", 1), 1);
+  EXPECT_TRUE(fs::exists(dir / fs::path(u8"\u4F60.txt")));
+  EXPECT_EQ(FileExists(gbkName.c_str()), 1);
 }
 
 TEST_F(ScratchHome, MakeDirectoriesChecksAndCreates) {
