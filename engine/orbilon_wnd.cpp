@@ -20,7 +20,7 @@ uint32_t ColorrefToPixel(uint32_t c) {
 
 }  // namespace
 
-COrbilonWnd::COrbilonWnd() : core_(std::make_unique<GameCore>()) {}
+COrbilonWnd::COrbilonWnd(CoreClockSource* clock) : core_(std::make_unique<GameCore>(clock)) {}
 
 COrbilonWnd::~COrbilonWnd() {
   // The window goes first, so its OnDestroy unloads the modules while the

@@ -36,7 +36,8 @@ class COrbilonWnd : public platform::WindowHandler {
   static constexpr uint32_t kEngineInterval = 5;
   static constexpr uint32_t kFirstTimerId = 19840323;
 
-  COrbilonWnd();
+  // clock: where the embedded core reads time (null: the system clock).
+  explicit COrbilonWnd(CoreClockSource* clock = nullptr);
   ~COrbilonWnd() override;
   COrbilonWnd(const COrbilonWnd&) = delete;
   COrbilonWnd& operator=(const COrbilonWnd&) = delete;

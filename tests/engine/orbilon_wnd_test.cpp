@@ -130,6 +130,21 @@ TEST_F(OrbilonWndTest, TimerIdsAndTheEngineTimerUnderADrivenClock) {
   EXPECT_EQ(b.GetFrameCount(), 4u);
 }
 
+TEST_F(OrbilonWndTest, ADerivedWindowReplacesTheFrame) {
+  platform::ManualClock clock;
+  platform::ScopedClock use(&clock);
+  struct OwnFrame : COrbilonWnd {
+    void RunFrame() override { ++own; }
+    int own = 0;
+  } w;
+  ASSERT_TRUE(w.Create("w", kWindowVisible, 0, platform::Rect{0, 0, 16, 16}, nullptr));
+  w.StartEngine(nullptr, nullptr);
+  clock.Advance(5);
+  Drain();
+  EXPECT_EQ(w.own, 1);
+  EXPECT_EQ(w.GetFrameCount(), 0u);
+}
+
 TEST_F(OrbilonWndTest, SizeRules) {
   CountingWnd w;
   ASSERT_TRUE(w.Create("w", kWindowVisible, 0, platform::Rect{0, 0, 64, 48}, nullptr));
