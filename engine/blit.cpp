@@ -300,17 +300,14 @@ uint32_t SampleEdge(const Source& src, int64_t x, int64_t y) {
   return outside ? p & 0x00ffffffu : p;
 }
 
-uint32_t SampleBilinear(const Source& src, int64_t px, int64_t py) {
-  const int64_t x = px >> 16, y = py >> 16;
-  const uint8_t* r0 = src.pixels + (y * src.width + x) * 4;
-  const uint8_t* r1 = r0 + src.width * 4;
+// The bilinear mix of the 2 x 2 block at byte offset off of rows r0 and r1.
+uint32_t SampleBilinear(const uint8_t* r0, const uint8_t* r1, int64_t off, uint32_t fx, uint32_t fy) {
   uint32_t p00, p10, p01, p11;
-  std::memcpy(&p00, r0, 4);
-  std::memcpy(&p10, r0 + 4, 4);
-  std::memcpy(&p01, r1, 4);
-  std::memcpy(&p11, r1 + 4, 4);
-  return Bilinear(p00, p10, p01, p11, static_cast<uint32_t>((px >> 8) & 0xff),
-                  static_cast<uint32_t>((py >> 8) & 0xff));
+  std::memcpy(&p00, r0 + off, 4);
+  std::memcpy(&p10, r0 + off + 4, 4);
+  std::memcpy(&p01, r1 + off, 4);
+  std::memcpy(&p11, r1 + off + 4, 4);
+  return Bilinear(p00, p10, p01, p11, fx, fy);
 }
 
 #if ZORP_BLIT_AVX2
@@ -391,6 +388,14 @@ std::unique_ptr<uint8_t[]> ResampleWindow(const Source& src, const Resample& rs,
   for (int64_t i = 0; i < ww; ++i) {
     if (inside((wx0 + i) * stepX, rs.cw)) in0 = std::min(in0, i), in1 = i;
   }
+  const int64_t run = in1 >= in0 ? in1 - in0 + 1 : 0;
+  auto colX = std::make_unique_for_overwrite<int64_t[]>(static_cast<size_t>(run));
+  auto colF = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(run));
+  for (int64_t i = 0; i < run; ++i) {
+    const int64_t px = (rs.sx << 16) + (wx0 + in0 + i) * stepX;
+    colX[i] = (px >> 16) * 4;
+    colF[i] = static_cast<uint32_t>((px >> 8) & 0xff);
+  }
   for (int64_t j = 0; j < wh; ++j) {
     const int64_t y = (wy0 + j) * stepY;
     const int64_t py = (rs.sy << 16) + y;
@@ -404,8 +409,12 @@ std::unique_ptr<uint8_t[]> ResampleWindow(const Source& src, const Resample& rs,
       continue;
     }
     for (int64_t i = 0; i < in0; ++i) edge(i);
+    // The interior run: column offsets and weights once per window, rows once per row.
+    const uint8_t* r0 = src.pixels + (py >> 16) * src.width * 4;
+    const uint8_t* r1 = r0 + src.width * 4;
+    const uint32_t fy = static_cast<uint32_t>((py >> 8) & 0xff);
     for (int64_t i = in0; i <= in1; ++i) {
-      const uint32_t p = SampleBilinear(src, (rs.sx << 16) + (wx0 + i) * stepX, py);
+      const uint32_t p = SampleBilinear(r0, r1, colX[i - in0], colF[i - in0], fy);
       std::memcpy(d + i * 4, &p, 4);
     }
     for (int64_t i = in1 + 1; i < ww; ++i) edge(i);
