@@ -40,10 +40,14 @@ void MessageQueue::Clear() {
 }
 
 void MessageQueue::Grow() {
-  // Entries keep their positions: the queue only empties by a full drain,
-  // so the live range never wraps past the end.
-  entries_.resize(static_cast<size_t>(capacity_) * 2);
+  // After a full drain the live range starts at 0 and the entries keep their
+  // positions; after single pops it may wrap, so it is copied out in order.
+  std::vector<ModuleMessage> bigger(static_cast<size_t>(capacity_) * 2);
+  for (uint32_t i = 0; i < count_; ++i) bigger[i] = entries_[(readIndex_ + i) % capacity_];
+  entries_.swap(bigger);
   capacity_ *= 2;
+  readIndex_ = 0;
+  writeIndex_ = count_;
 }
 
 Module::~Module() {

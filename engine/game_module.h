@@ -65,8 +65,8 @@ enum ModuleFlag : uint32_t {
   MODULE_FLAG_GUARDED = 0x40,
 };
 
-// The messages a module has pulled and not yet handled. A ring that doubles
-// before it fills; it only empties by a full drain, so it never wraps.
+// The messages a module has pulled and not yet handled: a ring that doubles
+// before it fills and keeps its order however pushes and pops interleave.
 class MessageQueue {
  public:
   static constexpr uint32_t kInitialCapacity = 16;
@@ -79,7 +79,7 @@ class MessageQueue {
   // Moves every posted message for `id` into the queue, in list order.
   uint32_t MoveFromList(int32_t id, PostedList& posted);
   void Clear();
-  uint32_t GetCount() const { return writeIndex_ - readIndex_; }
+  uint32_t GetCount() const { return count_; }
   void Grow();
 
   uint32_t GetCapacity() const { return capacity_; }

@@ -297,6 +297,17 @@ TEST_F(GameCoreTest, QueueDoublesBeforeItFillsAndKeepsOrder) {
   for (int i = 0; i < 40; ++i) EXPECT_EQ(q.Pop().param1, i);
   EXPECT_EQ(q.GetCount(), 0u);
   EXPECT_EQ(q.Pop().message, 0) << "popping an empty queue gives nothing";
+
+  // Single pops between pushes wrap the ring; order and count still hold.
+  MessageQueue r;
+  int next = 0, expect = 0;
+  for (int round = 0; round < 6; ++round) {
+    for (int i = 0; i < 11; ++i) r.Push(ModuleMessage{1, 1, next++, 0});
+    for (int i = 0; i < 9; ++i) ASSERT_EQ(r.Pop().param1, expect++);
+    ASSERT_EQ(r.GetCount(), static_cast<uint32_t>(next - expect));
+  }
+  while (r.GetCount()) ASSERT_EQ(r.Pop().param1, expect++);
+  EXPECT_EQ(expect, next);
 }
 
 TEST_F(GameCoreTest, DisabledModuleDropsItsQueueBeyondTheLimit) {
