@@ -209,6 +209,37 @@ void CopyRows(const Geometry& g, const Fetch32& f) {
   }
 }
 
+#if ZORP_BLIT_AVX2
+// Composes n0 - n0 % 8 pixels of a rotated row from d on; returns how many.
+template <class Op>
+ZORP_AVX2 int64_t RotatedSpan8(const Fetch32& f, const Op& op, uint32_t* d, int64_t n0, int64_t nu,
+                               int64_t nt, int64_t c, int64_t s, int64_t fx, int64_t gy) {
+  const int64_t n = n0 - n0 % 8;
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i vnu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(nu)),
+                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(c))));
+  __m256i vnt = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int32_t>(nt)),
+                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(s))));
+  const __m256i stepU = _mm256_set1_epi32(static_cast<int32_t>(c * 8));
+  const __m256i stepT = _mm256_set1_epi32(static_cast<int32_t>(s * 8));
+  const __m256i colBase = _mm256_set1_epi32(static_cast<int32_t>(fx + f.view.baseX));
+  const __m256i rowBase = _mm256_set1_epi32(static_cast<int32_t>(gy + f.view.baseY));
+  const __m256i stride = _mm256_set1_epi32(static_cast<int32_t>(f.view.stride));
+  const int* base = reinterpret_cast<const int*>(f.view.data);
+  for (int64_t i = 0; i < n; i += 8) {
+    const __m256i col = _mm256_add_epi32(colBase, _mm256_srai_epi32(vnu, 10));
+    const __m256i row = _mm256_sub_epi32(rowBase, _mm256_srai_epi32(vnt, 10));
+    const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col);
+    const __m256i sp = _mm256_i32gather_epi32(base, idx, 4);
+    auto* dp = reinterpret_cast<__m256i*>(d + i);
+    _mm256_storeu_si256(dp, op.Eight(_mm256_loadu_si256(dp), sp));
+    vnu = _mm256_add_epi32(vnu, stepU);
+    vnt = _mm256_sub_epi32(vnt, stepT);
+  }
+  return n;
+}
+#endif
+
 // Nearest rotation, 10-bit: u = F + ((c dx - s dy) >> 10), row = G - ((-c dy - s dx) >> 10).
 // The columns of a row whose source lies inside the image form one interval,
 // found by division so the loop itself tests nothing.
@@ -226,6 +257,17 @@ void WalkRotated(const Geometry& g, const Fetch& f, const Op& op) {
     uint32_t* d = g.dst + (g.originY + j) * g.dstStride;
     const int64_t x0 = g.originX + r;  // destination column of dx = 0
     int64_t nu = nu0 + g.c * lo, nt = nt0 - g.s * lo;
+#if ZORP_BLIT_AVX2
+    if constexpr (std::is_same_v<Fetch, Fetch32> && HasEight<Op>) {
+      // Eight destination pixels at a time, their source pixels gathered;
+      // the numerators stay within 32 bits for images below 2^21 pixels a side.
+      if (SimdLevel() >= 2 && g.w < (1 << 21) && g.h < (1 << 21) && hi - lo >= 8) {
+        const int64_t done = RotatedSpan8(f, op, d + x0 + lo, hi - lo + 1, nu, nt, g.c, g.s, fx, gy);
+        lo += done;
+        nu += g.c * done, nt -= g.s * done;
+      }
+    }
+#endif
     for (int64_t dx = lo; dx <= hi; ++dx, nu += g.c, nt -= g.s) {
       const int64_t u = fx + (nu >> 10);
       const int64_t row = gy - (nt >> 10);
