@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -97,11 +98,18 @@ TEST_F(OrbilonWndTest, TimerIdsAndTheEngineTimerUnderADrivenClock) {
   EXPECT_TRUE(a.GetCore()->GetModule(MODULE_RESOURCE)->IsGuarded());
   EXPECT_TRUE(a.GetCore()->GetModule(MODULE_RESOURCE)->IsEnabled());
   EXPECT_EQ(a.GetCore()->GetWindow(), a.GetWindow());
-  const std::vector<Module*> loaded = a.GetCore()->GetModules();
-  ASSERT_EQ(loaded.size(), 2u);
-  EXPECT_EQ(loaded[1]->GetModuleID(), MODULE_PAINT) << "the painter is loaded after the resources";
-  EXPECT_TRUE(loaded[1]->IsGuarded());
-  auto* paint = dynamic_cast<GdiPaintModule*>(loaded[1]);
+  // Load order resource, object, paint, music, input, of the modules this
+  // build has; guarded are resource, paint and input.
+  std::vector<int> ids;
+  for (Module* m : a.GetCore()->GetModules()) {
+    ids.push_back(m->GetModuleID());
+    EXPECT_TRUE(m->IsEnabled());
+    const int id = m->GetModuleID();
+    EXPECT_EQ(m->IsGuarded(), id == MODULE_RESOURCE || id == MODULE_PAINT || id == MODULE_INPUT) << id;
+  }
+  EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+  ASSERT_GE(ids.size(), 2u);
+  auto* paint = dynamic_cast<GdiPaintModule*>(a.GetCore()->GetModule(MODULE_PAINT));
   ASSERT_NE(paint, nullptr);
   EXPECT_EQ(paint->GetPainter().Width(), 64) << "sized to the view at start";
 
