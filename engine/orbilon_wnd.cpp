@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/host_input.h"
+#include "engine/object_module.h"
 #include "engine/paint_module.h"
 #include "engine/painter_packet.h"
 #include "engine/resource_module.h"
@@ -55,6 +56,7 @@ bool COrbilonWnd::Create(const char* windowName, uint32_t style, uint32_t exStyl
 COrbilonWnd::EngineModules COrbilonWnd::CreateEngineModules(ResourceModule* resourceModule) {
   EngineModules m;
   m.resource = resourceModule ? static_cast<Module*>(resourceModule) : new ResourceModule();
+  m.object = new ObjectModule();
   m.paint = new GdiPaintModule();
   return m;
 }
@@ -83,10 +85,11 @@ uint32_t COrbilonWnd::StartEngine(CPageObject* root, ResourceModule* resourceMod
 }
 
 void COrbilonWnd::AttachView(CPageObject* root) {
-  // The painter's part of the start; the scene registry's part (camera, view
-  // size, the root registered and laid out, redraw all) joins with it.
   if (GdiPaintModule* paint = Painter()) paint->SetSize(viewWidth_, viewHeight_);
   root_ = root;
+  // The root page registers and lays itself out here once pages exist; the
+  // first frame is composed at once.
+  ResizeObjectModule(viewWidth_, viewHeight_);
 }
 
 GdiPaintModule* COrbilonWnd::Painter() {
@@ -110,7 +113,15 @@ void COrbilonWnd::PresentBackground() {
   packet->rectCount = 1;
   core_->SendMessage(MODULE_PAINT, MSG_PRESENT, reinterpret_cast<std::intptr_t>(packet), 0);
 }
-void COrbilonWnd::ResizeObjectModule(int width, int height) { (void)width, (void)height; }
+void COrbilonWnd::ResizeObjectModule(int width, int height) {
+  auto* objects = core_ ? dynamic_cast<ObjectModule*>(core_->GetModule(MODULE_OBJECT)) : nullptr;
+  if (!objects) return;
+  // Without a root page to fill it, the painter's background is the window's colour.
+  if (GdiPaintModule* paint = Painter(); paint && !root_) paint->Fill(backgroundRef_);
+  objects->SetCamera(width / 2, height / 2);
+  objects->SetViewSize(width, height);
+  objects->RedrawAll();
+}
 void COrbilonWnd::PassCopyData(CPageObject* root, const CopyData& data) { (void)root, (void)data; }
 
 void COrbilonWnd::OnViewResize() {
@@ -139,7 +150,13 @@ void COrbilonWnd::SetBackgroundColor(uint32_t colorref) {
   backgroundRef_ = colorref & 0xFFFFFF;
   background_ = ColorrefToPixel(colorref);
   backBuffer_.clear();
-  if (core_ && core_->GetModule(MODULE_PAINT) && !core_->GetModule(MODULE_OBJECT)) PresentBackground();
+  if (core_ && core_->GetModule(MODULE_PAINT)) {
+    // With the scene registry the view is redrawn over the new background.
+    if (core_->GetModule(MODULE_OBJECT))
+      ResizeObjectModule(viewWidth_, viewHeight_);
+    else
+      PresentBackground();
+  }
   if (window_) window_->Invalidate();
 }
 
