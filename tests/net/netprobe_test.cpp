@@ -1,13 +1,12 @@
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "net/qmt_key.h"
 #include "net/support/loopback_peer.h"
+#include "net/support/netprobe_run.h"
 #include "net/support/proxy_daemons.h"
+#include "net/support/proxy_fake.h"
 
 namespace {
 
@@ -17,23 +16,9 @@ using qmt_test::PeerMessage;
 using qmt_test::PlainMessage;
 using qmt_test::WireCodec;
 
-struct ProbeRun {
-  int status = -1;
-  std::string out;
-};
+using qmt_test::ProbeRun;
 
-ProbeRun Probe(const std::string& args) {
-  ProbeRun r;
-  const std::string command = std::string(NETPROBE_PATH) + " " + args + " 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof(buffer), p)) > 0) r.out.append(buffer, n);
-  const int rc = pclose(p);
-  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return r;
-}
+ProbeRun Probe(const std::string& args) { return qmt_test::RunNetprobe(NETPROBE_PATH, args); }
 
 WireCodec Codec() { return {QmtDefaultPacketKey().data(), 128, 0x100, 0, 4000}; }
 
@@ -68,15 +53,58 @@ TEST(NetprobeTest, ReportsTimeOutsWrongKeysAndRefusals) {
   const uint16_t port = qmt_test::UnusedPort();
   r = Probe("--port " + std::to_string(port) + " --request 1");
   EXPECT_EQ(r.status, 2) << r.out;
-  EXPECT_NE(r.out.find("cannot connect"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("cannot connect to 127.0.0.1:" + std::to_string(port) + " (refused or unreachable)"),
+            std::string::npos)
+      << r.out;
 
   EXPECT_EQ(Probe("--port 0").status, 64);
   EXPECT_EQ(Probe("--port 1 --key xyz").status, 64);
 }
 
+TEST(NetprobeTest, HelpAndArgumentErrorsSayWhatIsWrong) {
+  const ProbeRun help = Probe("--help");
+  EXPECT_EQ(help.status, 0) << help.out;
+  for (const char* option : {"--request ID", "--timeout MS", "--listen MS", "--key HEX", "--proxy"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  struct Case {
+    const char* args;
+    const char* says;
+  } cases[] = {
+      {"--bogus", "unknown option --bogus"},
+      {"--request", "--request needs a value"},
+      {"--port 0", "--port needs a port from 1 to 65535"},
+      {"--port 80x", "--port needs a port from 1 to 65535, not \"80x\""},
+      {"--timeout -5", "--timeout needs milliseconds"},
+      {"--body 0g", "--body needs pairs of hex digits"},
+      {"--body -1", "--body needs pairs of hex digits"},
+      {"--host ''", "--host needs a server address or name"},
+      {"--proxy socks9://h:1", "--proxy needs socks4|socks4a|socks5|http://"},
+      {"--key xyz", "--key needs 32 to 256 hex digits"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ProbeRun r = Probe(c.args);
+    EXPECT_EQ(r.status, 64) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+}
+
+TEST(NetprobeTest, ProxyThatNeverAnswersIsATimeOut) {
+  // Takes the SOCKS5 greeting and then holds still.
+  proxytest::FakeProxy silent({{3, ""}}, false);
+  const ProbeRun r = Probe("--port 9 --request 1 --connect-timeout 1 --proxy socks5://127.0.0.1:" +
+                           std::to_string(silent.Port()));
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("through the proxy 127.0.0.1:" + std::to_string(silent.Port()) +
+                       " (no answer within 1 s)"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST(NetprobeTest, ReachesTheServerThroughAProxy) {
   proxytest::RunningProxy proxy = proxytest::StartMicrosocks("probe", "secret");
-  if (!proxy.ok()) GTEST_SKIP() << proxy.error;
+  ASSERT_TRUE(proxy.ok()) << proxy.error;
   LoopbackPeer peer(Codec());
   peer.Serve([](const PeerMessage& request, PlainMessage* reply) {
     *reply = MakeMessage(10, request.message.data);

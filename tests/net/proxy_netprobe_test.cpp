@@ -1,37 +1,21 @@
 // netprobe through real proxies: --proxy carries the greeting and a request
 // to the loopback game-server peer.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "net/qmt_key.h"
 #include "net/support/loopback_peer.h"
+#include "net/support/netprobe_run.h"
 #include "net/support/proxy_daemons.h"
 
 namespace {
 
-const std::string kNetprobe = std::string(ZORP_BINARY_DIR) + "/tools/netprobe/netprobe";
+const std::string kNetprobe = NETPROBE_PATH;
 
-struct ProbeRun {
-  int status = -1;
-  std::string out;
-};
-
-ProbeRun Probe(const std::string& args) {
-  ProbeRun r;
-  FILE* p = popen((kNetprobe + " " + args + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-  const int rc = pclose(p);
-  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return r;
-}
+qmt_test::ProbeRun Probe(const std::string& args) { return qmt_test::RunNetprobe(kNetprobe, args); }
 
 TEST(ProxyNetprobeTest, TalksToTheServerThroughEachProxyKind) {
   ASSERT_EQ(access(kNetprobe.c_str(), X_OK), 0) << kNetprobe << " is not built";
@@ -62,7 +46,7 @@ TEST(ProxyNetprobeTest, TalksToTheServerThroughEachProxyKind) {
     });
     std::string spec = c.spec;
     spec.replace(spec.find("%p"), 2, std::to_string(c.proxy.port));
-    const ProbeRun r = Probe("--port " + std::to_string(peer.Port()) + " --proxy " + spec +
+    const qmt_test::ProbeRun r = Probe("--port " + std::to_string(peer.Port()) + " --proxy " + spec +
                              " --request 1234 --body 0a0b --timeout 5000 --connect-timeout 10");
     EXPECT_EQ(r.status, c.status) << r.out;
     EXPECT_NE(r.out.find(c.expect), std::string::npos) << r.out;

@@ -1,6 +1,8 @@
 // netprobe: checks a game server by hand. Connects, sends the greeting and
 // one request, prints the reply's result code and body in hex, then every
 // notification that arrives within the listening time.
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -38,30 +40,41 @@ struct Options {
   std::string proxy;
 };
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: netprobe --port N [--host H] [--request ID [--body HEX] [--timeout MS]\n"
-               "                [--no-reply]] [--listen MS] [--key HEX | --ini FILE]\n"
-               "                [--cipher FLAGS] [--compress FLAGS] [--connect-timeout S]\n"
-               "                [--no-greeting] [--proxy TYPE://[USER:PASSWORD@]HOST:PORT]\n"
-               "  The packet key is 32 to 256 hex digits; without --key it is read from\n"
-               "  [NETWORK] PacketKey of --ini, else the built-in key is used.\n"
-               "  Proxy types: socks4, socks4a, socks5, http.\n");
-}
+const char kUsage[] =
+    "usage: netprobe [--host H] [--port N] [--request ID [--body HEX] [--timeout MS]\n"
+    "                [--no-reply]] [--listen MS] [--key HEX | --ini FILE]\n"
+    "                [--cipher FLAGS] [--compress FLAGS] [--connect-timeout S]\n"
+    "                [--no-greeting] [--proxy TYPE://[USER:PASSWORD@]HOST:PORT]\n"
+    "Connects to a game server, sends the greeting and one request, prints the\n"
+    "reply's result code and body in hex, then every notification that arrives.\n"
+    "  --host H             server address or name (127.0.0.1)\n"
+    "  --port N             server port (21464)\n"
+    "  --request ID         request id to send; none: only connect and listen\n"
+    "  --body HEX           request data in hex (empty)\n"
+    "  --timeout MS         wait for the reply (5000)\n"
+    "  --no-reply           send the request without waiting for a reply\n"
+    "  --listen MS          print notifications for this long afterwards (0)\n"
+    "  --key HEX            packet key, 32 to 256 hex digits\n"
+    "  --ini FILE           read the key from [NETWORK] PacketKey of FILE\n"
+    "                       (without either, the built-in key)\n"
+    "  --cipher FLAGS       cipher flags (0x100, AES); --compress FLAGS (0; 0x400 zlib)\n"
+    "  --connect-timeout S  connect and proxy handshake time-out (10)\n"
+    "  --no-greeting        send no greeting block first\n"
+    "  --proxy URL          through a proxy: socks4, socks4a, socks5 or http\n"
+    "Exit status: 0 done, 2 no connection, 3 no reply in time, 4 request not sent,\n"
+    "5 malformed data received, 64 bad arguments.\n";
 
 bool ParseHex(const std::string& text, std::vector<uint8_t>& out) {
   out.clear();
   std::string digits;
   for (char c : text) {
-    if (c != ' ' && c != ':') digits += c;
+    if (c == ' ' || c == ':') continue;
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    digits += c;
   }
   if (digits.size() % 2) return false;
   for (size_t i = 0; i < digits.size(); i += 2) {
-    char* end = nullptr;
-    const std::string pair = digits.substr(i, 2);
-    const long v = std::strtol(pair.c_str(), &end, 16);
-    if (!end || *end) return false;
-    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
   }
   return true;
 }
@@ -74,51 +87,85 @@ bool ParseNumber(const char* text, long long low, long long high, long long* out
   return true;
 }
 
-bool ParseArgs(int argc, char** argv, Options* o) {
+// Fills o from the arguments; false with *error set on a bad one. --help sets
+// *help instead.
+bool ParseArgs(int argc, char** argv, Options* o, bool* help, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    auto value = [&](const char** out) {
-      if (i + 1 >= argc) return false;
-      *out = argv[++i];
+    if (a == "--help" || a == "-h") {
+      *help = true;
       return true;
-    };
-    const char* v = nullptr;
-    long long n = 0;
+    }
     if (a == "--no-reply") {
       o->wantReply = false;
-    } else if (a == "--no-greeting") {
+      continue;
+    }
+    if (a == "--no-greeting") {
       o->greeting = false;
-    } else if (!value(&v)) {
+      continue;
+    }
+    static const char* const kValued[] = {"--host", "--port", "--request", "--body", "--timeout",
+                                          "--listen", "--connect-timeout", "--cipher",
+                                          "--compress", "--key", "--ini", "--proxy"};
+    if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued)) {
+      *error = "unknown option " + a;
       return false;
-    } else if (a == "--host") {
+    }
+    if (i + 1 >= argc) {
+      *error = a + " needs a value";
+      return false;
+    }
+    const char* v = argv[++i];
+    long long n = 0;
+    auto number = [&](long long low, long long high, const char* what) {
+      if (ParseNumber(v, low, high, &n)) return true;
+      *error = a + " needs " + what + ", not \"" + v + "\"";
+      return false;
+    };
+    if (a == "--host") {
+      if (!*v) {
+        *error = "--host needs a server address or name";
+        return false;
+      }
       o->host = v;
-    } else if (a == "--port" && ParseNumber(v, 1, 65535, &n)) {
+    } else if (a == "--port") {
+      if (!number(1, 65535, "a port from 1 to 65535")) return false;
       o->port = static_cast<int>(n);
-    } else if (a == "--request" && ParseNumber(v, INT32_MIN, INT32_MAX, &n)) {
+    } else if (a == "--request") {
+      if (!number(INT32_MIN, INT32_MAX, "a 32-bit request id")) return false;
       o->request = static_cast<int32_t>(n);
       o->haveRequest = true;
     } else if (a == "--body") {
-      if (!ParseHex(v, o->body)) return false;
-    } else if (a == "--timeout" && ParseNumber(v, 0, 0xFFFFFFFE, &n)) {
+      if (!ParseHex(v, o->body)) {
+        *error = "--body needs pairs of hex digits";
+        return false;
+      }
+    } else if (a == "--timeout") {
+      if (!number(0, 0xFFFFFFFE, "milliseconds")) return false;
       o->timeoutMs = static_cast<uint32_t>(n);
-    } else if (a == "--listen" && ParseNumber(v, 0, 0xFFFFFFFE, &n)) {
+    } else if (a == "--listen") {
+      if (!number(0, 0xFFFFFFFE, "milliseconds")) return false;
       o->listenMs = static_cast<uint32_t>(n);
-    } else if (a == "--connect-timeout" && ParseNumber(v, 1, 3600, &n)) {
+    } else if (a == "--connect-timeout") {
+      if (!number(1, 3600, "seconds from 1 to 3600")) return false;
       o->connectSeconds = static_cast<int>(n);
-    } else if (a == "--cipher" && ParseNumber(v, 0, 0xFFFFFFFF, &n)) {
+    } else if (a == "--cipher") {
+      if (!number(0, 0xFFFFFFFF, "a flags word")) return false;
       o->cipher = static_cast<uint32_t>(n);
-    } else if (a == "--compress" && ParseNumber(v, 0, 0xFFFFFFFF, &n)) {
+    } else if (a == "--compress") {
+      if (!number(0, 0xFFFFFFFF, "a flags word")) return false;
       o->compression = static_cast<uint32_t>(n);
     } else if (a == "--key") {
       o->keyHex = v;
     } else if (a == "--ini") {
       o->ini = v;
-    } else if (a == "--proxy") {
-      ProxySpec parsed;
-      if (!ProxyParseSpec(v, parsed)) return false;
-      o->proxy = v;
     } else {
-      return false;
+      ProxySpec parsed;
+      if (!ProxyParseSpec(v, parsed)) {
+        *error = "--proxy needs socks4|socks4a|socks5|http://[user:password@]host:port";
+        return false;
+      }
+      o->proxy = v;
     }
   }
   return true;
@@ -179,9 +226,15 @@ class PrintingSink : public QmtMessageSink {
 
 int main(int argc, char** argv) {
   Options o;
-  if (!ParseArgs(argc, argv, &o)) {
-    Usage();
+  bool help = false;
+  std::string error;
+  if (!ParseArgs(argc, argv, &o, &help, &error)) {
+    std::fprintf(stderr, "netprobe: %s\n%s", error.c_str(), kUsage);
     return 64;
+  }
+  if (help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
   QmtLogInit("netprobe", QMT_LOG_CRLF);  // no log file: failures are printed here
   QmtKeyTable key = QmtDefaultPacketKey();
@@ -198,15 +251,28 @@ int main(int argc, char** argv) {
   CQmtSocket socket(nullptr, 0, 0, 0, 1, QMT_MAX_PART_LENGTH);
   socket.SetCodec(key.data(), 128, o.cipher, o.compression);
   const void* greeting = o.greeting ? QMT_GREETING : nullptr;
+  // Why a connect failed: a name that does not resolve, an answer of refusal
+  // (which comes at once) or the time-out running out.
+  const auto started = std::chrono::steady_clock::now();
+  auto failedWhy = [&](const char* refusal) -> std::string {
+    const auto spent = std::chrono::steady_clock::now() - started;
+    if (spent >= std::chrono::seconds(o.connectSeconds)) {
+      return "no answer within " + std::to_string(o.connectSeconds) + " s";
+    }
+    return refusal;
+  };
   if (!o.proxy.empty()) {
     ProxySpec via;
     ProxyParseSpec(o.proxy, via);
     CProxyConnectSocket tunnel;
     if (!tunnel.ConnectWithTimeout(o.host, static_cast<uint16_t>(o.port), via.type, via.host,
                                    via.port, via.user, via.password, o.connectSeconds)) {
+      // A handshake that simply never ends leaves no error code: the time-out.
+      const int code = tunnel.GetProxyError();
+      const std::string why = code != PROXY_OK ? ProxyErrorText(code)
+                                               : failedWhy("the proxy closed the connection");
       std::fprintf(stderr, "error: cannot reach %s:%d through the proxy %s:%u (%s)\n",
-                   o.host.c_str(), o.port, via.host.c_str(), via.port,
-                   ProxyErrorText(tunnel.GetProxyError()));
+                   o.host.c_str(), o.port, via.host.c_str(), via.port, why.c_str());
       return 2;
     }
     if (!socket.AttachConnected(tunnel.Detach(), &sink, 0, greeting, QMT_GREETING_LENGTH, 10000)) {
@@ -214,11 +280,19 @@ int main(int argc, char** argv) {
                    o.host.c_str(), o.port);
       return 2;
     }
-  } else if (!socket.Connect(o.host.c_str(), o.port, o.connectSeconds, &sink, 0, greeting,
-                             QMT_GREETING_LENGTH, 10000)) {
-    std::fprintf(stderr, "error: cannot connect to %s:%d (refused, unreachable or no answer within %d s)\n",
-                 o.host.c_str(), o.port, o.connectSeconds);
-    return 2;
+  } else {
+    uint32_t address = 0;
+    if (!QmtResolveAddress(o.host.c_str(), o.port, &address)) {
+      std::fprintf(stderr, "error: cannot connect to %s:%d (the name does not resolve)\n",
+                   o.host.c_str(), o.port);
+      return 2;
+    }
+    if (!socket.Connect(o.host.c_str(), o.port, o.connectSeconds, &sink, 0, greeting,
+                        QMT_GREETING_LENGTH, 10000)) {
+      std::fprintf(stderr, "error: cannot connect to %s:%d (%s)\n", o.host.c_str(), o.port,
+                   failedWhy("refused or unreachable").c_str());
+      return 2;
+    }
   }
   std::printf("connected: %s:%d, connection %d\n", o.host.c_str(), o.port, socket.GetId());
   std::fflush(stdout);
