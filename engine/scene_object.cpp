@@ -6,11 +6,7 @@
 
 #include "engine/game_core.h"
 #include "engine/image_ref.h"
-
-#if __has_include("engine/object_module.h")
 #include "engine/object_module.h"
-#define ZORP_HAVE_OBJECT_MODULE 1
-#endif
 
 namespace {
 
@@ -51,13 +47,12 @@ void SceneObject::Attach(GameCore* core, int id) {
   id_ = id;
 }
 
+// The module registered as MODULE_OBJECT, when it is an ObjectModule.
+static ObjectModule* Objects(Module* m) { return dynamic_cast<ObjectModule*>(m); }
+
 int SceneObject::AddObject(SceneObject* obj) {
-#ifdef ZORP_HAVE_OBJECT_MODULE
-  if (IsRegistered() && obj != nullptr) return static_cast<ObjectModule*>(objectModule_)->AddObject(obj, this);
-#else
-  (void)obj;
-#endif
-  return 0;
+  ObjectModule* objects = IsRegistered() ? Objects(objectModule_) : nullptr;
+  return objects != nullptr && obj != nullptr ? objects->AddObject(obj, this) : 0;
 }
 
 void SceneObject::MoveTo(double x, double y) { MoveBy(x - g_.x, y - g_.y); }
@@ -92,13 +87,10 @@ void SceneObject::AddZ(double dz) {
 }
 
 int SceneObject::BringToFront() {
-#ifdef ZORP_HAVE_OBJECT_MODULE
-  if (!IsRegistered()) return 0;
-  SetZ(static_cast<ObjectModule*>(objectModule_)->GetMaxZ(g_.layer) + 1);
+  ObjectModule* objects = IsRegistered() ? Objects(objectModule_) : nullptr;
+  if (objects == nullptr) return 0;
+  SetZ(objects->GetMaxZ(g_.layer) + 1);
   return 1;
-#else
-  return 0;
-#endif
 }
 
 void SceneObject::Show() {
