@@ -375,6 +375,50 @@ void GatherRow(const uint8_t* s, const int32_t* cols, int64_t n, uint8_t* d) {
   for (int64_t i = 0; i < n; ++i) std::memcpy(d + i * 4, s + int64_t{cols[i]} * 4, 4);
 }
 
+#if ZORP_BLIT_AVX2
+ZORP_AVX2 inline __m256i WeightedSum8(__m256i w00, __m256i w10, __m256i w01, __m256i w11, __m256i a,
+                                      __m256i b, __m256i c, __m256i e) {
+  return _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(w00, a), _mm256_mullo_epi32(w10, b)),
+                          _mm256_add_epi32(_mm256_mullo_epi32(w01, c), _mm256_mullo_epi32(w11, e)));
+}
+
+// The bilinear mix of n - n % 8 interior samples of rows r0 and r1 into d
+// (columns and x weights per sample, one y weight); returns how many.
+ZORP_AVX2 int64_t BilinearRun8(const uint8_t* r0, const uint8_t* r1, const int32_t* cols,
+                               const uint32_t* fxs, uint32_t fy, int64_t n, uint8_t* d) {
+  const int64_t count = n - n % 8;
+  const int* b0 = reinterpret_cast<const int*>(r0);
+  const int* b1 = reinterpret_cast<const int*>(r1);
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i m = _mm256_set1_epi32(0x00ff00ff);
+  const __m256i vfy = _mm256_set1_epi32(static_cast<int>(fy));
+  const __m256i c256 = _mm256_set1_epi32(256);
+  for (int64_t i = 0; i < count; i += 8) {
+    const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols + i));
+    const __m256i idx1 = _mm256_add_epi32(idx, one);
+    const __m256i p00 = _mm256_i32gather_epi32(b0, idx, 4);
+    const __m256i p10 = _mm256_i32gather_epi32(b0, idx1, 4);
+    const __m256i p01 = _mm256_i32gather_epi32(b1, idx, 4);
+    const __m256i p11 = _mm256_i32gather_epi32(b1, idx1, 4);
+    const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fxs + i));
+    const __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi32(fx, vfy), 8);
+    const __m256i w10 = _mm256_sub_epi32(fx, w11);
+    const __m256i w01 = _mm256_sub_epi32(vfy, w11);
+    const __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(c256, fx), vfy), w11);
+    const __m256i ag = WeightedSum8(w00, w10, w01, w11, _mm256_and_si256(_mm256_srli_epi32(p00, 8), m),
+                                    _mm256_and_si256(_mm256_srli_epi32(p10, 8), m),
+                                    _mm256_and_si256(_mm256_srli_epi32(p01, 8), m),
+                                    _mm256_and_si256(_mm256_srli_epi32(p11, 8), m));
+    const __m256i rb = WeightedSum8(w00, w10, w01, w11, _mm256_and_si256(p00, m), _mm256_and_si256(p10, m),
+                                    _mm256_and_si256(p01, m), _mm256_and_si256(p11, m));
+    const __m256i out = _mm256_or_si256(_mm256_and_si256(ag, _mm256_set1_epi32(static_cast<int>(0xff00ff00u))),
+                                        _mm256_and_si256(_mm256_srli_epi32(rb, 8), m));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), out);
+  }
+  return count;
+}
+#endif
+
 std::unique_ptr<uint8_t[]> ResampleWindow(const Source& src, const Resample& rs, int64_t wx0,
                                           int64_t wy0, int64_t ww, int64_t wh) {
   auto buf = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(ww * wh * src.bpp));
@@ -431,11 +475,11 @@ std::unique_ptr<uint8_t[]> ResampleWindow(const Source& src, const Resample& rs,
     if (inside((wx0 + i) * stepX, rs.cw)) in0 = std::min(in0, i), in1 = i;
   }
   const int64_t run = in1 >= in0 ? in1 - in0 + 1 : 0;
-  auto colX = std::make_unique_for_overwrite<int64_t[]>(static_cast<size_t>(run));
+  auto colX = std::make_unique_for_overwrite<int32_t[]>(static_cast<size_t>(run));
   auto colF = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(run));
   for (int64_t i = 0; i < run; ++i) {
     const int64_t px = (rs.sx << 16) + (wx0 + in0 + i) * stepX;
-    colX[i] = (px >> 16) * 4;
+    colX[i] = static_cast<int32_t>(px >> 16);  // below 65536: record widths are 16-bit
     colF[i] = static_cast<uint32_t>((px >> 8) & 0xff);
   }
   for (int64_t j = 0; j < wh; ++j) {
@@ -455,8 +499,12 @@ std::unique_ptr<uint8_t[]> ResampleWindow(const Source& src, const Resample& rs,
     const uint8_t* r0 = src.pixels + (py >> 16) * src.width * 4;
     const uint8_t* r1 = r0 + src.width * 4;
     const uint32_t fy = static_cast<uint32_t>((py >> 8) & 0xff);
-    for (int64_t i = in0; i <= in1; ++i) {
-      const uint32_t p = SampleBilinear(r0, r1, colX[i - in0], colF[i - in0], fy);
+    int64_t i = in0;
+#if ZORP_BLIT_AVX2
+    if (SimdLevel() >= 2) i += BilinearRun8(r0, r1, colX.get(), colF.get(), fy, run, d + in0 * 4);
+#endif
+    for (; i <= in1; ++i) {
+      const uint32_t p = SampleBilinear(r0, r1, int64_t{colX[i - in0]} * 4, colF[i - in0], fy);
       std::memcpy(d + i * 4, &p, 4);
     }
     for (int64_t i = in1 + 1; i < ww; ++i) edge(i);
