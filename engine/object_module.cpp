@@ -7,8 +7,10 @@
 
 #include "engine/engine_log.h"
 #include "engine/game_core.h"
+#include "engine/canvas_object.h"
 #include "engine/image_ref.h"
 #include "engine/scene_object.h"
+#include "engine/sprite_object.h"
 #include "platform/window.h"
 
 namespace {
@@ -232,16 +234,17 @@ SceneObject* ObjectModule::CreateObject(SceneObject* creator) {
 }
 
 SpriteObject* ObjectModule::CreateSprite(const ImageInfo* image, SceneObject* creator) {
-  // Made by SpriteObject (image set with resize, then registered) once it exists.
-  (void)image, (void)creator;
-  return nullptr;
+  auto* sprite = new SpriteObject();
+  sprite->SetImage(image, true);
+  AddObject(sprite, creator);
+  return sprite;
 }
 
 CanvasObject* ObjectModule::CreateCanvas(int w, int h, uint32_t key, SceneObject* creator) {
-  // Made by CanvasObject::Create with this module's text renderer, then
-  // registered, once CanvasObject exists.
-  (void)w, (void)h, (void)key, (void)creator;
-  return nullptr;
+  auto* canvas = new CanvasObject();
+  canvas->Create(w, h, key, &font_);
+  AddObject(canvas, creator);
+  return canvas;
 }
 
 void ObjectModule::RemoveObject(int id) {

@@ -80,9 +80,10 @@ class ObjectModule : public Module {
   // result. 0 for a null object or one already registered.
   virtual int AddObject(SceneObject* obj, SceneObject* creator);
   virtual SceneObject* CreateObject(SceneObject* creator);
-  // Sprites and canvases are made by their own classes once those exist;
-  // until then these make nothing and return null.
+  // A sprite showing the image at its size, registered.
   virtual SpriteObject* CreateSprite(const ImageInfo* image, SceneObject* creator);
+  // A canvas of w x h pixels with that background key, drawing its text
+  // with the module's renderer, registered.
   virtual CanvasObject* CreateCanvas(int w, int h, uint32_t key, SceneObject* creator);
   // Unregisters and deletes; its actions are cancelled first.
   virtual void RemoveObject(int id);

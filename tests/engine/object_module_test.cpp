@@ -20,7 +20,9 @@
 #include "engine/paint_module.h"
 #include "engine/pps_codec.h"
 #include "engine/resource_module.h"
+#include "engine/canvas_object.h"
 #include "engine/scene_object.h"
+#include "engine/sprite_object.h"
 
 namespace fs = std::filesystem;
 
@@ -370,6 +372,20 @@ TEST_F(ObjectModuleTest, FindsByNameFocusAndId) {
   EXPECT_EQ(objects_->FindFocusable(c->GetId()), a->GetId());
   EXPECT_EQ(objects_->FindFocusable(99), 0);
   EXPECT_EQ(objects_->GetObject(99), nullptr);
+}
+
+TEST_F(ObjectModuleTest, SpritesAndCanvasesAreMadeRegistered) {
+  ImageInfo info;
+  info.width = 12;
+  info.height = 7;
+  SpriteObject* sprite = objects_->CreateSprite(&info, nullptr);
+  EXPECT_EQ(objects_->GetObject(1), sprite);
+  EXPECT_DOUBLE_EQ(sprite->GetWidth(), 12);
+  EXPECT_DOUBLE_EQ(sprite->GetHeight(), 7);
+  CanvasObject* canvas = objects_->CreateCanvas(8, 4, CanvasObject::kDefaultKey, sprite);
+  EXPECT_EQ(objects_->GetObject(2), canvas);
+  EXPECT_EQ(canvas->GetRenderer(), &objects_->GetFontRender());
+  EXPECT_DOUBLE_EQ(canvas->GetZ(), 2 - 10000.0);
 }
 
 TEST_F(ObjectModuleTest, SentAndPostedEventsReachOnEventInOrder) {
