@@ -50,11 +50,7 @@ CProxySocket::~CProxySocket() { CProxySocket::Close(); }
 void CProxySocket::SetProxyType(int type) { proxyType_ = type; }
 
 void CProxySocket::SetProxy(int type, const std::string& host, uint16_t port) {
-  proxyType_ = type;
-  proxyHost_ = host;
-  proxyPort_ = port;
-  user_.clear();
-  password_.clear();
+  SetProxyWithLogin(type, host, port, "", "");
   login_ = false;
 }
 

@@ -1,7 +1,6 @@
 #include "net/proxy_socket_base.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -23,11 +22,6 @@ sockaddr_in ToSockaddr(const ProxyAddress& a) {
 
 ProxyAddress FromSockaddr(const sockaddr_in& sa) {
   return ProxyAddress{ntohl(sa.sin_addr.s_addr), ntohs(sa.sin_port)};
-}
-
-bool SetNonBlocking(int fd) {
-  int flags = fcntl(fd, F_GETFL, 0);
-  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
 int WouldBlockOr(int e) { return (e == EAGAIN || e == EWOULDBLOCK || e == EINPROGRESS) ? PROXY_SOCKET_WOULDBLOCK : e; }
@@ -172,7 +166,7 @@ bool CProxySocketBase::GetPeerAddress(ProxyAddress& out) const {
 }
 
 bool CProxySocketBase::Attach(int fd) {
-  if (fd < 0 || fd_ >= 0 || !SetNonBlocking(fd)) {
+  if (fd < 0 || fd_ >= 0 || !QmtSetNonBlocking(fd)) {
     socketError_ = EINVAL;
     return false;
   }

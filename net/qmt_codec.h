@@ -73,6 +73,11 @@ class CQmtCodec {
   // Decompose refuses a decompressed layer larger than this.
   void SetLimit(uint32_t limit) { limit_ = limit; }
 
+  const uint8_t* Key() const { return key_; }
+  uint32_t KeyBits() const { return keyBits_; }
+  uint32_t CipherFlags() const { return cipherFlags_; }
+  uint32_t CompressionFlags() const { return compressionFlags_; }
+
  private:
   int EncryptBytes(const uint8_t* input, uint32_t n, uint32_t method, std::vector<uint8_t>& out);
   int DecryptLayer(const uint8_t* layer, uint32_t n, std::vector<uint8_t>& out);

@@ -28,6 +28,7 @@ struct QmtNetHeader {
   int32_t reserved2 = 0;
 };
 inline constexpr size_t QMT_NET_HEADER_SIZE = 24;
+static_assert(sizeof(QmtNetHeader) == QMT_NET_HEADER_SIZE);
 void QmtWriteNetHeader(const QmtNetHeader& h, uint8_t* out);  // 24 bytes
 QmtNetHeader QmtReadNetHeader(const uint8_t* in);             // 24 bytes
 
@@ -41,6 +42,7 @@ struct QmtLayerHeader {
   uint32_t reserved2 = 0;
 };
 inline constexpr size_t QMT_LAYER_HEADER_SIZE = 16;
+static_assert(sizeof(QmtLayerHeader) == QMT_LAYER_HEADER_SIZE);
 void QmtWriteLayerHeader(const QmtLayerHeader& h, uint8_t* out);  // 16 bytes
 QmtLayerHeader QmtReadLayerHeader(const uint8_t* in);             // 16 bytes
 
@@ -64,6 +66,7 @@ struct QmtPacketHeader {
   uint32_t reserved12 = 0;
 };
 inline constexpr size_t QMT_PACKET_HEADER_SIZE = 52;
+static_assert(sizeof(QmtPacketHeader) == QMT_PACKET_HEADER_SIZE);
 // Bytes of a packet before its part: length word, header, part length word.
 inline constexpr size_t QMT_PACKET_OVERHEAD = 4 + QMT_PACKET_HEADER_SIZE + 4;
 // The largest part the parts code supports.

@@ -25,11 +25,6 @@ namespace {
 
 std::atomic<int32_t> g_socketIds{0};
 
-bool SetNonBlocking(int fd) {
-  const int flags = fcntl(fd, F_GETFL, 0);
-  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
-
 // Clears the awaited reply and its assembly; the peer's lock is held.
 void ClearPendingLocked(QmtPeer& peer, int32_t sequence) {
   peer.replyBuffer.Clear();
@@ -102,14 +97,16 @@ int QmtGetConnectTime(int socket) {
 
 bool QmtIsSocketConnected(int socket) { return QmtGetConnectTime(socket) != -1; }
 
+bool QmtSetNonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL, 0);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
 QmtPeer::~QmtPeer() { QmtFreeMessage(&storedReply); }
 
 CQmtSocket::CQmtSocket(const uint8_t* key, uint32_t keyBits, uint32_t cipherFlags,
                        uint32_t compressionFlags, int crcFlag, uint32_t maxPartLength)
-    : key_(key),
-      keyBits_(keyBits),
-      cipherFlags_(cipherFlags),
-      compressionFlags_(compressionFlags),
+    : codec_(key, keyBits, cipherFlags, compressionFlags),
       crcFlag_(crcFlag),
       maxPart_(maxPartLength ? maxPartLength : QMT_MAX_PART_LENGTH) {}
 
@@ -120,11 +117,7 @@ CQmtSocket::~CQmtSocket() {
 
 int CQmtSocket::SetCodec(const uint8_t* key, uint32_t keyBits, uint32_t cipherFlags,
                          uint32_t compressionFlags) {
-  key_ = key;
-  keyBits_ = keyBits;
-  cipherFlags_ = cipherFlags;
-  compressionFlags_ = compressionFlags;
-  return 1;
+  return codec_.SetParams(key, keyBits, cipherFlags, compressionFlags);
 }
 
 void CQmtSocket::SetWaitPump(std::function<void()> pump, uint32_t sliceMs) {
@@ -169,7 +162,7 @@ int CQmtSocket::Create(int socket, QmtMessageSink* owner, int handshakeMode,
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   socket_ = socket;
   SetId(QmtNextSocketId());
-  if (wakeFd_ < 0 || !SetNonBlocking(socket)) {
+  if (wakeFd_ < 0 || !QmtSetNonBlocking(socket)) {
     Close();
     return 0;
   }
@@ -497,13 +490,16 @@ int CQmtSocket::AssemblePart(const QmtPacketHeader& header, const uint8_t* part,
   return 1;
 }
 
+bool CQmtSocket::ParseAssembled(const uint8_t* bytes, uint32_t length, QmtNetHeader** header,
+                                QmtMessage** message) const {
+  return QmtParseMessage(bytes, length, header, message, codec_.Key(), codec_.KeyBits(),
+                         codec_.CipherFlags(), codec_.CompressionFlags(), maxPart_) != 0;
+}
+
 int CQmtSocket::DeliverMessage(const uint8_t* bytes, uint32_t length, QmtPeer& /*peer*/) {
   QmtNetHeader* header = nullptr;
   QmtMessage* message = nullptr;
-  if (!QmtParseMessage(bytes, length, &header, &message, key_, keyBits_, cipherFlags_,
-                       compressionFlags_, maxPart_)) {
-    return 0;
-  }
+  if (!ParseAssembled(bytes, length, &header, &message)) return 0;
   PostToOwner(header, message);
   return 1;
 }
@@ -513,10 +509,7 @@ int CQmtSocket::DeliverReply(const uint8_t* bytes, uint32_t length, int32_t sequ
                              QmtPeer& peer) {
   QmtNetHeader* header = nullptr;
   QmtMessage* message = nullptr;
-  if (!QmtParseMessage(bytes, length, &header, &message, key_, keyBits_, cipherFlags_,
-                       compressionFlags_, maxPart_)) {
-    return 0;
-  }
+  if (!ParseAssembled(bytes, length, &header, &message)) return 0;
   delete header;
   QmtFreeMessage(&peer.storedReply);
   peer.storedReply = *message;
@@ -607,8 +600,8 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
   try {
     CQmtBuffer message;
     QmtWritePlainMessage(request, message);
-    CQmtCodec codec(key_, keyBits_, cipherFlags ? cipherFlags : cipherFlags_,
-                    compressionFlags ? compressionFlags : compressionFlags_);
+    CQmtCodec codec(codec_.Key(), codec_.KeyBits(), cipherFlags ? cipherFlags : codec_.CipherFlags(),
+                    compressionFlags ? compressionFlags : codec_.CompressionFlags());
     if (!codec.Apply(message, QMT_COMPOSE)) return 0;
     CQmtBuffer parts;
     SplitParts(message, parts);

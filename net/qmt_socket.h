@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "net/qmt_buffer.h"
+#include "net/qmt_codec.h"
 #include "net/qmt_lock.h"
 #include "net/qmt_message.h"
 #include "net/qmt_packet.h"
@@ -55,6 +56,8 @@ int QmtResolveAddress(const char* host, int port, uint32_t* address);
 // Seconds connected (1 when unknown), -1 when the socket is not connected.
 int QmtGetConnectTime(int socket);
 bool QmtIsSocketConnected(int socket);
+// Puts a descriptor into non-blocking mode; false when that fails.
+bool QmtSetNonBlocking(int fd);
 
 // One remote end. Everything the sender and the worker share sits under one
 // lock: the awaited reply sequence, the reply in assembly and the stored
@@ -203,15 +206,15 @@ class CQmtSocket {
   int SendMessageParts(const CQmtBuffer& parts, int replyWanted, int crcWanted, const char* host,
                        int port, int32_t* sequence);
   std::shared_ptr<QmtPeer> PeerFor(const char* host, int port);
+  // An assembled buffer into its two heap records, with the socket's settings.
+  bool ParseAssembled(const uint8_t* bytes, uint32_t length, QmtNetHeader** header,
+                      QmtMessage** message) const;
   // A frame went out cut short: the stream cannot be used any more.
   void BreakStream();
 
   std::atomic<int> socket_{-1};
   std::atomic<int32_t> id_{0};
-  const uint8_t* key_ = nullptr;
-  uint32_t keyBits_ = 0;
-  uint32_t cipherFlags_ = 0;
-  uint32_t compressionFlags_ = 0;
+  CQmtCodec codec_;  // the socket's own codec settings
   int crcFlag_ = 0;
   uint32_t maxPart_ = QMT_MAX_PART_LENGTH;
   int handshakeMode_ = 0;
