@@ -39,8 +39,8 @@ bool ParseMac(const std::string& text, MacAddress& out) {
 
 }  // namespace
 
-std::optional<std::vector<MacAddress>> EthernetAddresses() {
-  const fs::path root("/sys/class/net");
+std::optional<std::vector<MacAddress>> EthernetAddresses(const char* rootDir) {
+  const fs::path root(rootDir);
   std::error_code ec;
   fs::directory_iterator it(root, ec);
   if (ec) return std::nullopt;
