@@ -149,12 +149,21 @@ void BM_Pixman(benchmark::State& state) {
   state.SetLabel(kNames[kind]);
 }
 
+// Takes the picture as the window's presenter does: by pointer, no copy.
+class PointerPresenter : public Presenter {
+ public:
+  int GetDepth() const override { return 32; }
+  void SetBits(const uint8_t* bits, int, int) override { benchmark::DoNotOptimize(bits); }
+  void Invalidate(const BlitRect&) override {}
+  int Show() override { return 1; }
+};
+
 // A full frame: 1366 x 768, 200 sprites (64 x 64 with alpha, a quarter of
 // them rotated and a quarter scaled), 50 dirty rectangles of up to 64 x 64.
 // Arg 0 draws every item whole, arg 1 only inside the dirty rectangles.
 void BM_Frame(benchmark::State& state) {
   constexpr int kW = 1366, kH = 768;
-  HeadlessPresenter screen;
+  PointerPresenter screen;
   Painter painter(&screen);
   painter.SetSize(kW, kH);
   painter.Fill(0x00406080);
