@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -261,6 +262,16 @@ TEST_F(ScratchHome, MakeDirectoriesChecksAndCreates) {
   EXPECT_EQ(MakeDirectories((base + "/file/sub").c_str(), 1), 0);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Build   Directory" + base + "/file   Fail!");
+}
+
+TEST_F(ScratchHome, LastErrorBoxNamesTheOperationAndTheError) {
+  errno = ENOENT;
+  ShowLastErrorBox("打开");
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string head = "打开 由于以下错误而失败: ";
+  EXPECT_EQ(boxes[0].rfind(head, 0), 0u);
+  EXPECT_GT(boxes[0].size(), head.size()) << "the system's text follows";
+  FlashMainWindow();  // no main window: nothing happens
 }
 
 TEST(Compression, RoundTripAndGrowthForSmallInputs) {
