@@ -66,28 +66,33 @@ TEST(PaintWindow, ScreenshotShowsTheHeadlessComposition) {
     ASSERT_TRUE(onscreen.Load(window.get(), nullptr));
     ASSERT_NE(dynamic_cast<WindowPresenter*>(onscreen.paint->GetPresenter()), nullptr);
     ComposeScene(*onscreen.paint, SceneItems());
-    // Let the window map, then paint it as the paint handler would.
-    for (int i = 0; i < 20; ++i) {
-      platform::PumpOnce(20);
-      onscreen.paint->OnMessage(MSG_PAINT, 0, 0);
-    }
+    // Let the window map, then paint it as the paint handler would; the X
+    // server may take a few rounds to show the first picture.
     int x = 0, y = 0;
     window->ClientToScreen(x, y);
     const std::string shot = (dir / "shot.png").string();
     const std::string cmd = "import -window root -crop " + std::to_string(kSceneWidth) + "x" +
                             std::to_string(kSceneHeight) + "+" + std::to_string(x) + "+" + std::to_string(y) +
                             " +repage png32:" + shot;
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const std::vector<uint32_t> want = headless.Picture();
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
-    ASSERT_TRUE(platform::ReadPngFile(shot, pixels, w, h));
-    ASSERT_EQ(w, kSceneWidth);
-    ASSERT_EQ(h, kSceneHeight);
-    const std::vector<uint32_t> want = headless.Picture();
+    for (int attempt = 0; attempt < 25; ++attempt) {
+      for (int i = 0; i < 5; ++i) {
+        platform::PumpOnce(20);
+        onscreen.paint->OnMessage(MSG_PAINT, 0, 0);
+      }
+      ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+      ASSERT_TRUE(platform::ReadPngFile(shot, pixels, w, h));
+      ASSERT_EQ(w, kSceneWidth);
+      ASSERT_EQ(h, kSceneHeight);
+      for (uint32_t& p : pixels) p |= 0xff000000u;
+      if (pixels == want) break;
+    }
     for (int py = 0; py < h; ++py) {
       for (int px = 0; px < w; ++px) {
         const size_t at = static_cast<size_t>(py * w + px);
-        ASSERT_EQ(pixels[at] | 0xff000000u, want[at]) << "pixel " << px << "," << py;
+        ASSERT_EQ(pixels[at], want[at]) << "pixel " << px << "," << py;
       }
     }
   }
