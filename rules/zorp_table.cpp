@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "rules/random.h"
 #include "rules/rules_kit.h"
 #include "rules/zorp_hu_search.h"
 
@@ -79,6 +80,31 @@ int CZorpTable::CalcWallStart() {
   static constexpr int kQuarter[4] = {3, 0, 1, 2};
   const int64_t start = 2 * int64_t{s} + int64_t{kQuarter[((c % 4) + 4) % 4]} * tileCount_ / 4;
   return static_cast<int>(((start % tileCount_) + tileCount_) % tileCount_);
+}
+
+void CZorpTable::ShuffleWall() {
+  const TablePlayer* p = seats_[0];
+  const int seed = p ? ClampToInt32(int64_t{p->seedA} + 10 * int64_t{p->seedB}) : 0;
+  std::vector<int> ids;
+  ShuffleTiles(ids, tileCount_, seed, 0);
+  LoadOrSaveTestDeck(ids);
+  BuildWall(ids);
+}
+
+int CZorpTable::ShuffleTiles(std::vector<int>& ids, int n, int seed, int extra) {
+  if (n <= 0) return 0;
+  const int64_t range = int64_t{n} + std::max(extra, 0);
+  if (range > TILE_ID_COUNT) return 0;  // no table has more ids than the tile model
+  std::vector<int> order;
+  ShufflePermutation(order, static_cast<int>(range), seed);
+  int inserted = 0;
+  for (int id : order) {
+    if (inserted == n) break;
+    if (IsExcludedTile(id)) continue;
+    ids.insert(ids.begin() + inserted, id);
+    ++inserted;
+  }
+  return inserted;
 }
 
 int CZorpTable::OnBoutPrepared() {

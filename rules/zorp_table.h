@@ -45,6 +45,7 @@ class CZorpTable : public CMahjongTable {
   int IsBankerWinner(const GameResult& result, int word, int chair) override;
   int MakeAutoThrow(ThrowRequest& request) override;
   int CalcWallStart() override;
+  void ShuffleWall() override;
   int IsWallComplete() const override;
   int OnThrow(int chair, const int* ids) override;
   int CalcNextBanker(const GameResult& result) override;
@@ -88,6 +89,10 @@ class CZorpTable : public CMahjongTable {
   virtual int IsSameUnit(const HuUnit& a, const HuUnit& b) const;
   virtual int RecordStep();
   virtual int GetRecordChairBytes() const { return chairCount_ * kStepIdsPerChair * 4; }
+  // Inserts at the front of ids a random order of the ids 0 .. n + extra - 1
+  // that IsExcludedTile lets through, at most n of them; returns how many.
+  virtual int ShuffleTiles(std::vector<int>& ids, int n, int seed, int extra);
+  virtual int IsExcludedTile(int /*id*/) const { return 0; }
 
   // What the fan calculation and the hand search read of a chair.
   ZorpChairState ChairState(int chair) const;
