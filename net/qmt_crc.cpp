@@ -5,6 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include <zlib.h>
+
 void QmtCrc32Table(uint32_t* table) {
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i;
@@ -24,6 +26,12 @@ const uint32_t* QmtCrc32DefaultTable() {
 
 void QmtCrc32Update(const uint32_t* table, const void* bytes, size_t n, uint32_t* crc) {
   const auto* p = static_cast<const uint8_t*>(bytes);
+  if (table == QmtCrc32DefaultTable()) {
+    // The same polynomial as zlib's crc32, which works several bytes at a
+    // step; zlib keeps the register complemented.
+    *crc = ~static_cast<uint32_t>(crc32_z(~*crc & 0xFFFFFFFFul, p, n));
+    return;
+  }
   uint32_t c = *crc;
   for (size_t i = 0; i < n; ++i) c = (c >> 8) ^ table[(c ^ p[i]) & 0xFFu];
   *crc = c;

@@ -66,6 +66,17 @@ TEST(QmtCrcTest, MatchesZlibAndTheCheckValue) {
   for (size_t n : {1u, 7u, 1000u, 65537u}) {
     const Bytes b = Pattern(n, static_cast<uint32_t>(n));
     EXPECT_EQ(QmtCrc32(table, b.data(), n), crc32(0, b.data(), static_cast<uInt>(n))) << n;
+    EXPECT_EQ(QmtCrc32(nullptr, b.data(), n), crc32(0, b.data(), static_cast<uInt>(n))) << n;
+    // Updates in pieces, as the packet test folds in its zero words, give the
+    // same register through the caller's table and the built-in one.
+    uint32_t own = 0xFFFFFFFFu, builtIn = 0xFFFFFFFFu;
+    for (size_t at = 0; at < n; at += 5) {
+      const size_t piece = std::min<size_t>(5, n - at);
+      QmtCrc32Update(table, b.data() + at, piece, &own);
+      QmtCrc32Update(QmtCrc32DefaultTable(), b.data() + at, piece, &builtIn);
+    }
+    EXPECT_EQ(own, builtIn) << n;
+    EXPECT_EQ(~own, crc32(0, b.data(), static_cast<uInt>(n))) << n;
   }
 }
 
