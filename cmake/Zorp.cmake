@@ -50,7 +50,10 @@ function(zorp_test_folder folder)
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(${exe} PRIVATE ZORP_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZORP_BINARY_DIR="${PROJECT_BINARY_DIR}")
     zorp_flags(${exe})
+    # One variable only: this CMake splits a list-valued ENVIRONMENT into
+    # separate arguments. The SDL drivers come from scripts/test, and the
+    # window tests pick the dummy drivers themselves when none is set.
     gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${folder} TIMEOUT 300
-      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
   endforeach()
 endfunction()
