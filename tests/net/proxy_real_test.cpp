@@ -38,7 +38,7 @@ void RunRoutes(const RunningProxy& proxy, const std::vector<Route>& routes) {
     NameSocket s;
     std::string host = r.host.empty() ? "127.0.0.1" : r.host;
     if (!r.host.empty()) s.unresolvable.insert(r.host);
-    const uint16_t port = r.closedTarget ? proxytest::FreePort() : target.Port();
+    const uint16_t port = r.closedTarget ? proxytest::UnusedPort() : target.Port();
     const int got = s.ConnectWithTimeout(host, port, r.type, "127.0.0.1", proxy.port, r.user, r.password, 20);
     EXPECT_EQ(got, r.result);
     EXPECT_EQ(s.GetProxyError(), r.error);

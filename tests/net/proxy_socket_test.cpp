@@ -167,7 +167,7 @@ TEST(ProxyHandshakeTest, FailsBeforeConnectingWhenNoTunnelCanStart) {
     int error;
   } cases[] = {
       {"socks4_name_unresolved", PROXY_SOCKS4, kName, notAProxy.Port(), PROXY_ERROR_SOCKS4_NAME},
-      {"proxy_port_closed", PROXY_SOCKS5, "127.0.0.1", proxytest::FreePort(), PROXY_ERROR_CONNECT},
+      {"proxy_port_closed", PROXY_SOCKS5, "127.0.0.1", proxytest::UnusedPort(), PROXY_ERROR_CONNECT},
       {"unknown_type", 9, "127.0.0.1", notAProxy.Port(), PROXY_OK},
       // A SOCKS5 name has a one-byte length.
       {"socks5_name_too_long", PROXY_SOCKS5, std::string(300, 'n') + ".test", notAProxy.Port(),

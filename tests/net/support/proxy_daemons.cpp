@@ -147,7 +147,7 @@ RunningProxy StartOnFreePort(const std::string& what, Build build) {
       proxy.error = what + ": no temporary folder";
       return proxy;
     }
-    proxy.port = FreePort();
+    proxy.port = UnusedPort();
     proxy.error = build(proxy);
     if (!proxy.error.empty()) return proxy;
     if (!proxy.processes.empty() && proxy.processes.back()->WaitListening(proxy.port)) return proxy;
@@ -258,7 +258,7 @@ RunningProxy StartSshSocks() {
         return "ssh-keygen failed";
     }
     p.dir->Write("authorized_keys", ReadFile(dir + "/client_key.pub"), 0600);
-    const uint16_t sshPort = FreePort();
+    const uint16_t sshPort = UnusedPort();
     const std::string conf = "Port " + std::to_string(sshPort) + "\n"
                              "ListenAddress 127.0.0.1\n"
                              "HostKey " + dir + "/host_key\n"

@@ -91,12 +91,6 @@ std::string ReadExactly(int fd, size_t n, int timeoutMs) {
   return out;
 }
 
-uint16_t FreePort() {
-  uint16_t port = 0;
-  close(ListenLoopback(port));
-  return port;
-}
-
 FakeProxy::FakeProxy(std::vector<FakeProxyStep> steps, bool echo) : steps_(std::move(steps)), echo_(echo) {
   listener_ = ListenLoopback(port_);
   stop_ = eventfd(0, EFD_CLOEXEC);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/proxy_socket.h"
+#include "net/support/loopback_peer.h"
 
 namespace proxytest {
 
@@ -98,6 +99,6 @@ class NameSocket : public CProxyConnectSocket {
 };
 
 // A port on 127.0.0.1 that was free a moment ago.
-uint16_t FreePort();
+using qmt_test::UnusedPort;
 
 }  // namespace proxytest
