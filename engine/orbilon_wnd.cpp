@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/host_input.h"
+#include "engine/input_module.h"
 #include "engine/object_module.h"
 #include "engine/paint_module.h"
 #include "engine/painter_packet.h"
@@ -58,6 +59,7 @@ COrbilonWnd::EngineModules COrbilonWnd::CreateEngineModules(ResourceModule* reso
   m.resource = resourceModule ? static_cast<Module*>(resourceModule) : new ResourceModule();
   m.object = new ObjectModule();
   m.paint = new GdiPaintModule();
+  m.input = new InputModule();
   return m;
 }
 

@@ -177,6 +177,10 @@ TEST_F(OrbilonWndTest, InputReachesTheInputModuleWithFocusAndCapture) {
   COrbilonWnd w;
   ASSERT_TRUE(w.Create("w", kWindowVisible, 0, platform::Rect{0, 0, 64, 48}, nullptr));
   w.StartEngine(nullptr, nullptr);
+  // The engine's own input module is loaded; this test puts a recording one
+  // in its place.
+  ASSERT_STREQ(w.GetCore()->GetModule(MODULE_INPUT)->GetModuleName(), "InputModule");
+  ASSERT_EQ(w.GetCore()->UnloadModule(MODULE_INPUT), ORBILON_RETURN_SUCCESS);
 
   // Without the input module nothing happens, capture included.
   platform::InjectMouseButton(*w.GetWindow(), 1, true, 3, 4);
