@@ -47,6 +47,12 @@ class QmtQueueSink : public QmtMessageSink {
 
 // The next connection id; the first is 1.
 int32_t QmtNextSocketId();
+// The start-up and exit steps of the process-wide socket window class. Each
+// connection's worker waits in poll() on its socket and a wake-up descriptor
+// instead of a hidden window, so there is nothing to register: registering
+// always succeeds (non-zero) and unregistering does nothing.
+inline int QmtRegisterSocketWindowClass() { return 1; }
+inline void QmtUnregisterSocketWindowClass() {}
 // "%s:%d" of host (null counts as empty; at most 31 characters) and port.
 std::string QmtMakePeerKey(const char* host, int port);
 // IPv4 address in network byte order: empty host = any address, dotted form,
