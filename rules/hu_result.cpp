@@ -209,3 +209,36 @@ int IsHonorPungUnit(const HuUnit& unit, int j1, int j2, int options) {
   }
   return 0;
 }
+
+bool IsSpecialFormResult(const HuResult& hu) {
+  if (hu.unitCount <= 0) return false;
+  const int t = hu.units[0].type;
+  return t == HU_UNIT_KNITTED || t == HU_UNIT_SEVEN_HONORS || t == HU_UNIT_ALL_HONORS || t == HU_UNIT_ALL_258;
+}
+
+bool IsAllPungsResult(const HuResult& hu) {
+  const int n = hu.unitCount < 0 ? 0 : (hu.unitCount > HU_MAX_UNITS ? HU_MAX_UNITS : hu.unitCount);
+  int pairs = 0;
+  for (int i = 0; i < n; ++i) {
+    const int t = hu.units[i].type;
+    if (t == HU_UNIT_PAIR)
+      ++pairs;
+    else if (t != HU_UNIT_PUNG && t != HU_UNIT_KONG)
+      return false;
+  }
+  return pairs <= 1;
+}
+
+int SuitEntriesUsed(const SuitTable& t) {
+  int used = 0;
+  for (int n : t) used += n != 0;
+  return used;
+}
+
+namespace {
+bool AnySuited(const SuitTable& t) { return t[0] || t[1] || t[2]; }
+}  // namespace
+
+bool IsOneSuitTable(const SuitTable& t) { return SuitEntriesUsed(t) == 1 && AnySuited(t); }
+bool IsMixedSuitTable(const SuitTable& t) { return SuitEntriesUsed(t) == 2 && t[3] && AnySuited(t); }
+bool IsAllHonoursTable(const SuitTable& t) { return SuitEntriesUsed(t) == 1 && t[3]; }

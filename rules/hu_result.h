@@ -2,6 +2,7 @@
 // decomposition of a winning hand, with the functions that build and read it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -103,3 +104,19 @@ int CountJokerSlots(const HuResult& hu);
 int IsUnitValid(const HuUnit& unit, int j1, int j2, int options);
 int AreJokerUnitsValid(const HuResult& hu, int j1, int j2, int options);
 int IsHonorPungUnit(const HuUnit& unit, int j1, int j2, int options);
+
+// What the mahjong table's pung and suit hooks decide on a record; the table
+// and this game's fan calculation (which reads a snapshot of the chair) both
+// decide through these.
+// A record headed by a special-form unit (knitted, seven honours, all
+// honours, all 2-5-8).
+bool IsSpecialFormResult(const HuResult& hu);
+// Every unit a pung, kong or pair, with at most one pair.
+bool IsAllPungsResult(const HuResult& hu);
+// Units of a hand by suit entry: characters, bamboo, circles, honours, flowers.
+using SuitTable = std::array<int, 5>;
+int SuitEntriesUsed(const SuitTable& t);
+// One suited entry alone / one suited entry and honours / honours alone.
+bool IsOneSuitTable(const SuitTable& t);
+bool IsMixedSuitTable(const SuitTable& t);
+bool IsAllHonoursTable(const SuitTable& t);

@@ -530,12 +530,6 @@ int Mark(HuResult& hu, int bit) {
   return bit;
 }
 
-bool IsSpecialForm(const HuResult& hu) {
-  if (hu.unitCount <= 0) return false;
-  const int t = hu.units[0].type;
-  return t == HU_UNIT_KNITTED || t == HU_UNIT_SEVEN_HONORS || t == HU_UNIT_ALL_HONORS || t == HU_UNIT_ALL_258;
-}
-
 }  // namespace
 
 int CMahjongTable::MeldCount(int chair) const {
@@ -567,15 +561,7 @@ int CMahjongTable::HookBankerWin(int chair, int, HuResult& hu, int) {
 
 int CMahjongTable::HookAllPungs(int chair, int, HuResult& hu, int) {
   if (!MjChair(chair) || !chis_[chair].empty() || hu.unitCount <= 0) return 0;
-  int pairs = 0;
-  for (int i = 0; i < std::min(hu.unitCount, HU_MAX_UNITS); ++i) {
-    const int t = hu.units[i].type;
-    if (t == HU_UNIT_PAIR)
-      ++pairs;
-    else if (t != HU_UNIT_PUNG && t != HU_UNIT_KONG)
-      return 0;
-  }
-  return pairs <= 1 ? Mark(hu, 0x1000) : 0;
+  return IsAllPungsResult(hu) ? Mark(hu, 0x1000) : 0;
 }
 
 void CMahjongTable::ApplySuitHook(int chair, HuResult& hu, std::array<int, 5>& table) const {
@@ -585,26 +571,24 @@ void CMahjongTable::ApplySuitHook(int chair, HuResult& hu, std::array<int, 5>& t
 }
 
 int CMahjongTable::HookOneSuit(int chair, int, HuResult& hu, int) {
-  if (IsSpecialForm(hu)) return 0;
+  if (IsSpecialFormResult(hu)) return 0;
   std::array<int, 5> t{};
   ApplySuitHook(chair, hu, t);
-  if (CountSuits(t) != 1) return 0;
-  return (t[0] || t[1] || t[2]) ? Mark(hu, 0x2000) : 0;
+  return IsOneSuitTable(t) ? Mark(hu, 0x2000) : 0;
 }
 
 int CMahjongTable::HookMixedSuit(int chair, int, HuResult& hu, int) {
-  if (IsSpecialForm(hu)) return 0;
+  if (IsSpecialFormResult(hu)) return 0;
   std::array<int, 5> t{};
   ApplySuitHook(chair, hu, t);
-  if (CountSuits(t) != 2 || !t[3]) return 0;
-  return (t[0] || t[1] || t[2]) ? Mark(hu, 0x4000) : 0;
+  return IsMixedSuitTable(t) ? Mark(hu, 0x4000) : 0;
 }
 
 int CMahjongTable::HookAllHonours(int chair, int, HuResult& hu, int) {
-  if (IsSpecialForm(hu)) return 0;
+  if (IsSpecialFormResult(hu)) return 0;
   std::array<int, 5> t{};
   ApplySuitHook(chair, hu, t);
-  return CountSuits(t) == 1 && t[3] ? Mark(hu, 0x8000) : 0;
+  return IsAllHonoursTable(t) ? Mark(hu, 0x8000) : 0;
 }
 
 namespace {
@@ -632,7 +616,7 @@ int CMahjongTable::HookJokersAsSelf(int chair, int tile, HuResult& hu, int kind)
   if (!(options_ & kOptJokers) || !MjChair(chair)) return 0;
   HuResult probe = hu;
   if (HookNoJoker(chair, tile, probe, kind)) return 0;
-  if (!IsSpecialForm(hu)) {
+  if (!IsSpecialFormResult(hu)) {
     if (CountJokerSlots(hu) == 0 || AreJokerUnitsValid(hu, joker1_, joker2_, Opts()) > 0) return Mark(hu, 0x20000);
     return 0;
   }
@@ -693,7 +677,7 @@ int CMahjongTable::HookJokerThrower(int chair, int, HuResult& hu, int) {
 // ---- suit and meld queries ----
 
 int CMahjongTable::CountSuits(const std::array<int, 5>& table) const {
-  return static_cast<int>(std::count_if(table.begin(), table.end(), [](int n) { return n != 0; }));
+  return SuitEntriesUsed(table);
 }
 
 int CMahjongTable::GetSuitOfValue(int value, int flag) const {

@@ -208,7 +208,7 @@ bool ZorpMeldList::Add(const ZorpMeld& meld) {
 }
 
 int ZorpChairState::StatusOf(TileId id) const {
-  if (id < 0 || id >= TILE_ID_COUNT || id >= tileCount) return TILE_STATUS_NOT_IN_WALL;
+  if (id < 0 || id >= TILE_ID_COUNT || id >= tileCount) return WALL_NOT_IN_WALL;
   return status[id];
 }
 
@@ -267,7 +267,7 @@ void CZorpFanCalc::AddMeldUnitsToHu(HuResult& hu, int kinds) const {
   if (kinds & MELD_KIND_PENG) {
     for (const ZorpMeld& m : s_.pengs) {
       int st = s_.StatusOf(m.ids[0]);
-      if (st != TILE_STATUS_PENG_OWN && st != TILE_STATUS_PENG_CLAIMED) continue;
+      if (st != WALL_PENG_OWN && st != WALL_PENG_CLAIMED) continue;
       AddUnitValues(hu, HU_UNIT_PUNG, value(m.ids[0]), value(m.ids[1]), value(m.ids[2]), 0);
     }
   }
@@ -293,7 +293,7 @@ void CZorpFanCalc::CollectChairCounts(TileCounts& out, int kinds) const {
   if (kinds & MELD_KIND_PENG)
     for (const ZorpMeld& m : s_.pengs) {
       int st = s_.StatusOf(m.ids[0]);
-      if (st == TILE_STATUS_PENG_OWN || st == TILE_STATUS_PENG_CLAIMED) add(m, 3);
+      if (st == WALL_PENG_OWN || st == WALL_PENG_CLAIMED) add(m, 3);
     }
   if (kinds & MELD_KIND_KONG)
     for (const ZorpMeldList* list : {&s_.kongsOnThrow, &s_.concealedKongs, &s_.addedKongs})
@@ -319,8 +319,8 @@ int CZorpFanCalc::CountTileHogs(TileId tile, const HuResult&, int huKind) const 
   return hogs;
 }
 
-void CZorpFanCalc::CountSuits(const HuResult& hu, int (&suits)[5]) const {
-  for (int& s : suits) s = 0;
+void CZorpFanCalc::CountSuits(const HuResult& hu, SuitTable& suits) const {
+  suits.fill(0);
   auto count = [&suits](int v) {
     if (v <= 0) return;
     int suit = v / 10;
@@ -353,58 +353,28 @@ int CZorpFanCalc::ConcealedPungCount(const HuResult& hu) const {
 
 // ---- hooks of the mahjong table ---------------------------------------------
 
-namespace {
-bool IsSpecialFormUnit(const HuResult& hu) {
-  if (UnitCount(hu) == 0) return false;
-  int t = hu.units[0].type;
-  return t == HU_UNIT_KNITTED || t == HU_UNIT_SEVEN_HONORS || t == HU_UNIT_ALL_HONORS ||
-         t == HU_UNIT_ALL_258;
-}
-}  // namespace
-
 int CZorpFanCalc::HookAllPungs(HuResult& hu) const {
-  if (s_.chis.count != 0) return 0;
-  int pairs = 0;
-  for (int i = 0; i < UnitCount(hu); ++i) {
-    const HuUnit& u = hu.units[i];
-    if (!IsSameValueSet(u)) return 0;
-    if (IsPair(u)) ++pairs;
-  }
-  if (pairs > 1) return 0;
+  if (s_.chis.count != 0 || !IsAllPungsResult(hu)) return 0;
   hu.flags |= 0x1000;
   return 0x1000;
 }
 
-// Which of the five suit entries the record's units and the chair's melds
-// use: 0 for a special-form record, which the suit hooks never accept.
-int CZorpFanCalc::SuitEntriesUsed(const HuResult& hu, bool& honours, int& suited) const {
-  honours = false;
-  suited = 0;
-  if (IsSpecialFormUnit(hu)) return 0;
-  int suits[5];
-  CountSuits(hu, suits);
-  int used = 0;
-  for (int i = 0; i < 5; ++i) {
-    if (!suits[i]) continue;
-    ++used;
-    if (i < 3) ++suited;
-    if (i == 3) honours = true;
-  }
-  return used;
+// The suit table of the record's units and the chair's melds; all zero for a
+// special-form record, which the suit hooks never accept.
+SuitTable CZorpFanCalc::SuitsOfHand(const HuResult& hu) const {
+  SuitTable suits{};
+  if (!IsSpecialFormResult(hu)) CountSuits(hu, suits);
+  return suits;
 }
 
 int CZorpFanCalc::HookOneSuit(HuResult& hu) const {
-  bool honours;
-  int suited;
-  if (SuitEntriesUsed(hu, honours, suited) != 1 || suited != 1) return 0;
+  if (!IsOneSuitTable(SuitsOfHand(hu))) return 0;
   hu.flags |= 0x2000;
   return 0x2000;
 }
 
 int CZorpFanCalc::HookMixedSuit(HuResult& hu) const {
-  bool honours;
-  int suited;
-  if (SuitEntriesUsed(hu, honours, suited) != 2 || suited != 1 || !honours) return 0;
+  if (!IsMixedSuitTable(SuitsOfHand(hu))) return 0;
   hu.flags |= 0x4000;
   return 0x4000;
 }
@@ -974,7 +944,7 @@ int C::CheckLastTile(TileId tile, HuResult&, int) {
   for (TileId id = 0; id < TILE_ID_COUNT; ++id) {
     if (id == tile || GetTileValue(id, s_.options) != win) continue;
     int st = s_.StatusOf(id);
-    if (st == TILE_STATUS_WALL || st == TILE_STATUS_HELD) return 0;
+    if (st == WALL_IN_WALL || st == WALL_HELD) return 0;
   }
   return 1;
 }

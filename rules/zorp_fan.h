@@ -69,19 +69,6 @@ struct ZorpMeldList {
   const ZorpMeld* end() const { return items.data() + count; }
 };
 
-// Wall statuses of a tile, as the mahjong table marks its wall records.
-inline constexpr int TILE_STATUS_WALL = WALL_IN_WALL;
-inline constexpr int TILE_STATUS_HELD = WALL_HELD;
-inline constexpr int TILE_STATUS_OUT = WALL_OUT;
-inline constexpr int TILE_STATUS_PENG_OWN = WALL_PENG_OWN;
-inline constexpr int TILE_STATUS_PENG_CLAIMED = WALL_PENG_CLAIMED;
-inline constexpr int TILE_STATUS_CHI_OWN = WALL_CHI_OWN;
-inline constexpr int TILE_STATUS_CHI_CLAIMED = WALL_CHI_CLAIMED;
-inline constexpr int TILE_STATUS_KONG_OWN = WALL_KONG_OWN;
-inline constexpr int TILE_STATUS_KONG_CLAIMED = WALL_KONG_CLAIMED;
-inline constexpr int TILE_STATUS_FLOWER = WALL_FLOWER;
-inline constexpr int TILE_STATUS_NOT_IN_WALL = -999999;  // the table's answer for an id not in the wall
-
 // Meld kinds for AddMeldUnits and CollectChairCounts.
 inline constexpr int MELD_KIND_PENG = 1;
 inline constexpr int MELD_KIND_KONG = 2;
@@ -103,11 +90,11 @@ struct ZorpChairState {
   static constexpr int kMaxFlowers = 16;
   int flowerCount = 0;
   std::array<TileId, kMaxFlowers> flowers{};
-  std::array<int32_t, TILE_ID_COUNT> status{};  // wall status by tile id
+  std::array<int32_t, TILE_ID_COUNT> status{};  // WallStatus by tile id
   bool wallExhausted = false;
   int replacementStreak = 0;  // kongs and flowers declared since the last throw
 
-  // TILE_STATUS_NOT_IN_WALL for an id outside the wall.
+  // WALL_NOT_IN_WALL for an id outside the wall.
   int StatusOf(TileId id) const;
   bool HasMelds() const;
   int KongMeldCount() const { return kongsOnThrow.count + concealedKongs.count + addedKongs.count; }
@@ -232,8 +219,8 @@ class CZorpFanCalc {
   TileCounts WholeHandCounts(TileId tile, int huKind) const;
   int WinValue(TileId tile) const;
   int ConcealedPungCount(const HuResult& hu) const;
-  void CountSuits(const HuResult& hu, int (&suits)[5]) const;
-  int SuitEntriesUsed(const HuResult& hu, bool& honours, int& suited) const;
+  void CountSuits(const HuResult& hu, SuitTable& suits) const;
+  SuitTable SuitsOfHand(const HuResult& hu) const;
 
   const ZorpChairState& s_;
   FanTable& fans_;

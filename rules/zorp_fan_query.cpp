@@ -75,30 +75,30 @@ struct Builder {
     m.source = source;
     bool ok = true;
     if (kind == "peng" || kind == "chi") {
-      const int own = kind == "peng" ? TILE_STATUS_PENG_OWN : TILE_STATUS_CHI_OWN;
-      const int claimed = kind == "peng" ? TILE_STATUS_PENG_CLAIMED : TILE_STATUS_CHI_CLAIMED;
+      const int own = kind == "peng" ? WALL_PENG_OWN : WALL_CHI_OWN;
+      const int claimed = kind == "peng" ? WALL_PENG_CLAIMED : WALL_CHI_CLAIMED;
       ok = Take(text, v[0], own, m.ids[0]) && Take(text, v[1], own, m.ids[1]) &&
            Take(text, v[2], claimed, m.ids[2]);
       if (ok) (kind == "peng" ? s.pengs : s.chis).Add(m);
     } else if (kind == "kong") {
-      ok = Take(text, v[0], TILE_STATUS_KONG_OWN, m.ids[0]) &&
-           Take(text, v[1], TILE_STATUS_KONG_OWN, m.ids[1]) &&
-           Take(text, v[2], TILE_STATUS_KONG_OWN, m.ids[2]) &&
-           Take(text, v[3], TILE_STATUS_KONG_CLAIMED, m.ids[3]);
+      ok = Take(text, v[0], WALL_KONG_OWN, m.ids[0]) &&
+           Take(text, v[1], WALL_KONG_OWN, m.ids[1]) &&
+           Take(text, v[2], WALL_KONG_OWN, m.ids[2]) &&
+           Take(text, v[3], WALL_KONG_CLAIMED, m.ids[3]);
       if (ok) s.kongsOnThrow.Add(m);
     } else if (kind == "ankong") {
       m.source = s.chair;
-      for (int i = 0; i < 4 && ok; ++i) ok = Take(text, v[i], TILE_STATUS_KONG_OWN, m.ids[i]);
+      for (int i = 0; i < 4 && ok; ++i) ok = Take(text, v[i], WALL_KONG_OWN, m.ids[i]);
       if (ok) s.concealedKongs.Add(m);
     } else {
       // A peng raised to a kong: the peng stays in the peng list with its
       // tiles now in kong status, and the kong list gains the four tiles.
-      ok = Take(text, v[0], TILE_STATUS_KONG_OWN, m.ids[0]) &&
-           Take(text, v[1], TILE_STATUS_KONG_OWN, m.ids[1]) &&
-           Take(text, v[2], TILE_STATUS_KONG_CLAIMED, m.ids[2]);
+      ok = Take(text, v[0], WALL_KONG_OWN, m.ids[0]) &&
+           Take(text, v[1], WALL_KONG_OWN, m.ids[1]) &&
+           Take(text, v[2], WALL_KONG_CLAIMED, m.ids[2]);
       if (ok) {
         s.pengs.Add(m);
-        ok = Take(text, v[3], TILE_STATUS_KONG_OWN, m.ids[3]);
+        ok = Take(text, v[3], WALL_KONG_OWN, m.ids[3]);
         if (ok) s.addedKongs.Add(m);
       }
     }
@@ -166,7 +166,7 @@ ZorpScoreReport ScoreZorpHand(const std::vector<std::string>& tokens) {
   r.ok = true;
   ZorpChairState& s = r.state;
   for (int id = 0; id < TILE_ID_COUNT; ++id)
-    s.status[id] = id < s.tileCount ? TILE_STATUS_WALL : TILE_STATUS_NOT_IN_WALL;
+    s.status[id] = id < s.tileCount ? WALL_IN_WALL : WALL_NOT_IN_WALL;
   Builder b{r, IdPool(s.tileCount)};
 
   std::string hand, win, out;
@@ -240,22 +240,22 @@ ZorpScoreReport ScoreZorpHand(const std::vector<std::string>& tokens) {
   for (TileValue v : handValues) {
     if (v > 37) return b.Fail("hand=" + hand + ": flowers are given as flowers=<n>"), r;
     TileId id;
-    if (!b.Take("hand=" + hand, v, TILE_STATUS_HELD, id)) return r;
+    if (!b.Take("hand=" + hand, v, WALL_HELD, id)) return r;
     s.counts.Add(v, 1);
   }
   if (winValues[0] > 37) return b.Fail("win=" + win + ": a flower never wins"), r;
   const bool selfDrawn = r.huKind == HU_KIND_SELF_DRAWN;
-  if (!b.Take("win=" + win, winValues[0], selfDrawn ? TILE_STATUS_HELD : TILE_STATUS_OUT,
+  if (!b.Take("win=" + win, winValues[0], selfDrawn ? WALL_HELD : WALL_OUT,
               r.winTile))
     return r;
   if (selfDrawn) s.counts.Add(winValues[0], 1);
   for (TileValue v : outValues) {
     TileId id;
-    if (!b.Take("out=" + out, v, TILE_STATUS_OUT, id)) return r;
+    if (!b.Take("out=" + out, v, WALL_OUT, id)) return r;
   }
   for (int k = 0; k < s.flowerCount; ++k) {
     TileId id;
-    if (!b.Take("flowers", TILE_VALUE_FIRST_FLOWER + k, TILE_STATUS_FLOWER, id)) return r;
+    if (!b.Take("flowers", TILE_VALUE_FIRST_FLOWER + k, WALL_FLOWER, id)) return r;
     s.flowers[k] = id;
   }
 

@@ -410,7 +410,7 @@ ZorpChairState CZorpTable::ChairState(int chair) const {
     if (s.flowerCount >= ZorpChairState::kMaxFlowers) break;
     s.flowers[s.flowerCount++] = id;
   }
-  s.status.fill(TILE_STATUS_NOT_IN_WALL);
+  s.status.fill(WALL_NOT_IN_WALL);
   for (const WallTile& t : wall_)
     if (t.id >= 0 && t.id < TILE_ID_COUNT) s.status[t.id] = t.status;
   s.wallExhausted = IsWallExhausted() != 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/text.h"
+#include "rules/mahjong_table_fixture.h"
 #include "rules/hand_notation.h"
 #include "rules/zorp_fan.h"
 #include "rules/zorp_fan_query.h"
@@ -356,6 +357,79 @@ TEST(ZorpFanQuery, MalformedInputIsReported) {
   ASSERT_TRUE(lose.ok);
   EXPECT_FALSE(lose.hu);
   EXPECT_EQ(FormatZorpReport(lose).rfind("not a hu", 0), 0u);
+}
+
+// The pung and suit hooks of the mahjong table and of this game's calculator
+// decide alike: the same units and melds give the same bits.
+TEST(ZorpFanHooks, MahjongTableAndCalculatorAgree) {
+  class MeldTable : public TestMahjongTable {
+   public:
+    void AddChi(const MeldUnit& u) { chis_[0].push_back(u); }
+  };
+  struct Unit {
+    int type, value;
+  };
+  const struct {
+    const char* why;
+    std::vector<Unit> units;
+    std::vector<int> pengValues, chiValues;  // melds of chair 0, by first value
+    int allPungs, oneSuit, mixed;
+  } kCases[] = {
+      {"one suit with a sequence", {{2, 1}, {2, 5}, {1, 2}, {4, 9}}, {}, {}, 0, 0x2000, 0},
+      {"pungs with honours", {{2, 1}, {8, 5}, {2, 31}, {4, 35}}, {}, {}, 0x1000, 0, 0x4000},
+      {"two pairs are no all pungs", {{2, 1}, {4, 5}, {4, 7}}, {}, {}, 0, 0x2000, 0},
+      {"an exposed chi stops all pungs", {{2, 1}, {2, 5}, {4, 9}}, {}, {12}, 0, 0, 0},
+      {"an exposed chi of the suit", {{2, 1}, {2, 5}, {4, 9}}, {}, {2}, 0, 0x2000, 0},
+      {"an exposed honour peng mixes the suit", {{2, 1}, {2, 5}, {4, 9}}, {36}, {}, 0x1000, 0, 0x4000},
+      {"three suits", {{2, 1}, {2, 15}, {2, 25}, {4, 9}}, {}, {}, 0x1000, 0, 0},
+      {"a special form", {{32, 0}}, {}, {}, 0, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    HuResult hu;
+    for (const Unit& u : c.units) {
+      const int v = u.value;
+      if (u.type == HU_UNIT_SEQUENCE)
+        AddUnitValues(hu, u.type, v, v + 1, v + 2, 0);
+      else if (u.type == HU_UNIT_KNITTED)
+        AddUnitValues(hu, u.type, 0, 0, 0, 0);
+      else
+        AddUnitValues(hu, u.type, v, v, u.type == HU_UNIT_PAIR ? 0 : v, u.type == HU_UNIT_KONG ? v : 0);
+    }
+    MeldTable t;
+    t.Lay({{}}, 0, kTableStatusPlaying);
+    ZorpChairState s;
+    int copy = 0;
+    for (int v : c.pengValues) {
+      MeldUnit m{{IdOfValue(v, 0), IdOfValue(v, 1), IdOfValue(v, 2), -1}, 1, {}};
+      t.AddPengUnit(0, m);
+      s.pengs.Add(ZorpMeld{m.ids, 1});
+    }
+    for (int v : c.chiValues) {
+      MeldUnit m{{IdOfValue(v, copy), IdOfValue(v + 1, copy), IdOfValue(v + 2, copy), -1}, 1, {}};
+      ++copy;
+      t.AddChi(m);
+      s.chis.Add(ZorpMeld{m.ids, 1});
+    }
+    FanTable fans{};
+    CZorpFanCalc calc(s, fans);
+    HuResult a = hu, b = hu;
+    EXPECT_EQ(t.HookAllPungs(0, -1, a, 1), c.allPungs);
+    EXPECT_EQ(calc.HookAllPungs(b), c.allPungs);
+    EXPECT_EQ(t.HookOneSuit(0, -1, a, 1), c.oneSuit);
+    EXPECT_EQ(calc.HookOneSuit(b), c.oneSuit);
+    EXPECT_EQ(t.HookMixedSuit(0, -1, a, 1), c.mixed);
+    EXPECT_EQ(calc.HookMixedSuit(b), c.mixed);
+    EXPECT_EQ(a.flags, b.flags);
+  }
+  // Honours alone: the mahjong table's all-honours hook.
+  HuResult honours;
+  AddUnitValues(honours, HU_UNIT_PUNG, 31, 31, 31, 0);
+  AddUnitValues(honours, HU_UNIT_PAIR, 37, 37, 0, 0);
+  TestMahjongTable t;
+  t.Lay({{}}, 0, kTableStatusPlaying);
+  EXPECT_EQ(t.HookAllHonours(0, -1, honours, 1), 0x8000);
+  EXPECT_EQ(t.HookOneSuit(0, -1, honours, 1), 0);
 }
 
 }  // namespace
