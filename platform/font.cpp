@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/text.h"
@@ -17,6 +18,22 @@ namespace platform {
 namespace {
 
 constexpr size_t kMaxCachedGlyphs = 8192;
+
+// fontconfig keeps process-wide caches; the last rasteriser to go frees them.
+std::mutex g_fcLock;
+int g_fcUsers = 0;
+
+bool AcquireFontconfig() {
+  std::lock_guard<std::mutex> g(g_fcLock);
+  if (g_fcUsers == 0 && !FcInit()) return false;
+  ++g_fcUsers;
+  return true;
+}
+
+void ReleaseFontconfig() {
+  std::lock_guard<std::mutex> g(g_fcLock);
+  if (--g_fcUsers == 0) FcFini();
+}
 
 struct FaceKey {
   std::string file;
@@ -39,9 +56,12 @@ struct FontRasterizer::Impl {
   std::map<std::pair<std::string, bool>, ResolvedFace> resolved;  // (face, bold)
   std::unordered_map<std::string, Glyph> cache;
 
+  bool fontconfig = false;
+
   ~Impl() {
     for (auto& f : faces) FT_Done_Face(f.second);
     if (library) FT_Done_FreeType(library);
+    if (fontconfig) ReleaseFontconfig();
   }
 
   // Finds the face file through fontconfig: the family as named, Simplified
@@ -169,10 +189,11 @@ FontRasterizer::FontRasterizer() : impl_(std::make_unique<Impl>()) {
     impl_->error = "FreeType could not start";
     return;
   }
-  if (!FcInit()) {
+  if (!AcquireFontconfig()) {
     impl_->error = "fontconfig could not start";
     return;
   }
+  impl_->fontconfig = true;
   impl_->ok = true;
   if (!impl_->Resolve(std::string(), false)) {
     impl_->ok = false;
