@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/game_core.h"
 #include "engine/image_ref.h"
+#include "engine/input_module_events.h"
 #include "engine/object_module.h"
 
 namespace {
@@ -15,12 +15,6 @@ constexpr int kMsgRemoveObject = 1015;
 constexpr int kMsgSendEvent = 1017;
 constexpr int kMsgPostEvent = 1018;
 constexpr int kMsgUpdateObject = 1021;
-
-// The leading fields of the input module's MouseState, which drag events
-// carry in param2: x, y, dx, dy as 32-bit integers.
-struct PointerDelta {
-  int32_t x, y, dx, dy;
-};
 
 int RoundAway(double v) { return static_cast<int>(v > 0 ? v + 0.5 : v - 0.5); }
 
@@ -320,9 +314,8 @@ int SceneObject::OnEvent(const EventRecord* rec) {
     case EVENT_DRAG:
     case EVENT_DRAG_MOVE:
       if (rec->param2 != 0) {
-        PointerDelta d;
-        std::memcpy(&d, reinterpret_cast<const void*>(rec->param2), sizeof d);
-        MoveBy(static_cast<double>(d.dx), static_cast<double>(d.dy));
+        const auto* mouse = reinterpret_cast<const MouseState*>(rec->param2);
+        MoveBy(static_cast<double>(mouse->dx), static_cast<double>(mouse->dy));
         Update();
       }
       break;

@@ -11,6 +11,7 @@
 
 #include "engine/game_core.h"
 #include "engine/image_ref.h"
+#include "engine/input_module_events.h"
 
 namespace {
 
@@ -299,8 +300,12 @@ TEST_F(SceneObjectTest, EventsAndDragging) {
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(sub->code, EVENT_DRAG_MOVE);
   EXPECT_EQ(sub->target, target->GetId());
-  const int32_t mouse[16] = {50, 60, 3, -2};  // x, y, dx, dy, then the rest of the state
-  target->OnEvent(MakeEventRecord(&rec, target->GetId(), EVENT_DRAG_MOVE, 0, reinterpret_cast<std::intptr_t>(mouse)));
+  MouseState mouse;
+  mouse.x = 50;
+  mouse.y = 60;
+  mouse.dx = 3;
+  mouse.dy = -2;
+  target->OnEvent(MakeEventRecord(&rec, target->GetId(), EVENT_DRAG_MOVE, 0, reinterpret_cast<std::intptr_t>(&mouse)));
   EXPECT_EQ(target->GetX(), 13);
   EXPECT_EQ(target->GetY(), 8);
   target->SetDraggable(false);
