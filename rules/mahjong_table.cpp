@@ -356,29 +356,25 @@ int CMahjongTable::GetTileStatus(int id) const {
   return i >= 0 ? wall_[i].status : WALL_NOT_IN_WALL;
 }
 
-int CMahjongTable::SetTileStatus(int id, int status) {
-  int old = WALL_NOT_IN_WALL;
+// Sets one field of every wall record of the id; gives the first record's
+// old value, or none when the id is not in the wall.
+int CMahjongTable::SetWallField(int id, int32_t WallTile::*field, int value, int none) {
+  int old = none;
   bool first = true;
   for (auto& t : wall_) {
     if (t.id != id || id < 0) continue;
-    if (first) old = t.status;
+    if (first) old = t.*field;
     first = false;
-    t.status = status;
+    t.*field = value;
   }
   return old;
 }
 
-int CMahjongTable::SetTileOwner(int id, int owner) {
-  int old = -1;
-  bool first = true;
-  for (auto& t : wall_) {
-    if (t.id != id || id < 0) continue;
-    if (first) old = t.owner;
-    first = false;
-    t.owner = owner;
-  }
-  return old;
+int CMahjongTable::SetTileStatus(int id, int status) {
+  return SetWallField(id, &WallTile::status, status, WALL_NOT_IN_WALL);
 }
+
+int CMahjongTable::SetTileOwner(int id, int owner) { return SetWallField(id, &WallTile::owner, owner, -1); }
 
 int CMahjongTable::MoveHeldTile(int id, int newOwner) {
   const int i = FindWallIndex(id);

@@ -394,6 +394,10 @@ class CMahjongTable : public CGameTable {
   int CalcHuAmong(int source, int skip, int tile, int kind, int losing);
   void ApplySuitHook(int chair, HuResult& hu, std::array<int, 5>& table) const;
   int MeldCount(int chair) const;
+  int SetWallField(int id, int32_t WallTile::*field, int value, int none);
+  bool IsThrownClaimValid(const ClaimRequest& request, int ownIds) const;
+  void MeldThrownTile(const ClaimRequest& request, int ownIds, int ownStatus, int claimedStatus,
+                      std::array<std::vector<MeldUnit>, kChairs>& melds);
 
   int32_t dice_[4] = {};
   int tileCount_;

@@ -281,20 +281,39 @@ int CMahjongTable::PrepareHuCounts(int, const TileCounts& source, int, int, Tile
 
 // The handlers act only on a request whose tiles are where its check found
 // them; any other request is refused (-1) without a change.
-int CMahjongTable::OnPeng(const ClaimRequest& r) {
-  if (!MjChair(r.chair) || !MjChair(r.source) || r.chair == r.source || !IsThrownBy(r.tile, r.source) ||
-      r.ids[0] < 0 || r.ids[1] < 0 || !HoldsTiles(r.chair, r.ids.data(), 2))
-    return -1;
-  replacementStreak_ = 0;
+bool CMahjongTable::IsThrownClaimValid(const ClaimRequest& r, int n) const {
+  if (!MjChair(r.chair) || !MjChair(r.source) || r.chair == r.source || !IsThrownBy(r.tile, r.source))
+    return false;
+  for (int i = 0; i < n; ++i)
+    if (r.ids[static_cast<size_t>(i)] < 0) return false;
+  return HoldsTiles(r.chair, r.ids.data(), n) != 0;
+}
+
+// A peng, chi or kong on the thrown tile: the claimer's n own ids and the
+// claimed tile take their statuses and become a meld with the claimed tile
+// after the own ids; the tile leaves the thrower's discards and the own ids
+// the claimer's counts.
+void CMahjongTable::MeldThrownTile(const ClaimRequest& r, int n, int ownStatus, int claimedStatus,
+                                   std::array<std::vector<MeldUnit>, kChairs>& melds) {
   ClearRobKongState();
   ClearClaimOptions();
-  SetTileStatus(r.ids[0], WALL_PENG_OWN);
-  SetTileStatus(r.ids[1], WALL_PENG_OWN);
-  SetTileStatus(r.tile, WALL_PENG_CLAIMED);
-  pengs_[r.chair].push_back(MeldUnit{{r.ids[0], r.ids[1], r.tile, -1}, r.source, {}});
+  MeldUnit unit{{-1, -1, -1, -1}, r.source, {}};
+  for (int i = 0; i < n; ++i) {
+    const int id = r.ids[static_cast<size_t>(i)];
+    SetTileStatus(id, ownStatus);
+    unit.ids[static_cast<size_t>(i)] = id;
+  }
+  SetTileStatus(r.tile, claimedStatus);
+  unit.ids[static_cast<size_t>(n)] = r.tile;
+  melds[static_cast<size_t>(r.chair)].push_back(unit);
   RemoveDiscard(r.source, r.tile);
-  DecCountOfId(r.chair, r.ids[0]);
-  DecCountOfId(r.chair, r.ids[1]);
+  for (int i = 0; i < n; ++i) DecCountOfId(r.chair, r.ids[static_cast<size_t>(i)]);
+}
+
+int CMahjongTable::OnPeng(const ClaimRequest& r) {
+  if (!IsThrownClaimValid(r, 2)) return -1;
+  replacementStreak_ = 0;
+  MeldThrownTile(r, 2, WALL_PENG_OWN, WALL_PENG_CLAIMED, pengs_);
   SetPhaseAfterPeng();
   SetTurnToClaimer(r.chair);
   ++givenPengs_[r.source][r.chair];
@@ -303,19 +322,9 @@ int CMahjongTable::OnPeng(const ClaimRequest& r) {
 }
 
 int CMahjongTable::OnChi(const ClaimRequest& r) {
-  if (!MjChair(r.chair) || !MjChair(r.source) || r.chair == r.source || !IsThrownBy(r.tile, r.source) ||
-      r.ids[0] < 0 || r.ids[1] < 0 || !HoldsTiles(r.chair, r.ids.data(), 2))
-    return -1;
+  if (!IsThrownClaimValid(r, 2)) return -1;
   replacementStreak_ = 0;
-  ClearRobKongState();
-  ClearClaimOptions();
-  SetTileStatus(r.ids[0], WALL_CHI_OWN);
-  SetTileStatus(r.ids[1], WALL_CHI_OWN);
-  SetTileStatus(r.tile, WALL_CHI_CLAIMED);
-  chis_[r.chair].push_back(MeldUnit{{r.ids[0], r.ids[1], r.tile, -1}, r.source, {}});
-  RemoveDiscard(r.source, r.tile);
-  DecCountOfId(r.chair, r.ids[0]);
-  DecCountOfId(r.chair, r.ids[1]);
+  MeldThrownTile(r, 2, WALL_CHI_OWN, WALL_CHI_CLAIMED, chis_);
   SetPhaseAfterChi();
   SetTurnToClaimer(r.chair);
   ++givenChis_[r.source][r.chair];
@@ -324,17 +333,9 @@ int CMahjongTable::OnChi(const ClaimRequest& r) {
 }
 
 int CMahjongTable::OnMnGang(const ClaimRequest& r) {
-  if (!MjChair(r.chair) || !MjChair(r.source) || r.chair == r.source || !IsThrownBy(r.tile, r.source) ||
-      r.ids[0] < 0 || r.ids[1] < 0 || r.ids[2] < 0 || !HoldsTiles(r.chair, r.ids.data(), 3))
-    return -1;
+  if (!IsThrownClaimValid(r, 3)) return -1;
   ++replacementStreak_;
-  ClearRobKongState();
-  ClearClaimOptions();
-  for (int id : r.ids) SetTileStatus(id, WALL_KONG_OWN);
-  SetTileStatus(r.tile, WALL_KONG_CLAIMED);
-  mnGangs_[r.chair].push_back(MeldUnit{{r.ids[0], r.ids[1], r.ids[2], r.tile}, r.source, {}});
-  RemoveDiscard(r.source, r.tile);
-  for (int id : r.ids) DecCountOfId(r.chair, id);
+  MeldThrownTile(r, 3, WALL_KONG_OWN, WALL_KONG_CLAIMED, mnGangs_);
   SetPhaseAfterGang(r.chair);
   SetTurnAfterGang(r.chair);
   ++givenKongs_[r.source][r.chair];
