@@ -4,12 +4,19 @@
 // (ZORP_UPDATE_GOLDEN=1 rewrites it).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/canvas_object.h"
 #include "engine/font_render.h"
+#include "engine/game_core.h"
+#include "engine/object_module.h"
+#include "engine/paint_module.h"
+#include "engine/resource_module.h"
 #include "platform/png_file.h"
 
 namespace {
@@ -411,6 +418,33 @@ TEST_F(CanvasTextTest, PlainTextDrawsTagsAsTextAndKeepsTheRenderersStyle) {
   EXPECT_EQ(after.size, before.size);
   // Measuring takes the canvas's style too.
   EXPECT_EQ(plain.MeasureText("ab", 100), 12);
+}
+
+// A registered canvas hands its record to the paint module; once the paint
+// module is unloaded (it goes before the object module at shutdown) the
+// canvas frees its own, so nothing leaks either way.
+TEST(CanvasOwnershipTest, RecordsAreFreedWithOrWithoutThePaintModule) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(testing::TempDir()) / ("canvas_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  setenv("ZORP_HOME", dir.c_str(), 1);
+  {
+    GameCore core;
+    core.Init(nullptr);
+    ASSERT_EQ(core.LoadModule(new ResourceModule, true, false), ORBILON_RETURN_SUCCESS);
+    auto* objects = new ObjectModule;
+    ASSERT_EQ(core.LoadModule(objects, true, false), ORBILON_RETURN_SUCCESS);
+    HeadlessPresenter screen;
+    ASSERT_EQ(core.LoadModule(new GdiPaintModule(&screen), true, true), ORBILON_RETURN_SUCCESS);
+    CanvasObject* removed = objects->CreateCanvas(8, 8, kMagenta, nullptr);
+    CanvasObject* kept = objects->CreateCanvas(8, 8, 0xFFFFFF, nullptr);
+    ASSERT_NE(removed, nullptr);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetRenderer(), &objects->GetFontRender());
+    objects->RemoveObject(removed->GetId());
+    core.UnloadAllModules();
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
