@@ -26,6 +26,16 @@ uint32_t CQmtBuffer::Grow(uint32_t size) {
   return capacity_;
 }
 
+namespace {
+
+// length + n as a buffer size; a sum past 32 bits cannot be held.
+uint32_t GrownSize(uint32_t length, uint32_t n) {
+  if (n > 0xFFFFFFFFu - length) throw std::bad_alloc();
+  return length + n;
+}
+
+}  // namespace
+
 uint32_t CQmtBuffer::Reserve(uint32_t size) {
   if (size <= GetLength()) return 0;
   return Grow(size);
@@ -33,7 +43,7 @@ uint32_t CQmtBuffer::Reserve(uint32_t size) {
 
 uint32_t CQmtBuffer::Append(const void* source, uint32_t n) {
   if (n == 0) return 0;
-  Grow(GetLength() + n);
+  Grow(GrownSize(GetLength(), n));
   std::memcpy(end_, source, n);
   end_ += n;
   return n;
@@ -42,7 +52,7 @@ uint32_t CQmtBuffer::Append(const void* source, uint32_t n) {
 uint32_t CQmtBuffer::Prepend(const void* source, uint32_t n) {
   if (n == 0) return 0;
   const uint32_t length = GetLength();
-  Grow(length + n);
+  Grow(GrownSize(length, n));
   std::memmove(begin_ + n, begin_, length);
   std::memcpy(begin_, source, n);
   end_ += n;

@@ -16,6 +16,8 @@ class CQmtBuffer {
   uint8_t* GetAt(uint32_t offset) { return begin_ + offset; }
   const uint8_t* GetAt(uint32_t offset) const { return begin_ + offset; }
 
+  // Append and Prepend throw std::bad_alloc when the block cannot grow
+  // (also when the new length would not fit 32 bits).
   uint32_t Append(const void* source, uint32_t n);
   uint32_t Prepend(const void* source, uint32_t n);
   // Copies out and removes up to n bytes from the front; 0 when n exceeds the capacity.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <vector>
 
 namespace {
@@ -50,6 +51,17 @@ TEST(QmtBufferTest, ReadPastTheEndAndAboveTheCapacity) {
   EXPECT_EQ(b.Consume(5000), 0u);
   EXPECT_EQ(b.Consume(500), 2u);
   EXPECT_EQ(b.GetLength(), 0u);
+}
+
+TEST(QmtBufferTest, SizesPast32BitsAreRefusedUntouched) {
+  CQmtBuffer b;
+  b.Append("abc", 3);
+  const char small[4] = "xyz";
+  // length + n wraps a 32-bit word: nothing may be copied past the block.
+  EXPECT_THROW(b.Append(small, 0xFFFFFFFEu), std::bad_alloc);
+  EXPECT_THROW(b.Prepend(small, 0xFFFFFFFEu), std::bad_alloc);
+  EXPECT_EQ(b.GetLength(), 3u);
+  EXPECT_EQ(std::memcmp(b.GetAt(0), "abc", 3), 0);
 }
 
 TEST(QmtSplitStringTest, TableOfCases) {
