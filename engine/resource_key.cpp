@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/text.h"
+
 uint32_t RSHash(std::string_view text) {
   uint32_t a = 63689, h = 0;
   const uint32_t b = 378551;
@@ -110,20 +112,34 @@ uint32_t GetResourceClass(uint32_t extensionHash) {
 
 namespace {
 
+// The file name of a GBK path: a trail byte of a two-byte character may be
+// 0x5C, which is not a separator there.
 std::string_view FileName(std::string_view path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  size_t start = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (platform::IsGbkLead(path[i]) && i + 1 < path.size()) {
+      ++i;
+      continue;
+    }
+    if (path[i] == '/' || path[i] == '\\') start = i + 1;
+  }
+  return path.substr(start);
 }
 
 }  // namespace
 
 std::string ResourceFileExtension(std::string_view path) {
   const std::string_view name = FileName(path);
-  const size_t dot = name.rfind('.');
+  const size_t dot = name.rfind('.');  // '.' is never a trail byte
   if (dot == std::string_view::npos) return {};
   std::string ext(name.substr(dot));
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (size_t i = 0; i < ext.size(); ++i) {
+    if (platform::IsGbkLead(ext[i])) {
+      ++i;  // trail bytes keep their case
+    } else if (ext[i] >= 'A' && ext[i] <= 'Z') {
+      ext[i] = static_cast<char>(ext[i] - 'A' + 'a');
+    }
+  }
   return ext;
 }
 

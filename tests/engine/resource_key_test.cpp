@@ -54,6 +54,10 @@ TEST(ResourceKey, ClassSuffixes) {
   EXPECT_EQ(ResourceKeyForFile("x.BMP"), ResourceKeyForFile("x.bmp"));
   EXPECT_NE(ResourceKeyForFile("X.bmp"), ResourceKeyForFile("x.bmp"));
   EXPECT_EQ(ResourceKeyForFile("dir/file.png", "alias"), MakeResourceKey("alias.imge"));
+  // GBK trail bytes 0x5C ('\\') and 0x41 ('A') are parts of characters, not
+  // separators or letters: "\x81\x5C" and "\x81\x41" are two characters.
+  EXPECT_EQ(ResourceFileTitle("skin\\\x81\x5C.png"), "\x81\x5C");
+  EXPECT_EQ(ResourceFileExtension("a.\x81\x41" "B"), ".\x81\x41" "b");
 }
 
 TEST(ResourceKey, ClassTable) {
