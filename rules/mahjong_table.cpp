@@ -681,38 +681,24 @@ int CMahjongTable::OnBankerBid(const BidRequest& req, int* done) {
   ++bidCount_;
   bool over = false;
   const int n = std::min(chairCount_, bidCount_);
-  if (options_ & kOptLowBid) {
-    if (!req.pass && req.value <= lowBid_) {
-      banker_ = req.chair;
-      currentBid_ = req.value;
-      over = true;
-    } else if ((options_ & kOptAllBid) && bidCount_ >= chairCount_) {
-      over = true;
-      bool any = false;
-      for (int i = 0; i < n; ++i) {
-        if (bids_[i].pass || bids_[i].value > currentBid_) continue;
-        currentBid_ = bids_[i].value;
-        banker_ = bids_[i].chair;
-        any = true;
-      }
-      if (!any) currentBid_ = defaultBid_;
+  // In the low-bid mode the lowest bid wins, else the highest; a bid at the
+  // mode's limit ends the bidding at once.
+  const bool low = (options_ & kOptLowBid) != 0;
+  const auto atLeast = [low](int value, int than) { return low ? value <= than : value >= than; };
+  if (!req.pass && atLeast(req.value, low ? lowBid_ : highBid_)) {
+    banker_ = req.chair;
+    currentBid_ = req.value;
+    over = true;
+  } else if ((options_ & kOptAllBid) && bidCount_ >= chairCount_) {
+    over = true;
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+      if (bids_[i].pass || !atLeast(bids_[i].value, currentBid_)) continue;
+      currentBid_ = bids_[i].value;
+      banker_ = bids_[i].chair;
+      any = true;
     }
-  } else {
-    if (!req.pass && req.value >= highBid_) {
-      banker_ = req.chair;
-      currentBid_ = req.value;
-      over = true;
-    } else if ((options_ & kOptAllBid) && bidCount_ >= chairCount_) {
-      over = true;
-      bool any = false;
-      for (int i = 0; i < n; ++i) {
-        if (bids_[i].pass || bids_[i].value < currentBid_) continue;
-        currentBid_ = bids_[i].value;
-        banker_ = bids_[i].chair;
-        any = true;
-      }
-      if (!any) currentBid_ = defaultBid_;
-    }
+    if (!any) currentBid_ = defaultBid_;
   }
   if (done) *done = over;
   if (!over) SetCurrentChair(NextChair(turnChair_));

@@ -246,4 +246,24 @@ TEST(MahjongBids, HighBidWinsAtOnce) {
   EXPECT_EQ(t.Team(0), 1);
 }
 
+TEST(MahjongBids, LowBidModeKeepsTheLowestBid) {
+  TableRuleParams p;
+  p.options |= kOptAllBid | kOptLowBid;
+  TestMahjongTable t(p);
+  t.Lay({}, 0, 0x10);
+  int done = 0;
+  const BidRequest bids[] = {{0, 0, 0, 0, 0, 150}, {0, 0, 0, 3, 1, 10}, {0, 0, 0, 2, 0, 80}, {0, 0, 0, 1, 0, 90}};
+  for (const BidRequest& b : bids) t.OnBankerBid(b, &done);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(t.Banker(), 2);
+  EXPECT_EQ(t.CurrentBid(), 80);
+  // A bid at the low limit ends the bidding at once.
+  TestMahjongTable u(p);
+  u.Lay({}, 0, 0x10);
+  u.OnBankerBid(BidRequest{0, 0, 0, 3, 0, 0}, &done);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(u.Banker(), 3);
+  EXPECT_EQ(u.CurrentBid(), 0);
+}
+
 }  // namespace
