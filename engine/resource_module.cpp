@@ -12,7 +12,9 @@
 namespace {
 
 // Paths are GBK text with '\' or '/'; the file system wants UTF-8 and '/'.
-std::string NativePath(const char* path) { return platform::GbkToUtf8(platform::ToNativePath(path)); }
+// Converted to UTF-8 first, so that a GBK trail byte 0x5C stays part of its
+// character.
+std::string NativePath(const char* path) { return platform::ToNativePath(platform::GbkToUtf8(path)); }
 
 std::FILE* OpenRead(const char* path) { return std::fopen(NativePath(path).c_str(), "rb"); }
 

@@ -142,12 +142,14 @@ TEST_F(ResourceModuleTest, DirectoryAndMessages) {
   Write("skin/b.mid", "b");
   Write("skin/sub/c.png", "c");
   Write(platform::Utf8(u8"skin/牌.gif"), "tile");
+  Write(platform::Utf8(u8"skin/乗.bmp"), "trail 5C");  // GBK 81 5C
   const std::string folder = (dir_ / "skin").string();
-  EXPECT_EQ(m_.OnMessage(MSG_ADD_RESOURCE_DIRECTORY, reinterpret_cast<std::intptr_t>(folder.c_str()), 0), 3);
+  EXPECT_EQ(m_.OnMessage(MSG_ADD_RESOURCE_DIRECTORY, reinterpret_cast<std::intptr_t>(folder.c_str()), 0), 4);
   EXPECT_TRUE(m_.Exists(MakeResourceKey("a.imge")));
   EXPECT_TRUE(m_.Exists(MakeResourceKey("b.sound")));
   EXPECT_FALSE(m_.Exists(MakeResourceKey("c.imge")));
   EXPECT_EQ(Text(m_.GetResource(MakeResourceKey("牌.imge"))), "tile");
+  EXPECT_EQ(Text(m_.GetResource(MakeResourceKey("\x81\x5C.imge"))), "trail 5C");
   const std::string pack = kPacks + "skin_b.obr";
   EXPECT_EQ(m_.OnMessage(MSG_LOAD_RESOURCE_PACK, reinterpret_cast<std::intptr_t>(pack.c_str()), 0), 3);
   const std::string file = Write("x.ogg", "x");
