@@ -9,6 +9,7 @@
 #include <string>
 
 #include "rules/random.h"
+#include "rules/support/bout_settings.h"
 
 namespace {
 
@@ -41,16 +42,6 @@ TablePlayer* MakePlayer(int chair, int score = 500, int silver = 10000) {
   p->score = score;
   p->silver = silver;
   return p;
-}
-
-BoutSettings OpenSettings() {
-  BoutSettings s;
-  s.minScore = -1000000;
-  s.maxScore = 1000000;
-  s.maxPlayerBouts = 1000;
-  s.maxTableBouts = 1000;
-  s.baseScore = 10;
-  return s;
 }
 
 void Seat(CGameTable& t, int except = -1) {
@@ -135,7 +126,7 @@ TEST(GameTableStart, EachRefusalFromASeatState) {
       t.AddPlayer(p);
       t.SetUserFlags(c, 4);  // a silver bout
     }
-    BoutSettings s = OpenSettings();
+    BoutSettings s = OpenSettings(10);
     s.minSilver = 5000;
     s.maxTableBouts = k.maxTableBouts;
     int chair = -7;
@@ -156,7 +147,7 @@ TEST(GameTableStart, BoutCountsRaisedUntilTheRefusingChair) {
   CGameTable t(1, 0, 1, 4, 0, 0);
   Seat(t);
   t.Seat(1)->boutCount = 5;
-  BoutSettings s = OpenSettings();
+  BoutSettings s = OpenSettings(10);
   s.maxPlayerBouts = 5;
   int chair = -1;
   EXPECT_EQ(t.StartBout(&chair, s), kStartPlayerBouts);
@@ -173,7 +164,7 @@ TEST(GameTableStart, ReadyCountModeMarksTheOthersAway) {
     t.SetChairFlags(0, kChairFlagReadyStart);
     t.SetChairReady(0);
     t.SetChairReady(2);
-    BoutSettings s = OpenSettings();
+    BoutSettings s = OpenSettings(10);
     s.minReadyPlayers = minimum;
     int chair = 0;
     const int r = t.StartBout(&chair, s);
@@ -325,7 +316,7 @@ TEST(GameTableResult, SilverSettlementFromPointsBalancesWithFees) {
     ProbeTable t;
     Seat(t);
     for (int c = 0; c < 4; ++c) t.SetUserFlags(c, 4);
-    BoutSettings s = OpenSettings();
+    BoutSettings s = OpenSettings(10);
     s.depositMultiplier = 1;
     s.feeMode = mode;
     s.tableFeeRate = 1;

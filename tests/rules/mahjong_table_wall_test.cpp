@@ -9,18 +9,9 @@
 #include "platform/paths.h"
 #include "rules/mahjong_table_fixture.h"
 #include "rules/random.h"
+#include "rules/support/bout_settings.h"
 
 namespace {
-
-BoutSettings OpenSettings() {
-  BoutSettings s;
-  s.minScore = -1000000;
-  s.maxScore = 1000000;
-  s.maxPlayerBouts = 1000;
-  s.maxTableBouts = 1000;
-  s.baseScore = 1;
-  return s;
-}
 
 void SeatFour(CGameTable& t) {
   for (int c = 0; c < 4; ++c) {
@@ -47,7 +38,7 @@ TEST(MahjongWall, SeededBoutDealsFourteenAndThirteen) {
   CMahjongTable t{TableRuleParams{}};
   SeatFour(t);
   int chair = 0;
-  ASSERT_EQ(t.StartBout(&chair, OpenSettings()), 1);
+  ASSERT_EQ(t.StartBout(&chair, OpenSettings(1)), 1);
   ASSERT_EQ(t.Wall().size(), 144u);
   std::vector<int> ids;
   for (const auto& w : t.Wall()) ids.push_back(w.id);
@@ -71,7 +62,7 @@ TEST(MahjongWall, HeadAndTailDrawsMeetWithoutOverlap) {
     CMahjongTable t{TableRuleParams{}};
     SeatFour(t);
     int chair = 0;
-    ASSERT_EQ(t.StartBout(&chair, OpenSettings()), 1);
+    ASSERT_EQ(t.StartBout(&chair, OpenSettings(1)), 1);
     std::set<int> drawn;
     int draws = 0;
     for (int k = 0; !t.IsWallExhausted(); ++k) {
@@ -138,7 +129,7 @@ TEST(MahjongWall, StartInfoWithoutJokers) {
   CMahjongTable t{TableRuleParams{}};
   SeatFour(t);
   int chair = 0;
-  ASSERT_EQ(t.StartBout(&chair, OpenSettings()), 1);
+  ASSERT_EQ(t.StartBout(&chair, OpenSettings(1)), 1);
   std::array<uint8_t, CMahjongTable::kStartInfoSize> info{};
   ASSERT_EQ(t.FillStartData(info, 0, 0), 1);
   EXPECT_EQ(GetRecordWord(info, 32), 1);
@@ -161,7 +152,7 @@ TEST(MahjongTestDeck, AWrittenDeckIsDealtAsWritten) {
   CMahjongTable t{TableRuleParams{}};
   SeatFour(t);
   int chair = 0;
-  ASSERT_EQ(t.StartBout(&chair, OpenSettings()), 1);
+  ASSERT_EQ(t.StartBout(&chair, OpenSettings(1)), 1);
   for (int i = 0; i < 144; ++i) ASSERT_EQ(t.Wall()[i].id, 143 - i);
   int v = 5;
   EXPECT_EQ(t.LoadOrSaveTestValue("Banker", v), 0);  // read back, default 0

@@ -12,6 +12,7 @@
 #include "rules/mahjong_table_fixture.h"
 #include "rules/random.h"
 #include "rules/rules_kit.h"
+#include "rules/support/bout_settings.h"
 #include "rules/support/zorp_test_table.h"
 
 namespace {
@@ -146,16 +147,6 @@ BoutLog PlayBout(ZorpTestTable& t) {
   }
   t.SetBoutModeDraw();
   return log;
-}
-
-BoutSettings OpenSettings() {
-  BoutSettings s;
-  s.minScore = -1000000;
-  s.maxScore = 1000000;
-  s.maxPlayerBouts = 1000;
-  s.maxTableBouts = 1000;
-  s.baseScore = 2;
-  return s;
 }
 
 void SeatFour(CGameTable& t) {
@@ -349,7 +340,7 @@ TEST(ZorpBout, SeededBoutsSettleToZeroAndFillTheirRecords) {
     ZorpTestTable t;
     SeatFour(t);
     int chair = -1;
-    ASSERT_EQ(t.StartBout(&chair, OpenSettings()), 1);
+    ASSERT_EQ(t.StartBout(&chair, OpenSettings(2)), 1);
     ASSERT_EQ(t.IsWallComplete(), 1);
     for (int c = 0; c < 4; ++c) EXPECT_LT(t.FindFlowerInHand(c), 0) << "flowers replaced after the deal";
     ExpectStartAndTableData(t, static_cast<int>(seed % 4));
