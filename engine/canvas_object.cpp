@@ -332,55 +332,44 @@ void CanvasObject::DrawThreeSliceV(const ImageInfo* top, const ImageInfo* middle
   }
 }
 
-void CanvasObject::DrawSlicedV(ImageInfo info) {
+void CanvasObject::DrawSliced(const ImageInfo& info, bool vertical) {
   if (info.record == nullptr) return;
-  const int H = BufferHeight();
-  const int IH = info.height;
-  const int cap = (IH + 1) / 2 + info.record->hotSpotY;
-  const int RH = info.record->height;
-  const auto piece = [&](int from, int rows, int at, int height) {
-    if (rows <= 0 || height <= 0) return;
+  // Along the cut: the canvas's extent, the descriptor's, the record's and the hot spot.
+  const int C = vertical ? BufferHeight() : BufferWidth();
+  const int I = vertical ? info.height : info.width;
+  const int R = vertical ? info.record->height : info.record->width;
+  const int cap = (I + 1) / 2 + (vertical ? info.record->hotSpotY : info.record->hotSpotX);
+  // Source lines from..from+count-1 drawn at `at`, `extent` long; pieces run
+  // the full canvas across the cut.
+  const auto piece = [&](int from, int count, int at, int extent) {
+    if (count <= 0 || extent <= 0) return;
     ImageInfo part = info;
-    part.sourceY = info.sourceY + std::max(from, 0);
-    part.height = rows;
-    DrawImage(&part, 0, at, 0, height, 0, 1.0);
+    if (vertical) {
+      part.sourceY = info.sourceY + std::max(from, 0);
+      part.height = count;
+      DrawImage(&part, 0, at, 0, extent, 0, 1.0);
+    } else {
+      part.sourceX = info.sourceX + std::max(from, 0);
+      part.width = count;
+      DrawImage(&part, at, 0, extent, 0, 0, 1.0);
+    }
   };
-  if (2 * cap < H) {
+  if (2 * cap < C) {
     piece(0, cap, 0, cap);
-    piece(cap, RH - 2 * cap, cap, H - 2 * cap);
-    piece(IH - cap, cap, H - cap, cap);
+    piece(cap, R - 2 * cap, cap, C - 2 * cap);
+    piece(I - cap, cap, C - cap, cap);
   } else {
-    const int t = (H + 1) / 2, r = H - t;
+    const int t = (C + 1) / 2, r = C - t;
     piece(0, t, 0, t);
-    // The lower half starts where the upper one ends, so an odd height
-    // leaves no empty row at the bottom.
-    piece(IH - r, r, t, r);
+    // The second half starts where the first one ends, so an odd extent
+    // leaves no empty line at the end.
+    piece(I - r, r, t, r);
   }
 }
 
-void CanvasObject::DrawSlicedH(ImageInfo info) {
-  if (info.record == nullptr) return;
-  const int W = BufferWidth();
-  const int IW = info.width;
-  const int cap = (IW + 1) / 2 + info.record->hotSpotX;
-  const int RW = info.record->width;
-  const auto piece = [&](int from, int cols, int at, int width) {
-    if (cols <= 0 || width <= 0) return;
-    ImageInfo part = info;
-    part.sourceX = info.sourceX + std::max(from, 0);
-    part.width = cols;
-    DrawImage(&part, at, 0, width, 0, 0, 1.0);
-  };
-  if (2 * cap < W) {
-    piece(0, cap, 0, cap);
-    piece(cap, RW - 2 * cap, cap, W - 2 * cap);
-    piece(IW - cap, cap, W - cap, cap);
-  } else {
-    const int t = (W + 1) / 2, r = W - t;
-    piece(0, t, 0, t);
-    piece(IW - r, r, t, r);
-  }
-}
+void CanvasObject::DrawSlicedV(ImageInfo info) { DrawSliced(info, true); }
+
+void CanvasObject::DrawSlicedH(ImageInfo info) { DrawSliced(info, false); }
 
 void CanvasObject::FitHeightToText(const char* text, int width) {
   const int h = MeasureText(text, width);

@@ -107,6 +107,8 @@ class CanvasObject : public SceneObject {
   // false when nothing of it is left.
   bool CutRect(int x0, int y0, int x1, int y1, int& left, int& top, int& right, int& bottom) const;
   void MarkChanged() { image_.MarkChanged(); }
+  // One picture in three pieces along the height or the width.
+  void DrawSliced(const ImageInfo& info, bool vertical);
   // The width DrawTextCentred gives a text in the canvas's style.
   int CentredWidth(const char* text) const;
   // Runs a renderer call with the canvas's style under the renderer's lock.

@@ -190,16 +190,32 @@ void InputModule::OnMouseWheel(int x, int y, int delta, uint32_t flags) {
   else if (delta > 0) PostPair(EVENT_WHEEL_UP, state_.focus);
 }
 
+bool InputModule::PointerMessage(int& x, int& y, uint32_t set, uint32_t clear) {
+  if (!inputEnabled_) return false;
+  ToViewPoint(x, y);
+  state_.flags |= set;
+  state_.flags &= ~(clear | MOUSE_RESTING);
+  return true;
+}
+
+void InputModule::ReleaseButton(int x, int y, int upCode, int clickCode) {
+  PostObjectEvent(upCode, listener_);
+  PostObjectEvent(EVENT_BUTTON_RELEASED, listener_);
+  PostObjectEvent(upCode, state_.hovered);
+  // A click needs only that the release lies inside the object hovered at the press.
+  if (HitTestObject(x, y, state_.hovered)) {
+    PostObjectEvent(clickCode, state_.hovered);
+    PostObjectEvent(EVENT_BUTTON_RELEASED, state_.hovered);
+  }
+}
+
 void InputModule::OnLButtonDown(int x, int y, uint32_t flags) {
   (void)flags;
   if (!firstInputSent_) {
     PostPair(EVENT_FIRST_INPUT, state_.hovered);
     firstInputSent_ = true;
   }
-  if (!inputEnabled_) return;
-  ToViewPoint(x, y);
-  state_.flags |= MOUSE_LBUTTON;
-  state_.flags &= ~static_cast<uint32_t>(MOUSE_RESTING);
+  if (!PointerMessage(x, y, MOUSE_LBUTTON, 0)) return;
   // Run time stamps, so double clicks are measured at the run's granularity.
   const uint32_t now = GetLastRunTime();
   if (pressPending_ && now - pressTime_ < doubleClickTime_ && x == pressX_ && y == pressY_) {
@@ -220,25 +236,14 @@ void InputModule::OnLButtonDown(int x, int y, uint32_t flags) {
 
 void InputModule::OnLButtonUp(int x, int y, uint32_t flags) {
   (void)flags;
-  if (!inputEnabled_) return;
-  ToViewPoint(x, y);
-  state_.flags &= ~static_cast<uint32_t>(MOUSE_LBUTTON | MOUSE_RESTING);
-  PostObjectEvent(EVENT_LBUTTON_UP, listener_);
-  PostObjectEvent(EVENT_BUTTON_RELEASED, listener_);
-  PostObjectEvent(EVENT_LBUTTON_UP, state_.hovered);
-  // A click needs only that the release lies inside the object hovered at the press.
-  if (HitTestObject(x, y, state_.hovered)) {
-    PostObjectEvent(EVENT_CLICK, state_.hovered);
-    PostObjectEvent(EVENT_BUTTON_RELEASED, state_.hovered);
-  }
+  if (!PointerMessage(x, y, 0, MOUSE_LBUTTON)) return;
+  ReleaseButton(x, y, EVENT_LBUTTON_UP, EVENT_CLICK);
   UpdateHover(x, y);
 }
 
 void InputModule::OnLButtonDblClk(int x, int y, uint32_t flags) {
   (void)flags;
-  if (!inputEnabled_) return;
-  ToViewPoint(x, y);
-  state_.flags &= ~static_cast<uint32_t>(MOUSE_LBUTTON | MOUSE_RESTING);
+  if (!PointerMessage(x, y, 0, MOUSE_LBUTTON)) return;
   for (const int target : {listener_, state_.hovered}) {
     PostObjectEvent(EVENT_DOUBLE_CLICK, target);
     PostObjectEvent(EVENT_LBUTTON_DOWN, target);
@@ -247,42 +252,24 @@ void InputModule::OnLButtonDblClk(int x, int y, uint32_t flags) {
 
 void InputModule::OnRButtonDown(int x, int y, uint32_t flags) {
   (void)flags;
-  if (!inputEnabled_) return;
-  ToViewPoint(x, y);
-  state_.flags |= MOUSE_RBUTTON;
-  state_.flags &= ~static_cast<uint32_t>(MOUSE_RESTING);
-  PostPair(EVENT_RBUTTON_DOWN, state_.hovered);
+  if (PointerMessage(x, y, MOUSE_RBUTTON, 0)) PostPair(EVENT_RBUTTON_DOWN, state_.hovered);
 }
 
+// The next run's hover check brings the hover up to date.
 void InputModule::OnRButtonUp(int x, int y, uint32_t flags) {
   (void)flags;
-  if (!inputEnabled_) return;
-  ToViewPoint(x, y);
-  state_.flags &= ~static_cast<uint32_t>(MOUSE_RBUTTON | MOUSE_RESTING);
-  PostObjectEvent(EVENT_RBUTTON_UP, listener_);
-  PostObjectEvent(EVENT_BUTTON_RELEASED, listener_);
-  PostObjectEvent(EVENT_RBUTTON_UP, state_.hovered);
-  if (HitTestObject(x, y, state_.hovered)) {
-    PostObjectEvent(EVENT_RCLICK, state_.hovered);
-    PostObjectEvent(EVENT_BUTTON_RELEASED, state_.hovered);
-  }
+  if (PointerMessage(x, y, 0, MOUSE_RBUTTON)) ReleaseButton(x, y, EVENT_RBUTTON_UP, EVENT_RCLICK);
 }
 
+// Receivers tell a middle press from a release by the flag in the state copy.
 void InputModule::OnMButtonDown(int x, int y, uint32_t flags) {
   (void)flags;
-  if (!inputEnabled_) return;
-  ToViewPoint(x, y);
-  state_.flags |= MOUSE_MBUTTON;
-  state_.flags &= ~static_cast<uint32_t>(MOUSE_RESTING);
-  PostPair(EVENT_MBUTTON, state_.hovered);
+  if (PointerMessage(x, y, MOUSE_MBUTTON, 0)) PostPair(EVENT_MBUTTON, state_.hovered);
 }
 
 void InputModule::OnMButtonUp(int x, int y, uint32_t flags) {
   (void)flags;
-  if (!inputEnabled_) return;
-  ToViewPoint(x, y);
-  state_.flags &= ~static_cast<uint32_t>(MOUSE_MBUTTON | MOUSE_RESTING);
-  PostPair(EVENT_MBUTTON, state_.hovered);
+  if (PointerMessage(x, y, 0, MOUSE_MBUTTON)) PostPair(EVENT_MBUTTON, state_.hovered);
 }
 
 void InputModule::OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) {

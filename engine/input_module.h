@@ -99,6 +99,13 @@ class InputModule : public Module, public HostInput {
   ObjectModule* Objects();
   // Whether the object exists, is shown, visible and takes input.
   static bool TakesInput(SceneObject* obj);
+  // The common start of a pointer message: nothing while input is disabled,
+  // else the point is converted and the button bits set and cleared (the
+  // resting bit always).
+  bool PointerMessage(int& x, int& y, uint32_t set, uint32_t clear);
+  // The events of a left or right release, with the click when it lands on
+  // the hovered object.
+  void ReleaseButton(int x, int y, int upCode, int clickCode);
   // Posts to the listener and then to the given target.
   void PostPair(int code, int target);
   void ShowSystemCursor();
