@@ -163,8 +163,23 @@ std::vector<std::pair<std::string, std::string>> IniReadSection(const std::strin
   return out;
 }
 
+namespace {
+
+// Names and values that a line of the file can hold as they stand: a line
+// break would start new lines (other keys or sections) and a '=' in a key or
+// a ']' in a section name would be read back differently.
+bool Writable(std::string_view section, std::string_view key, std::string_view value) {
+  auto oneLine = [](std::string_view s) { return s.find_first_of("\r\n") == std::string_view::npos; };
+  return oneLine(section) && oneLine(key) && oneLine(value) &&
+         section.find(']') == std::string_view::npos && !Trim(key).empty() &&
+         key.find('=') == std::string_view::npos && Trim(key).front() != ';' && Trim(key).front() != '[';
+}
+
+}  // namespace
+
 bool IniWriteString(const std::string& path, std::string_view section, std::string_view key,
                     std::string_view value) {
+  if (!Writable(section, key, value)) return false;
   Document doc;
   Load(path, doc);
   std::string entry(key);

@@ -23,7 +23,9 @@ std::vector<std::pair<std::string, std::string>> IniReadSection(const std::strin
                                                                 std::string_view section);
 
 // Sets key to value, replacing the line that holds the key or adding one at the
-// end of the section (or a new section at the end); creates the file.
+// end of the section (or a new section at the end); creates the file. False,
+// with the file untouched, for a line break in any of the three, a ']' in the
+// section, or an empty key or one holding '=' or starting with ';' or '['.
 bool IniWriteString(const std::string& path, std::string_view section, std::string_view key,
                     std::string_view value);
 bool IniWriteInt(const std::string& path, std::string_view section, std::string_view key, int value);

@@ -77,4 +77,28 @@ TEST_F(IniTest, FirstWriteCreatesTheFile) {
   EXPECT_EQ(platform::IniReadInt(path_, "GAMESET", "Volume", -1), -1);
 }
 
+TEST_F(IniTest, WritesThatWouldAddLinesAreRefused) {
+  Write("[PROXY]\r\nUser=me\r\n");
+  const std::string before = Read();
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"PROXY", "User", "x\r\n[GAMESET]\r\nSound=0"},
+      {"PROXY", "User", "x\nPassword=1"},
+      {"PROXY\r\nEvil=1", "User", "x"},
+      {"PRO]XY", "User", "x"},
+      {"PROXY", "Us=er", "x"},
+      {"PROXY", "", "x"},
+      {"PROXY", "[X]", "x"},
+      {"PROXY", ";User", "x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(platform::IniWriteString(path_, c.section, c.key, c.value)) << c.section << "/" << c.key;
+  }
+  EXPECT_EQ(Read(), before);
+  EXPECT_EQ(platform::IniReadString(path_, "GAMESET", "Sound", "none"), "none");
+}
+
 }  // namespace
