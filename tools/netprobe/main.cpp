@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
   QmtKeyTable key = QmtDefaultPacketKey();
   if (!o.keyHex.empty()) {
     if (!QmtParseKeyHex(o.keyHex, key)) {
-      std::fprintf(stderr, "error: --key needs 32 to 256 hex digits\n");
+      std::fprintf(stderr, "netprobe: --key needs 32 to 256 hex digits\n%s", kUsage);
       return 64;
     }
   } else if (!o.ini.empty()) {
