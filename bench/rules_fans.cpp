@@ -3,6 +3,7 @@
 // one-suit hands with many readings.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -70,6 +71,44 @@ void BM_ClaimTestsPerThrowRandom(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(leaves), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ClaimTestsPerThrowRandom);
+
+// Most throws complete nobody's hand: random 13-tile hands from a shuffled
+// set of the 136 suited and honour tiles, tested with a fourteenth.
+void BM_ClaimTestsPerThrowNoHu(benchmark::State& state) {
+  std::mt19937 rng(777);
+  std::vector<ZorpScoreReport> hands;
+  int wins = 0;
+  while (hands.size() < 64) {
+    std::vector<int> deck;
+    for (int v : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24, 25, 26,
+                  27, 28, 29, 31, 32, 33, 34, 35, 36, 37})
+      for (int k = 0; k < 4; ++k) deck.push_back(v);
+    std::shuffle(deck.begin(), deck.end(), rng);
+    auto name = [](int v) { return std::to_string(v % 10) + "mspz"[v / 10]; };
+    std::string hand;
+    for (int i = 0; i < 13; ++i) hand += name(deck[i]);
+    ZorpScoreReport r = ScoreZorpHand("hand=" + hand + " win=" + name(deck[13]));
+    if (!r.ok) continue;
+    wins += r.hu;
+    hands.push_back(r);
+  }
+  size_t i = 0;
+  int64_t leaves = 0;
+  for (auto _ : state) {
+    for (int chair = 0; chair < 3; ++chair) {
+      const ZorpScoreReport& h = hands[(i + chair) % hands.size()];
+      CZorpHuSearch search(h.state);
+      HuResult hu;
+      benchmark::DoNotOptimize(search.CanHu(h.winTile, hu, HU_KIND_THROW));
+      leaves += search.LeavesSearched();
+    }
+    ++i;
+  }
+  state.counters["leaves/throw"] =
+      benchmark::Counter(static_cast<double>(leaves), benchmark::Counter::kAvgIterations);
+  state.counters["hu_share"] = static_cast<double>(wins) / static_cast<double>(hands.size());
+}
+BENCHMARK(BM_ClaimTestsPerThrowNoHu);
 
 void BM_OneSuitWorstCase(benchmark::State& state) {
   // Nine gates and a dense one-suit hand: many readings for every tile.

@@ -59,12 +59,12 @@ inline constexpr int32_t kMjRobConcealed = 0x4000000;
 inline constexpr int32_t kMjRob8000000 = 0x8000000;
 
 // Options bits the mahjong level reads.
-inline constexpr uint32_t kOptJokers = 0x1;
+inline constexpr uint32_t kOptJokers = KIT_OPT_JOKERS;
 inline constexpr uint32_t kOptJokerNext = 0x2;
-inline constexpr uint32_t kOptSubstitute = 0x4;
+inline constexpr uint32_t kOptSubstitute = KIT_OPT_SUBSTITUTE;
 inline constexpr uint32_t kOptSixteen = 0x10;
-inline constexpr uint32_t kOptNoChi = 0x100;
-inline constexpr uint32_t kOptNoHuOnThrow = 0x200;
+inline constexpr uint32_t kOptNoChi = KIT_OPT_NO_CHI;
+inline constexpr uint32_t kOptNoHuOnThrow = KIT_OPT_NO_HU_ON_THROW;
 inline constexpr uint32_t kOptRobAdded = 0x1000;
 inline constexpr uint32_t kOptRobConcealed = 0x2000;
 inline constexpr uint32_t kOptJokerThrower = 0x20000;
