@@ -14,7 +14,7 @@ std::string ProgramDir();
 // $XDG_DATA_HOME/zorp (or ~/.local/share/zorp). The folder is created.
 std::string WritableDir();
 
-// The design writes paths with '\'; the file system wants '/'. Takes UTF-8
+// Paths arrive written with '\' (packs, ini values); the file system wants '/'. Takes UTF-8
 // (or ASCII) text: convert a GBK path first, since a GBK trail byte can be '\'.
 std::string ToNativePath(std::string_view path);
 
