@@ -146,6 +146,40 @@ TEST(ZorpTable, HigherClaimsMakeLowerOnesWait) {
   EXPECT_EQ(t.ArbitrateClaims(1), 1);  // nobody holds anything, all answered
 }
 
+// The claim that goes ahead: hu before kong before peng before chi, the
+// first such chair in chair order deciding by whether it has answered.
+TEST(ZorpTable, ArbitrationByClaimKindThenChair) {
+  const int H = CLAIM_HU, K = CLAIM_KONG, P = CLAIM_PENG, C = CLAIM_CHI;
+  const struct {
+    const char* why;
+    std::array<int32_t, 4> options, answered;
+    int result;
+  } kCases[] = {
+      {"a kong that has answered beats a waiting peng", {P, K, P, 0}, {0, 1, 0, 1}, 1},
+      {"a kong still to answer", {P, P, K, 0}, {0, 1, 0, 1}, 0},
+      {"a peng beats a waiting chi", {0, C, P, 0}, {0, 0, 1, 1}, 1},
+      {"the first of two hu claims in chair order", {0, H, H, 0}, {0, 1, 0, 1}, 1},
+      {"the first hu claim has not answered", {0, 0, H, H}, {0, 1, 0, 1}, 0},
+      {"hu before every other claim", {0, K, P, H}, {0, 1, 1, 0}, 0},
+      {"no claims left but a chair to answer", {0, 0, 0, 0}, {0, 1, 0, 1}, 0},
+      {"no claims left and everybody answered", {C, 0, 0, 0}, {0, 1, 1, 1}, 1},
+      {"the arbitrating chair answered already", {0, H, 0, 0}, {1, 1, 1, 1}, 0},
+  };
+  for (const auto& c : kCases) {
+    TestTable t;
+    t.claimOptions_ = c.options;
+    t.answered_ = c.answered;
+    EXPECT_EQ(t.ArbitrateClaims(0), c.result) << c.why;
+    EXPECT_EQ(t.Answered(0), 1) << c.why;
+    if (!c.answered[0]) {
+      EXPECT_EQ(t.ClaimOptionsOf(0), 0) << c.why;
+    }
+  }
+  TestTable t;
+  EXPECT_EQ(t.ArbitrateClaims(4), 0);
+  EXPECT_EQ(t.ArbitrateClaims(-1), 0);
+}
+
 TEST(ZorpTable, ThrowOffersClaimsAndScoresThroughTheFans) {
   TestTable t;
   t.PlainWall();
