@@ -1,6 +1,10 @@
 #include "net/qmt_key.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "net/qmt_log.h"
+#include "net/qmt_util.h"
 #include "platform/ini.h"
 
 const QmtKeyTable& QmtDefaultPacketKey() {
@@ -21,27 +25,11 @@ const QmtKeyTable& QmtDefaultPacketKey() {
   return table;
 }
 
-namespace {
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-}  // namespace
-
 bool QmtParseKeyHex(std::string_view hex, QmtKeyTable& table) {
-  QmtKeyTable parsed{};
-  size_t digits = 0;
-  for (char c : hex) {
-    if (c == ' ' || c == '\t') continue;
-    const int d = HexDigit(c);
-    if (d < 0 || digits >= 2 * QMT_KEY_TABLE_SIZE) return false;
-    parsed[digits / 2] = static_cast<uint8_t>(parsed[digits / 2] | (digits % 2 ? d : d << 4));
-    ++digits;
-  }
-  if (digits < 32 || digits % 2) return false;
-  table = parsed;
+  std::vector<uint8_t> bytes;
+  if (!QmtHexToBytes(hex, bytes) || bytes.size() < 16 || bytes.size() > QMT_KEY_TABLE_SIZE) return false;
+  table = QmtKeyTable{};
+  std::copy(bytes.begin(), bytes.end(), table.begin());
   return true;
 }
 

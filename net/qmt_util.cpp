@@ -1,12 +1,12 @@
 #include "net/qmt_util.h"
 
 #include <glob.h>
-#include <sys/stat.h>
 
 #include <cstring>
 
 #include "platform/paths.h"
 #include "platform/sysinfo.h"
+#include "platform/text.h"
 
 void QmtCopyString(char* destination, const char* source, int n) {
   if (!destination || !source) return;
@@ -44,9 +44,9 @@ int QmtPathExists(const std::string& path, int wantDirectory) {
   glob_t g{};
   int found = 0;
   if (glob(native.c_str(), GLOB_NOSORT, nullptr, &g) == 0 && g.gl_pathc > 0) {
-    struct stat st{};
     // Like a find-first search: the first match decides.
-    if (stat(g.gl_pathv[0], &st) == 0) found = (S_ISDIR(st.st_mode) != 0) == (wantDirectory != 0);
+    const std::string first = g.gl_pathv[0];
+    found = (wantDirectory ? platform::DirectoryExists(first) : platform::FileExists(first)) ? 1 : 0;
   }
   globfree(&g);
   return found;
@@ -77,6 +77,27 @@ void QmtBytesToHex(const void* bytes, int count, std::string& text) {
     text.push_back(kDigits[p[i] >> 4]);
     text.push_back(kDigits[p[i] & 15]);
   }
+}
+
+bool QmtHexToBytes(std::string_view text, std::vector<uint8_t>& out) {
+  out.clear();
+  int high = -1;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == ':') continue;
+    const int d = platform::HexDigitValue(c);
+    if (d < 0) {
+      out.clear();
+      return false;
+    }
+    if (high < 0) {
+      high = d;
+    } else {
+      out.push_back(static_cast<uint8_t>(high << 4 | d));
+      high = -1;
+    }
+  }
+  if (high >= 0) out.clear();
+  return high < 0;
 }
 
 int QmtSplitString(char* text, char** fields, int maxFields, char** rest) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // strncpy-like copy; n = -1 copies the whole string. Nothing for a null pointer.
 void QmtCopyString(char* destination, const char* source, int n);
@@ -28,6 +30,10 @@ int QmtPowerOf2(int n);
 
 // Appends "%02x" for each byte; nothing for count <= 0.
 void QmtBytesToHex(const void* bytes, int count, std::string& text);
+// The bytes of pairs of hexadecimal digits (either case; blanks, tabs and ':'
+// between them are skipped). False, with out cleared, for any other character
+// or an odd number of digits.
+bool QmtHexToBytes(std::string_view text, std::vector<uint8_t>& out);
 
 // Splits text in place at '|' into at most maxFields fields; rest points behind
 // the '|' where the limit stopped, or is null at the end. Returns the count.

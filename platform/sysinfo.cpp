@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/text.h"
+
 namespace platform {
 namespace fs = std::filesystem;
 
@@ -23,16 +25,10 @@ std::string ReadLine(const fs::path& p) {
 bool ParseMac(const std::string& text, MacAddress& out) {
   if (text.size() < 17) return false;
   for (size_t i = 0; i < 6; ++i) {
-    unsigned v = 0;
-    for (size_t k = 0; k < 2; ++k) {
-      char c = text[i * 3 + k];
-      v <<= 4;
-      if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned>(c - 'A' + 10);
-      else return false;
-    }
-    out[i] = static_cast<uint8_t>(v);
+    const int high = HexDigitValue(text[i * 3]);
+    const int low = HexDigitValue(text[i * 3 + 1]);
+    if (high < 0 || low < 0) return false;
+    out[i] = static_cast<uint8_t>(high << 4 | low);
   }
   return true;
 }

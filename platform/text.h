@@ -18,6 +18,14 @@ namespace platform {
 inline bool IsGbkLead(unsigned char c) { return c > 0x80 && c != 0xFF; }
 inline bool IsGbkLead(char c) { return IsGbkLead(static_cast<unsigned char>(c)); }
 
+// The value of a hexadecimal digit; -1 for any other character.
+inline int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // Conversions; bytes that cannot be converted become '?'.
 std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);

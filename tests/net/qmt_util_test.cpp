@@ -106,6 +106,24 @@ TEST(QmtUtilTest, HexAndNumbers) {
   QmtBytesToHex(bytes, 0, hex);
   QmtBytesToHex(bytes, -3, hex);
   EXPECT_EQ(hex, "x000fabff");
+  struct HexCase {
+    const char* text;
+    bool ok;
+    std::vector<uint8_t> bytes;
+  } hexCases[] = {
+      {"000fabff", true, {0x00, 0x0f, 0xab, 0xff}},
+      {"0A:1b 2C\t3d", true, {0x0a, 0x1b, 0x2c, 0x3d}},
+      {"", true, {}},
+      {"abc", false, {}},   // an odd number of digits
+      {"0g", false, {}},
+      {"-1", false, {}},
+      {"a b", true, {0xab}},  // blanks between the digits of a pair are skipped too
+  };
+  for (const auto& c : hexCases) {
+    std::vector<uint8_t> out{0x55};
+    EXPECT_EQ(QmtHexToBytes(c.text, out), c.ok) << c.text;
+    EXPECT_EQ(out, c.bytes) << c.text;
+  }
   EXPECT_EQ(QmtFloorLog2(0), 0);
   EXPECT_EQ(QmtFloorLog2(1), 0);
   EXPECT_EQ(QmtFloorLog2(8), 3);

@@ -2,7 +2,6 @@
 // one request, prints the reply's result code and body in hex, then every
 // notification that arrives within the listening time.
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -64,21 +63,6 @@ const char kUsage[] =
     "Exit status: 0 done, 2 no connection, 3 no reply in time, 4 request not sent,\n"
     "5 malformed data received, 64 bad arguments.\n";
 
-bool ParseHex(const std::string& text, std::vector<uint8_t>& out) {
-  out.clear();
-  std::string digits;
-  for (char c : text) {
-    if (c == ' ' || c == ':') continue;
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    digits += c;
-  }
-  if (digits.size() % 2) return false;
-  for (size_t i = 0; i < digits.size(); i += 2) {
-    out.push_back(static_cast<uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  }
-  return true;
-}
-
 bool ParseNumber(const char* text, long long low, long long high, long long* out) {
   char* end = nullptr;
   const long long v = std::strtoll(text, &end, 0);
@@ -136,7 +120,7 @@ bool ParseArgs(int argc, char** argv, Options* o, bool* help, std::string* error
       o->request = static_cast<int32_t>(n);
       o->haveRequest = true;
     } else if (a == "--body") {
-      if (!ParseHex(v, o->body)) {
+      if (!QmtHexToBytes(v, o->body)) {
         *error = "--body needs pairs of hex digits";
         return false;
       }
