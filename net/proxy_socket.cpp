@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "net/base64.h"
+#include "platform/bytes.h"
 #include "platform/clock.h"
 
 namespace {
@@ -25,23 +26,6 @@ constexpr uint8_t kAddressIpv6 = 4;
 constexpr uint32_t kSocks4aMarker = 1;
 // One length byte carries a SOCKS5 name, user or password.
 constexpr size_t kMaxField = 255;
-
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v >> 8));
-  out.push_back(static_cast<uint8_t>(v));
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-uint32_t GetU32(const std::vector<uint8_t>& in, size_t at) {
-  return (uint32_t{in[at]} << 24) | (uint32_t{in[at + 1]} << 16) | (uint32_t{in[at + 2]} << 8) | in[at + 3];
-}
-
-uint16_t GetU16(const std::vector<uint8_t>& in, size_t at) {
-  return static_cast<uint16_t>((in[at] << 8) | in[at + 1]);
-}
 
 }  // namespace
 
@@ -206,8 +190,8 @@ std::vector<uint8_t> CProxySocket::BuildSocks4Request() const {
   std::vector<uint8_t> out;
   out.push_back(kSocks4Version);
   out.push_back(mode_ == PROXY_MODE_BIND ? 2 : 1);
-  PutU16(out, targetPort_);
-  PutU32(out, targetAddress_ != 0 ? targetAddress_ : kSocks4aMarker);
+  platform::AppendBe16(out, targetPort_);
+  platform::AppendBe32(out, targetAddress_ != 0 ? targetAddress_ : kSocks4aMarker);
   out.push_back(0);  // empty user id
   if (targetAddress_ == 0) {
     out.insert(out.end(), targetHost_.begin(), targetHost_.end());
@@ -236,13 +220,13 @@ std::vector<uint8_t> CProxySocket::BuildSocks5Request() const {
   std::vector<uint8_t> out{kSocks5Version, static_cast<uint8_t>(mode_ == PROXY_MODE_BIND ? 2 : 1), 0};
   if (targetAddress_ != 0) {
     out.push_back(kAddressIpv4);
-    PutU32(out, targetAddress_);
+    platform::AppendBe32(out, targetAddress_);
   } else {
     out.push_back(kAddressName);
     out.push_back(static_cast<uint8_t>(targetHost_.size()));
     out.insert(out.end(), targetHost_.begin(), targetHost_.end());
   }
-  PutU16(out, targetPort_);
+  platform::AppendBe16(out, targetPort_);
   return out;
 }
 
@@ -371,8 +355,8 @@ void CProxySocket::ReceiveSocks4() {
     TunnelReady();
   } else if (step_ == 1) {
     step_ = 2;
-    uint32_t address = GetU32(reply_, 4);
-    uint16_t port = GetU16(reply_, 2);
+    uint32_t address = platform::GetBe32(&reply_[4]);
+    uint16_t port = platform::GetBe16(&reply_[2]);
     if (address == 0) {
       ProxyAddress proxy;
       if (GetPeerAddress(proxy)) address = proxy.address;
@@ -464,8 +448,8 @@ void CProxySocket::ReceiveSocks5() {
     }
     step_ = 4;
     // Only an IPv4 bound address fits the notice; others give the address 0.
-    const uint32_t address = reply_[3] == kAddressIpv4 ? GetU32(reply_, 4) : 0;
-    const uint16_t port = GetU16(reply_, reply_.size() - 2);
+    const uint32_t address = reply_[3] == kAddressIpv4 ? platform::GetBe32(&reply_[4]) : 0;
+    const uint16_t port = platform::GetBe16(&reply_[reply_.size() - 2]);
     reply_.clear();
     OnProxyBound(address, port);
   } else if (step_ == 4) {

@@ -1,5 +1,6 @@
 // Little-endian words at arbitrary byte positions: the one way wire and file
-// records are read and written.
+// records are read and written. Network byte order (big-endian) for the
+// proxy handshakes, which follow the internet protocols.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,22 @@ inline void AppendLe32(std::vector<uint8_t>& out, uint32_t v) {
   uint8_t b[4];
   PutLe32(b, v);
   out.insert(out.end(), b, b + 4);
+}
+
+inline uint16_t GetBe16(const void* p) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  return static_cast<uint16_t>((b[0] << 8) | b[1]);
+}
+inline uint32_t GetBe32(const void* p) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | uint32_t{b[3]};
+}
+inline void AppendBe16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v >> 8));
+  out.push_back(static_cast<uint8_t>(v));
+}
+inline void AppendBe32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
 
 }  // namespace platform
