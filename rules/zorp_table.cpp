@@ -57,8 +57,12 @@ void CZorpTable::Reset(bool full) {
 
 // ---- bout preparation ------------------------------------------------------------
 
+std::string CZorpTable::ServerSettingsPath() const {
+  return platform::JoinPath(platform::ProgramDir(), "ZorpSvr.ini");
+}
+
 void CZorpTable::PrepareBout() {
-  const std::string ini = platform::JoinPath(platform::ProgramDir(), "ZorpSvr.ini");
+  const std::string ini = ServerSettingsPath();
   throwSeconds_ = platform::IniReadInt(ini, "operatetime", "throw", 15);
   claimSeconds_ = platform::IniReadInt(ini, "operatetime", "pgch", 4);
   steps_.clear();  // each bout records its own steps

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "rules/mahjong_table.h"
@@ -93,6 +94,8 @@ class CZorpTable : public CMahjongTable {
   // that IsExcludedTile lets through, at most n of them; returns how many.
   virtual int ShuffleTiles(std::vector<int>& ids, int n, int seed, int extra);
   virtual int IsExcludedTile(int /*id*/) const { return 0; }
+  // The server settings file, "ZorpSvr.ini" beside the program.
+  virtual std::string ServerSettingsPath() const;
 
   // What the fan calculation and the hand search read of a chair.
   ZorpChairState ChairState(int chair) const;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ini.h"
+#include "platform/paths.h"
 #include "rules/mahjong_table_fixture.h"
 #include "rules/random.h"
 #include "rules/rules_kit.h"
@@ -409,6 +411,40 @@ TEST(ZorpBout, ShuffleTilesLeavesOutExcludedIds) {
   std::vector<int> none;
   EXPECT_EQ(plain.ShuffleTiles(none, 144, 0, 100), 0);
   EXPECT_TRUE(none.empty());
+}
+
+// The server settings give the bout its throw and claim seconds; a missing
+// file or key leaves 15 and 4.
+TEST(ZorpBout, ServerSettingsGiveTheTimes) {
+  ScopedHome home;
+  class SettingsTable : public ZorpTestTable {
+   public:
+    std::string path;
+    std::string ServerSettingsPath() const override { return path; }
+  };
+  const std::string ini = platform::JoinPath(home.Dir(), "ZorpSvr.ini");
+  const struct {
+    const char* throwText;
+    const char* claimText;
+    int throwSeconds, claimSeconds;
+  } kCases[] = {{"20", "6", 20, 6}, {nullptr, "3", 15, 3}, {"9", nullptr, 9, 4}, {nullptr, nullptr, 15, 4}};
+  for (const auto& c : kCases) {
+    std::filesystem::remove(ini);
+    if (c.throwText) platform::IniWriteString(ini, "operatetime", "throw", c.throwText);
+    if (c.claimText) platform::IniWriteString(ini, "operatetime", "pgch", c.claimText);
+    SeedRandom(3);
+    SettingsTable t;
+    t.path = ini;
+    SeatFour(t);
+    int chair = -1;
+    ASSERT_EQ(t.StartBout(&chair, OpenSettings(2)), 1);
+    EXPECT_EQ(t.ThrowSeconds(), c.throwSeconds);
+    EXPECT_EQ(t.ClaimSeconds(), c.claimSeconds);
+    std::vector<uint8_t> s(948);
+    ASSERT_EQ(t.FillStartData(s, 0, 0), 1);
+    EXPECT_EQ(Word(s, 72), c.throwSeconds);
+    EXPECT_EQ(Word(s, 156), c.claimSeconds);
+  }
 }
 
 }  // namespace
