@@ -625,7 +625,18 @@ int ShowCursor(bool show) {
 
 void GetCursorScreenPos(int& x, int& y) {
   x = y = 0;
-  if (g_videoUp) SDL_GetGlobalMouseState(&x, &y);
+  if (!g_videoUp) return;
+  // Over one of our windows its own pointer state is current; the global one
+  // may still hold where the pointer last left them.
+  if (SDL_Window* over = SDL_GetMouseFocus()) {
+    int wx = 0, wy = 0;
+    SDL_GetMouseState(&x, &y);
+    SDL_GetWindowPosition(over, &wx, &wy);
+    x += wx;
+    y += wy;
+    return;
+  }
+  SDL_GetGlobalMouseState(&x, &y);
 }
 
 void ShutdownDesktop() {

@@ -89,6 +89,13 @@ TEST(InputX11, PointerMovesAndClicksReachASubscribedObject) {
                      EVENT_DRAG, EVENT_MOUSE_LEAVE})
       target->SubscribeSelf(code);
     target->Update();
+    // The listener hears the pointer enter and leave the window.
+    auto* listener = new Target;
+    listener->MoveTo(-1000, -1000);
+    objects->AddObject(listener, nullptr);
+    for (int code : {EVENT_WINDOW_ENTER, EVENT_WINDOW_LEAVE}) listener->SubscribeSelf(code);
+    auto* input = dynamic_cast<InputModule*>(wnd.GetCore()->GetModule(MODULE_INPUT));
+    input->SetListener(listener->GetId());
     for (int i = 0; i < 20; ++i) platform::PumpOnce(10);  // let the window map
 
     int sx = 0, sy = 0;
@@ -125,6 +132,17 @@ TEST(InputX11, PointerMovesAndClicksReachASubscribedObject) {
     EXPECT_EQ(leave.code, EVENT_MOUSE_LEAVE);
     EXPECT_EQ(leave.x, 180);
     EXPECT_EQ(leave.y, 130);
+
+    // Out of the window and back, as the module's runs see it.
+    ASSERT_TRUE(PumpUntil(*listener, EVENT_WINDOW_ENTER));
+    Xdotool("mousemove --sync " + at(260, 200));
+    ASSERT_TRUE(PumpUntil(*listener, EVENT_WINDOW_LEAVE));
+    const size_t entered = listener->seen.size();
+    Xdotool("mousemove --sync " + at(50, 50));
+    const uint32_t start = platform::TickCount();
+    while (listener->seen.size() == entered && platform::TickCount() - start < 10000) platform::PumpOnce(10);
+    ASSERT_GT(listener->seen.size(), entered);
+    EXPECT_EQ(listener->seen.back().code, EVENT_WINDOW_ENTER);
   }
   fs::remove_all(dir);
 }
