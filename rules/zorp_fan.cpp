@@ -153,21 +153,19 @@ struct SuitMarks {
   }
 };
 
-// Sequence starting ranks of the hu record by suit.
-SuitMarks SequenceStarts(const HuResult& hu) {
+// First values of the units of one kind, by suit and rank.
+SuitMarks FirstValues(const HuResult& hu, bool (*kind)(const HuUnit&)) {
   SuitMarks marks;
   for (int i = 0; i < UnitCount(hu); ++i)
-    if (IsSeq(hu.units[i])) marks.Mark(hu.units[i].values[0]);
+    if (kind(hu.units[i])) marks.Mark(hu.units[i].values[0]);
   return marks;
 }
 
+// Sequence starting ranks of the hu record by suit.
+SuitMarks SequenceStarts(const HuResult& hu) { return FirstValues(hu, IsSeq); }
+
 // Ranks of the suited pung and kong units by suit.
-SuitMarks PungRanks(const HuResult& hu) {
-  SuitMarks marks;
-  for (int i = 0; i < UnitCount(hu); ++i)
-    if (IsPungOrKong(hu.units[i])) marks.Mark(hu.units[i].values[0]);
-  return marks;
-}
+SuitMarks PungRanks(const HuResult& hu) { return FirstValues(hu, IsPungOrKong); }
 
 // Some order of the three suits holds ranks r, r+1, r+2 (one in each suit).
 bool ThreeSuitsStepped(const SuitMarks& marks) {
