@@ -380,6 +380,66 @@ TEST(QmtMessageTest, ParseTurnsAnAssembledBufferIntoRecords) {
   QmtFreeMessage(&m);
 }
 
+// Damaged assembled buffers, as a hostile server could make them: every one
+// decodes or fails with both records null, never reading past the bytes
+// (the suite runs under the address sanitizer).
+TEST(QmtMessageTest, DamagedBuffersDecodeOrFailCleanly) {
+  struct Layers {
+    uint32_t cipher, compression;
+  };
+  for (const Layers layers : {Layers{0, 0}, Layers{0, QMT_COMPRESS_ZLIB}, Layers{QMT_CIPHER_AES, QMT_COMPRESS_ZLIB}}) {
+    QmtMessage m;
+    m.header.SetId(77);
+    const Bytes data = Pattern(9000, layers.compression + layers.cipher);
+    QmtSetMessageData(&m, data.data(), static_cast<int32_t>(data.size()));
+    CQmtBuffer plain, parts;
+    QmtWritePlainMessage(m, plain);
+    QmtFreeMessage(&m);
+    CQmtCodec codec(Key(), 128, layers.cipher, layers.compression);
+    ASSERT_EQ(codec.Apply(plain, QMT_COMPOSE), 1);
+    QmtSplitParts(plain, parts, 4000);
+    Bytes good(24);
+    good.insert(good.end(), parts.GetAt(0), parts.GetAt(0) + parts.GetLength());
+
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return seed >> 8;
+    };
+    int decoded = 0;
+    for (int round = 0; round < 600; ++round) {
+      Bytes b = good;
+      switch (round % 3) {
+        case 0:  // a few bytes changed anywhere behind the delivery header
+          for (int k = 0; k < 1 + round % 4; ++k) b[24 + next() % (b.size() - 24)] ^= static_cast<uint8_t>(1 + next() % 255);
+          break;
+        case 1:  // cut short
+          b.resize(24 + next() % (b.size() - 24));
+          break;
+        default: {  // a length or header word replaced by any value
+          const size_t at = 24 + 4 * (next() % ((b.size() - 28) / 4));
+          QmtPutU32(b.data() + at, next() * 2654435761u);
+          break;
+        }
+      }
+      QmtNetHeader* h = nullptr;
+      QmtMessage* out = nullptr;
+      if (QmtParseMessage(b.data(), static_cast<uint32_t>(b.size()), &h, &out, Key(), 128, layers.cipher,
+                          layers.compression, 4000)) {
+        ASSERT_NE(h, nullptr);
+        ASSERT_NE(out, nullptr);
+        EXPECT_LE(out->dataLength, static_cast<int32_t>(QMT_MAX_MESSAGE_SIZE));
+        ++decoded;
+        QmtDeleteNetRecords(h, out);
+      } else {
+        EXPECT_EQ(h, nullptr);
+        EXPECT_EQ(out, nullptr);
+      }
+    }
+    EXPECT_LT(decoded, 600) << layers.cipher << "/" << layers.compression;
+  }
+}
+
 TEST(QmtMessageTest, PlainMessageLengthMustFitTheBytes) {
   QmtMessage m;
   m.header.SetId(5);
