@@ -180,6 +180,78 @@ TEST(ZorpTable, ArbitrationByClaimKindThenChair) {
   EXPECT_EQ(t.ArbitrateClaims(-1), 0);
 }
 
+// This game's own claim operations take the same hostile requests as the
+// mahjong table's without reading or writing outside their arrays, and
+// change nothing.
+TEST(ZorpTable, HostileRequestsAreRefusedWithoutChange) {
+  ZorpTestTable t;
+  t.PlainWall();
+  t.Give(0, "123m456m789m123p5p");
+  t.Give(1, "55p");
+  const int thrown = t.Thrown(2, "5p");
+  t.status_ |= kMjThrown;
+  t.claimOptions_ = {CLAIM_HU, CLAIM_PENG, 0, 0};
+  const auto wallBefore = t.Wall();
+  const int chairs[] = {-1, 4, 8, 1000000};
+  const int tiles[] = {-1, 144, 152, 100000, thrown};
+  const int sources[] = {-1, 4, 2};
+  for (int chair : chairs)
+    for (int tile : tiles)
+      for (int source : sources) {
+        ClaimRequest r;
+        r.chair = chair;
+        r.source = source;
+        r.tile = tile;
+        r.ids = {-1, 152, 0};
+        r.kind = 2;
+        EXPECT_EQ(t.CheckPengRequest(r), 0);
+        EXPECT_EQ(t.CheckMnGangRequest(r), 0);
+        EXPECT_EQ(t.CheckPnGangRequest(r), 0);
+        t.IsHuClaimPending(r);
+        t.CanOthersHu(r);
+        t.CanOthersRobKong(r);
+        std::vector<int32_t> out(8, 0);
+        t.FindHuClaimers(r, out);
+        std::vector<int32_t> small(3, 0);
+        EXPECT_EQ(t.FindHuClaimers(r, small), 0);
+        HuRequest hu;
+        hu.chair = chair;
+        hu.source = source;
+        hu.tile = tile;
+        hu.huKind = HU_KIND_THROW;
+        t.CheckMultiHuClaim(hu);
+        EXPECT_EQ(t.OnHu(hu), 0);
+        FlowerRequest f;
+        f.chair = chair;
+        f.tile = tile;
+        EXPECT_EQ(t.OnHua(f), -1);
+        HuResult scratch;
+        EXPECT_EQ(t.CalcClaimOptions(chair, tile, scratch, 15) & CLAIM_HU, 0);
+        EXPECT_EQ(t.CanHu(chair, tile, scratch, 4), 0);
+        EXPECT_EQ(t.FindBestHu(chair, tile, scratch, 1), 0);
+        t.GetClaimPriority(chair, source, CLAIM_HU);
+        EXPECT_EQ(t.ArbitrateClaims(chair), 0);
+        std::array<int, 64> ids;
+        ids.fill(-1);
+        ids[0] = tile;
+        EXPECT_EQ(t.OnThrow(chair, ids.data()), -1);
+        ThrowRequest autoThrow;
+        autoThrow.chair = chair;
+        t.MakeAutoThrow(autoThrow);
+        EXPECT_EQ(autoThrow.ids[0], -1);
+      }
+  EXPECT_EQ(t.ReplaceFlowerAndDraw(8, 136), -1);
+  std::vector<uint8_t> rec(6072);
+  EXPECT_EQ(t.FillStartData(rec, 8, 0), 1);
+  EXPECT_EQ(GetRecordWord(rec, 212), -1);  // no chair 8: no own hand
+  EXPECT_EQ(t.FillTableData(rec, -1, 0), 1);
+  ASSERT_EQ(t.Wall().size(), wallBefore.size());
+  for (size_t i = 0; i < wallBefore.size(); ++i) {
+    EXPECT_EQ(t.Wall()[i].status, wallBefore[i].status) << i;
+    EXPECT_EQ(t.Wall()[i].owner, wallBefore[i].owner) << i;
+  }
+}
+
 TEST(ZorpTable, ThrowOffersClaimsAndScoresThroughTheFans) {
   TestTable t;
   t.PlainWall();
