@@ -143,8 +143,11 @@ int GameCore::SendMessage(int target, int message, std::intptr_t param1, std::in
 
 void GameCore::PostMessage(int target, int message, std::intptr_t param1, std::intptr_t param2) {
   if (target == MODULE_ERROR) {
-    // No module ever takes reports; kept, they would pile up for the core's life.
-    WriteErrorLog("GameCore report %d, module %ld", message, static_cast<long>(param1));
+    // No module ever takes reports; kept, they would pile up for the core's
+    // life. Their senders log what they mean (param1 is an id or a text,
+    // by report), so only the report's number is noted here.
+    (void)param1;
+    WriteErrorLog("GameCore report %d dropped", message);
     return;
   }
   posted_.push_back(ModuleMessage{target, message, param1, param2});

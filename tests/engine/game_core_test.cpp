@@ -12,18 +12,10 @@
 
 #include "engine/engine_log.h"
 #include "engine/engine_tools.h"
+#include "engine/support/manual_core_clock.h"
 #include "platform/clock.h"
 
 namespace {
-
-class FakeCounter : public CoreClockSource {
- public:
-  int64_t Counter() override { return counter; }
-  int64_t Frequency() override { return 1000; }  // one count per millisecond
-  uint32_t Ticks() override { return ticks; }
-  int64_t counter = 0;
-  uint32_t ticks = 0;
-};
 
 struct Record {
   std::vector<std::string> events;
@@ -102,11 +94,11 @@ class GameCoreTest : public ::testing::Test {
   }
   std::string ErrorLog() { return ReadFile(ErrorLogPath(platform::Now())); }
   void RunAt(int64_t ms) {
-    clock.counter = ms;
+    clock.ms = ms;
     core->Run();
   }
 
-  FakeCounter clock;
+  ManualCoreClock clock;
   std::unique_ptr<GameCore> core;
   std::vector<std::string> boxes;
   std::vector<int> boxLockCount;
@@ -348,25 +340,25 @@ TEST_F(GameCoreTest, ThrowingGuardedModuleIsDisabledAndNamedAfterTheFrame) {
   auto* wild = new TestModule(MODULE_INPUT, nullptr);
   wild->throwOnRun = true;
   core->LoadModule(wild, true, false);
-  clock.counter = 300;
+  clock.ms = 300;
   EXPECT_THROW(core->Run(), std::runtime_error);
 }
 
 TEST_F(GameCoreTest, ClockNeverRunsBackwards) {
-  clock.counter = 50;
+  clock.ms = 50;
   EXPECT_EQ(core->GetTime(), 50u);
   // The counter goes back: the tick count stands in.
-  clock.counter = 10;
+  clock.ms = 10;
   clock.ticks = 70;
   EXPECT_EQ(core->GetTime(), 70u);
-  clock.counter = 80;
+  clock.ms = 80;
   EXPECT_EQ(core->GetTime(), 80u);
 
-  FakeCounter wrap;
+  ManualCoreClock wrap;
   wrap.ticks = 0xFFFFFFF0u;
-  wrap.counter = 1000;
+  wrap.ms = 1000;
   GameCore c2(&wrap);
-  wrap.counter = 900;
+  wrap.ms = 900;
   wrap.ticks = 0x10;
   EXPECT_EQ(c2.GetTime(), 0xFFFFFFFFu - 0xFFFFFFF0u + 0x10u) << "the tick count wrapped";
 }

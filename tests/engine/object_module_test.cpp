@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,21 +23,14 @@
 #include "engine/pps_codec.h"
 #include "engine/resource_module.h"
 #include "engine/canvas_object.h"
+#include "engine/engine_log.h"
 #include "engine/scene_object.h"
 #include "engine/sprite_object.h"
+#include "engine/support/manual_core_clock.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// An engine clock that the test moves by hand (ms).
-class TestClock : public CoreClockSource {
- public:
-  int64_t Counter() override { return ms; }
-  int64_t Frequency() override { return 1000; }
-  uint32_t Ticks() override { return static_cast<uint32_t>(ms); }
-  int64_t ms = 0;
-};
 
 // Where events arrive, in order, as "target:code" pairs.
 struct EventLog {
@@ -141,7 +136,7 @@ class ObjectModuleTest : public testing::Test {
   }
 
   fs::path dir_;
-  TestClock clock_;
+  ManualCoreClock clock_;
   GameCore core_{&clock_};
   ObjectModule* objects_ = nullptr;
   EventLog log_;
@@ -586,6 +581,11 @@ TEST_F(ObjectActionsTest, EmptyGroupsAndUnmatchedEndsChangeNothing) {
   Next();
   Frame();
   EXPECT_EQ(objects_->GetOpenGroup(), nullptr);
+  EXPECT_EQ(core_.GetPostedCount(), 0u) << "reports are not kept on the posted list";
+  std::ifstream logFile(ErrorLogPath(platform::Now()), std::ios::binary);
+  const std::string errors((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+  EXPECT_NE(errors.find("can't EndGroup without BeginGroup!"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("can't NextGroup without BeginGroup!"), std::string::npos) << errors;
   PostWait(0, 821);
   RunUntil(clock_.ms + 20);
   EXPECT_EQ(Codes(), (std::vector<int>{821}));
@@ -660,7 +660,7 @@ TEST(ObjectModuleWithPainter, AMovedObjectGivesOnePacketWithItsOldAndNewRectangl
   fs::create_directories(dir);
   setenv("ZORP_HOME", dir.c_str(), 1);
   {
-    TestClock clock;
+    ManualCoreClock clock;
     HeadlessPresenter screen;
     GameCore core(&clock);
     core.Init(nullptr);
