@@ -18,6 +18,14 @@ constexpr size_t kLabelBuffer = 260;
 // How far a tag's closing '>' may lie from its '<'.
 constexpr size_t kMaxTagBytes = 255;
 
+// (int)(v x 255) for v in 0..1; values outside (and NaN) are held to the
+// range before the cast, which would otherwise be undefined for them.
+int Scale255(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  return static_cast<int>(v * 255);
+}
+
 uint32_t RgbOfColorref(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 // Bytes of the GBK character at s (a lead byte of 129 or more starts a pair,
@@ -154,7 +162,7 @@ void CanvasObject::SetPixel(int x, int y, uint32_t colour) {
 void CanvasObject::SetPixelAlpha(int x, int y, double alpha) {
   if (!Inside(x, y)) return;
   uint32_t& p = pixels_[static_cast<size_t>(y) * BufferWidth() + x];
-  const uint32_t a = static_cast<uint32_t>(static_cast<int>(alpha * 255)) & 0xFF;
+  const uint32_t a = static_cast<uint32_t>(Scale255(alpha));
   p = (p & 0x00FFFFFFu) | (a << 24);
 }
 
@@ -408,7 +416,7 @@ void CanvasObject::ApplyColorKey() {
 }
 
 void CanvasObject::Tint(uint32_t colour, double amount) {
-  const uint32_t k = static_cast<uint32_t>(std::clamp(static_cast<int>(amount * 255), 0, 255));
+  const uint32_t k = static_cast<uint32_t>(Scale255(amount));
   const uint32_t cr = colour & 0xFF, cg = (colour >> 8) & 0xFF, cb = (colour >> 16) & 0xFF;
   const size_t n = static_cast<size_t>(BufferWidth()) * static_cast<size_t>(BufferHeight());
   for (size_t i = 0; i < n; ++i) {
@@ -448,7 +456,7 @@ void CanvasObject::SetImageColorKey(uint32_t colour) {
 
 void CanvasObject::SetTextColor(uint32_t colour, double alpha) {
   style_.colour = colour;
-  style_.alpha = static_cast<int>(alpha * 255);
+  style_.alpha = Scale255(alpha);
 }
 
 void CanvasObject::SetFont(int size, int weight, const char* face) {

@@ -68,6 +68,10 @@ TEST(CanvasObjectTest, PixelsTheKeyAndColorrefs) {
   EXPECT_EQ(c.GetPixelAlpha(2, 1), 255);
   c.SetPixelAlpha(2, 1, 0.5);
   EXPECT_EQ(c.GetPixelAlpha(2, 1), 127);
+  c.SetPixelAlpha(2, 1, -0.5);  // held to the range, not wrapped
+  EXPECT_EQ(c.GetPixelAlpha(2, 1), 0);
+  c.SetPixelAlpha(2, 1, 1e30);
+  EXPECT_EQ(c.GetPixelAlpha(2, 1), 255);
   // Outside the canvas nothing is written and nothing is read.
   c.SetPixel(-1, 0, 0x123456);
   c.SetPixel(20, 0, 0x123456);
