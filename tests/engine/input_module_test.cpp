@@ -18,6 +18,7 @@
 #include "engine/input_module.h"
 #include "engine/object_module.h"
 #include "engine/scene_object.h"
+#include "engine/support/manual_core_clock.h"
 
 namespace fs = std::filesystem;
 
@@ -62,14 +63,6 @@ class Probe : public SceneObject {
  private:
   std::vector<std::string>* log_;
   std::string name_;
-};
-
-class TestClock : public CoreClockSource {
- public:
-  int64_t Counter() override { return ms; }
-  int64_t Frequency() override { return 1000; }
-  uint32_t Ticks() override { return static_cast<uint32_t>(ms); }
-  int64_t ms = 0;
 };
 
 // An input module whose window check answers from the test.
@@ -130,7 +123,7 @@ class InputModuleTest : public testing::Test {
   }
 
   fs::path dir_;
-  TestClock clock_;
+  ManualCoreClock clock_;
   std::unique_ptr<GameCore> core_;
   ObjectModule* objects_ = nullptr;
   WindowedInput* input_ = nullptr;
