@@ -13,7 +13,7 @@ namespace {
 
 class TurnTable : public CGameTable {
  public:
-  TurnTable() : CGameTable(3, 20, 1, 4, 0, 0) {}
+  explicit TurnTable(uint32_t options = 0) : CGameTable(3, 20, 1, 4, options, 0) {}
   void SetTeams(std::array<int32_t, 4> t) {
     for (int c = 0; c < 4; ++c) teams_[c] = t[c];
   }
@@ -169,6 +169,48 @@ TEST(GameTableBout, PlayMinutesDepositAndLevelNames) {
   std::unique_ptr<GameResult> none = t.NewResultRecord();
   t.FillLevelNames(*none, 0, &names);
   EXPECT_EQ(none->levelNames[0][0], '\0');
+}
+
+TEST(GameTableBout, PlayerListOverLimitAndBankerOutcome) {
+  TurnTable t;
+  for (int c = 0; c < 4; ++c) ASSERT_GT(t.AddPlayer(Player(c, 100 + c, 10 * c)), 0);
+  std::vector<uint8_t> list(4 + 52 * 4, 0xEE);
+  EXPECT_EQ(t.FillPlayerList(list, nullptr), 0);  // no chair listed yet
+  for (int c = 0; c < 4; ++c) t.SetChairStatus(c, 1);
+  std::vector<uint8_t> shortList(4 + 52 * 3);
+  EXPECT_EQ(t.FillPlayerList(shortList, nullptr), 0);
+  ASSERT_EQ(t.FillPlayerList(list, nullptr), 1);
+  EXPECT_EQ(GetRecordWord(list, 0), 4);
+  for (int c = 0; c < 4; ++c) {
+    const size_t base = 4 + 52 * static_cast<size_t>(c);
+    EXPECT_EQ(GetRecordWord(list, base + 16), 40 + c);
+    EXPECT_EQ(GetRecordWord(list, base + 20), c);
+    EXPECT_EQ(GetRecordWord(list, base + 24), 10 * c);
+    EXPECT_EQ(GetRecordWord(list, base + 28), 100 + c);
+    EXPECT_EQ(list[base + 36], 0);  // no level names
+    EXPECT_EQ(list[base], 0xEE);    // the first 16 bytes are not written
+  }
+
+  std::unique_ptr<GameResult> r = t.NewResultRecord();
+  r->silverChange[2] = 500;
+  EXPECT_EQ(t.IsOverLimit(*r), 0);  // option 0x2000000 is off
+  TurnTable limited(0x2000000);
+  BoutSettings s = OpenSettings(1);
+  limited.SetSettings(s);
+  EXPECT_EQ(limited.IsOverLimit(*r), 0);  // no limit set
+  s.silverChangeLimit = 500;
+  limited.SetSettings(s);
+  EXPECT_EQ(limited.IsOverLimit(*r), 1);
+  r->silverChange[2] = 499;
+  EXPECT_EQ(limited.IsOverLimit(*r), 0);
+  EXPECT_EQ(t.ReapplyStoredResult(ResultRowHeader{}, {}, nullptr), 0);  // nothing stored
+
+  // The base level's banker outcome follows the bout mode's team bits.
+  t.ResetTeams();
+  EXPECT_EQ(t.IsBankerWinner(*r, 0, t.Banker()), 0);
+  t.SetBoutMode(0, 1);  // mode 8: the banker's opponents
+  EXPECT_EQ(t.IsBankerWinner(*r, 0, (t.Banker() + 1) % 4), 1);
+  EXPECT_EQ(t.IsBankerWinner(*r, 0, t.Banker()), 0);
 }
 
 }  // namespace
