@@ -481,4 +481,92 @@ TEST(MahjongHostile, ShortBodiesDoNotParse) {
   EXPECT_EQ(tr.ids[63], -1);
 }
 
+// The hu-kind hooks of the mahjong level: each marks its bit in word 0 when
+// the table's state fits, and the score runs those the hu-rule word enables.
+TEST(MahjongHooks, EachHookMarksItsBitWhenTheStateFits) {
+  IdPool pool;
+  const auto pungs = pool.Take("111m 555m 999m 22m");  // chair 0, the banker
+  const auto single = pool.Take("7p");                 // chair 1
+  const auto two = pool.Take("3s 3s");                 // chair 2
+  const auto flower = pool.Take("1f");                 // chair 3
+  TestMahjongTable t;
+  t.Lay({pungs, single, two, flower}, 3, kMustThrow);
+  t.SetBankerRaw(0);
+  HuResult hu;
+  for (const char* units : {"111m", "555m", "999m"}) {
+    const int v = ParseHand(units).values.at(0);
+    AddUnitValues(hu, HU_UNIT_PUNG, v, v, v, 0);
+  }
+  AddUnitValues(hu, HU_UNIT_PAIR, 2, 2, 0, 0);
+  hu.flags = HU_KIND_THROW;
+
+  auto bit = [&](int (CMahjongTable::*hook)(int, int, HuResult&, int), int chair, int kind) {
+    HuResult copy = hu;
+    copy.flags = kind;
+    const int r = (t.*hook)(chair, -1, copy, kind);
+    EXPECT_EQ(copy.flags & r, r);
+    return r;
+  };
+  EXPECT_EQ(bit(&CMahjongTable::HookHeavenHand, 0, 2), 0x100);
+  EXPECT_EQ(bit(&CMahjongTable::HookHeavenHand, 1, 2), 0);  // not the banker
+  EXPECT_EQ(bit(&CMahjongTable::HookEarthHand, 1, 1), 0x200);
+  EXPECT_EQ(bit(&CMahjongTable::HookEarthHand, 1, 2), 0);  // self-drawn needs one draw
+  EXPECT_EQ(bit(&CMahjongTable::HookEarthHand, 0, 1), 0);  // the banker
+  EXPECT_EQ(bit(&CMahjongTable::HookBankerWin, 0, 1), 0x800);
+  EXPECT_EQ(bit(&CMahjongTable::HookBankerWin, 2, 1), 0);
+  EXPECT_EQ(bit(&CMahjongTable::HookLastTilesInHand, 1, 1), 0x200000);
+  EXPECT_EQ(bit(&CMahjongTable::HookLastTilesInHand, 2, 2), 0x200000);
+  EXPECT_EQ(bit(&CMahjongTable::HookLastTilesInHand, 2, 1), 0);
+  EXPECT_EQ(bit(&CMahjongTable::HookSingleTileLeft, 1, 1), 0x20000000);
+  EXPECT_EQ(bit(&CMahjongTable::HookSingleTileLeft, 1, 2), 0);
+  EXPECT_EQ(bit(&CMahjongTable::HookConcealed, 0, 1), 0x10000000);
+  EXPECT_EQ(bit(&CMahjongTable::HookNoJoker, 0, 1), 0);  // jokers off
+  EXPECT_EQ(bit(&CMahjongTable::HookAfterKong, 3, 2), 0);
+
+  // The default hu-rule word enables the all-pungs, suit, after-kong and
+  // concealed hooks; the mahjong level scores 0 but marks the kinds.
+  HuResult scored = hu;
+  EXPECT_EQ(t.CMahjongTable::CalcHuScore(0, -1, scored, 1), 0);
+  EXPECT_EQ(scored.flags, HU_KIND_THROW | 0x1000 | 0x2000 | 0x10000000);
+
+  // A flower exposed on the turn: the after-kong hook for a replacement
+  // draw; a discard or meld anywhere ends the heaven hand.
+  FlowerRequest f;
+  f.chair = 3;
+  f.tile = flower[0];
+  ASSERT_EQ(t.OnHua(f), 0);
+  EXPECT_EQ(bit(&CMahjongTable::HookAfterKong, 3, 2), 0x100000);
+  t.MarkThrown(2, two[0]);
+  EXPECT_EQ(bit(&CMahjongTable::HookHeavenHand, 0, 2), 0);
+  t.AddPengUnit(0, MeldUnit{{pungs[0], pungs[1], pungs[2], -1}, 1, {}});
+  EXPECT_EQ(bit(&CMahjongTable::HookConcealed, 0, 1), 0);
+  EXPECT_EQ(bit(&CMahjongTable::HookAllPungs, 0, 1), 0x1000);
+  EXPECT_EQ(t.GetMeldSuitFlags(0), 0x10000000);  // 1m: neither honours nor 2-5-8
+  EXPECT_EQ(t.GetMeldSuitFlags(1), 0);
+  const int ids[] = {pungs[2], pungs[0], pungs[1]};
+  EXPECT_EQ(t.HasPengUnit(0, ids, 3), 1);
+  const int others[] = {pungs[0], pungs[1], pungs[3]};
+  EXPECT_EQ(t.HasPengUnit(0, others, 3), 0);
+  EXPECT_EQ(t.RemovePengUnit(0, ids, 3), 1);
+  EXPECT_EQ(t.HasPengUnit(0, ids, 3), 0);
+}
+
+// With jokers on, the joker-count hooks read the chair's counts.
+TEST(MahjongHooks, JokerCountHooks) {
+  TableRuleParams p;
+  p.options |= kOptJokers;
+  IdPool pool;
+  const auto three = pool.Take("5z 5z 5z 1m");
+  const auto none = pool.Take("2m 3m");
+  TestMahjongTable t(p);
+  t.Lay({three, none}, 0, kMustThrow);
+  t.SetJoker1(IdOfValue(35, 3));
+  HuResult hu;
+  EXPECT_EQ(t.HookThreeJokers(0, -1, hu, 1), 0x40000);
+  EXPECT_EQ(t.HookFourJokers(0, -1, hu, 1), 0);
+  EXPECT_EQ(t.HookNoJoker(0, none[0], hu, 1), 0);
+  EXPECT_EQ(t.HookNoJoker(1, none[0], hu, 1), 0x10000);
+  EXPECT_EQ(t.HookNoJoker(1, IdOfValue(35, 3), hu, 1), 0);  // the winning tile is a joker
+}
+
 }  // namespace
