@@ -1,15 +1,23 @@
 # The program on a real X display: xvfb-run gives it a server, the script
-# screenshots the host window and checks the colour the engine shows.
+# screenshots the host window and checks the picture the engine shows.
 if(TARGET zorp)
   set(_lsan "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
   find_program(ZORP_XVFB_RUN xvfb-run)
-  if(ZORP_XVFB_RUN)
+  find_program(ZORP_XDOTOOL xdotool)
+  find_program(ZORP_IMPORT import)
+  if(ZORP_XVFB_RUN AND ZORP_XDOTOOL AND ZORP_IMPORT)
     add_test(NAME engine_host_window_x11
       COMMAND ${ZORP_XVFB_RUN} -a -s "-screen 0 800x600x24"
         sh ${CMAKE_CURRENT_SOURCE_DIR}/engine/x11_window_check.sh $<TARGET_FILE:zorp>
         ${CMAKE_CURRENT_BINARY_DIR}/engine_host_window_x11)
+    # xvfb-run -a picks its display number racily: one X test at a time.
     set_tests_properties(engine_host_window_x11 PROPERTIES LABELS "engine;x11" TIMEOUT 120
-      ENVIRONMENT "${_lsan};SDL_VIDEODRIVER=x11;SDL_AUDIODRIVER=dummy")
+      RESOURCE_LOCK xvfb ENVIRONMENT "${_lsan};SDL_VIDEODRIVER=x11;SDL_AUDIODRIVER=dummy")
+  else()
+    # Missing tools fail the run instead of leaving the window unchecked.
+    add_test(NAME engine_host_window_x11
+      COMMAND sh -c "echo 'xvfb-run, xdotool or import (xvfb, xdotool, imagemagick) missing'; exit 1")
+    set_tests_properties(engine_host_window_x11 PROPERTIES LABELS "engine;x11")
   endif()
   # Without a display: the dummy video driver still runs the engine and closes.
   add_test(NAME engine_host_window_headless

@@ -7,7 +7,8 @@ prog="$1"
 work="$2"
 rm -rf "$work"
 mkdir -p "$work/home"
-ZORP_HOME="$work/home" "$prog" --seconds 2 --fill 3366CC --size 320x240 >"$work/out.txt" 2>&1 &
+# Bounded steps: a stuck program or X client fails the check instead of hanging it.
+ZORP_HOME="$work/home" timeout 60 "$prog" --seconds 2 --fill 3366CC --size 320x240 >"$work/out.txt" 2>&1 &
 pid=$!
 # Wait for the window to be mapped.
 win=""
@@ -22,7 +23,7 @@ if [ -z "$win" ]; then
   echo "no window appeared"; cat "$work/out.txt"; kill $pid 2>/dev/null; exit 1
 fi
 sleep 0.7
-import -window "$win" "$work/window.png"
+timeout 20 import -window "$win" "$work/window.png" || { echo "no screenshot"; kill $pid 2>/dev/null; exit 1; }
 wait $pid
 rc=$?
 cat "$work/out.txt"
@@ -32,11 +33,12 @@ frames=$(sed -n 's/^zorp: \([0-9]*\) engine frames$/\1/p' "$work/out.txt")
 [ -n "$frames" ] && [ "$frames" -gt 0 ] || { echo "the engine did not run"; exit 1; }
 size=$(identify -format '%wx%h' "$work/window.png")
 [ "$size" = "320x240" ] || { echo "window is $size"; exit 1; }
-for p in 0,0 160,120 319,239; do
-  c=$(convert "$work/window.png" -format "%[hex:p{$p}]" info:)
-  case "$c" in
-    3366CC*) ;;
-    *) echo "pixel $p is $c, not 3366CC"; exit 1 ;;
-  esac
-done
+# Every pixel of the client area is the engine's colour.
+colours=$(convert "$work/window.png" -format '%k' info:)
+[ "$colours" = "1" ] || { echo "the window shows $colours colours"; exit 1; }
+c=$(convert "$work/window.png" -format '%[hex:p{0,0}]' info:)
+case "$c" in
+  3366CC*) ;;
+  *) echo "the window shows $c, not 3366CC"; exit 1 ;;
+esac
 echo "window shows the engine's picture"
