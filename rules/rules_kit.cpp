@@ -1,6 +1,7 @@
 #include "rules/rules_kit.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "rules/hu_shared.h"
 
@@ -197,17 +198,22 @@ int IsOneOf(int a, int b, int c) { return (a == b || a == c) ? 1 : 0; }
 
 int GetTailDrawIndex(int wallStart, int indicatorIndex, int wallSize, int& tailCount,
                      int& skipped) {
-  auto indexFor = [&](int t) {
-    int index = wallStart - 2 + (t % 2) * 2 - t;
-    if (index < 0) index += wallSize;
-    return index;
+  // The wall start and count come from the server's records: out-of-range
+  // values still give an index inside the wall (for a real wall the wrap is
+  // the same as adding the wall size once) and never overflow.
+  auto indexFor = [&](int64_t t) {
+    int64_t index = int64_t{wallStart} - 2 + (t % 2) * 2 - t;
+    if (wallSize > 0 && (index < 0 || index >= wallSize)) index = ((index % wallSize) + wallSize) % wallSize;
+    return static_cast<int>(std::clamp<int64_t>(index, INT32_MIN, INT32_MAX));
   };
-  int index = indexFor(tailCount);
+  int64_t t = tailCount;
+  int index = indexFor(t);
   if (index == indicatorIndex) {
-    ++tailCount;
-    index = indexFor(tailCount);
+    ++t;
+    index = indexFor(t);
     skipped = 1;
   }
-  ++tailCount;
+  ++t;
+  tailCount = static_cast<int>(std::min<int64_t>(t, INT32_MAX));
   return index;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <set>
 #include <string>
@@ -195,6 +196,17 @@ TEST(TailDrawTest, StacksGiveTheirUpperTileFirst) {
   got.clear();
   for (int i = 0; i < 3; ++i) got.push_back(GetTailDrawIndex(1, -1, 144, t, skipped));
   EXPECT_EQ(got, (std::vector<int>{143, 0, 141})) << "wraps once below 0";
+
+  // Out-of-range starts and counts from a record stay inside the wall.
+  const struct {
+    int start, count;
+  } kHostile[] = {{INT_MAX, 0}, {INT_MIN, 0}, {10, INT_MAX}, {10, INT_MIN}, {500, 3}, {-7, 1}};
+  for (const auto& h : kHostile) {
+    t = h.count;
+    const int index = GetTailDrawIndex(h.start, -1, 144, t, skipped);
+    EXPECT_GE(index, 0) << h.start << " " << h.count;
+    EXPECT_LT(index, 144) << h.start << " " << h.count;
+  }
 }
 
 // Counts the words it hands out; replays a fixed list.
