@@ -192,7 +192,9 @@ int SetTwoValues(int a, int b, int& out1, int& out2) {
   return 1;
 }
 
-int AddJokerCounts(int a, int b) { return (a < 0 || b < 0) ? 0 : a + b; }
+int AddJokerCounts(int a, int b) {
+  return (a < 0 || b < 0) ? 0 : static_cast<int>(std::min<int64_t>(int64_t{a} + b, INT32_MAX));
+}
 
 int IsOneOf(int a, int b, int c) { return (a == b || a == c) ? 1 : 0; }
 

@@ -1,6 +1,7 @@
 #include "rules/rules_kit_game.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "net/qmt_util.h"
@@ -42,7 +43,9 @@ int CalcStakeFromLevel(const int* values, int /*ignored*/, int n, int unit) {
 
 int CalcStakeFromMinimum(const int* values, int a, int n) {
   const int m = std::max(Minimum(values, n), 100);
-  return QmtPowerOf2(QmtFloorLog2(m / 100)) * (a / 10 + 1);
+  // A large stake parameter must not overflow the product.
+  const int64_t stake = int64_t{QmtPowerOf2(QmtFloorLog2(m / 100))} * (a / 10 + 1);
+  return static_cast<int>(std::clamp<int64_t>(stake, INT32_MIN, INT32_MAX));
 }
 
 int GetNameFromMap(const std::map<int, NameRecord>& map, int key, char* text) {

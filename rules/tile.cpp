@@ -1,6 +1,7 @@
 #include "rules/tile.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -46,7 +47,8 @@ int GetTileValue(int id, int options) { return SuitOf(id, options) * 10 + RankOf
 
 int MakeTileValue(int suit, int rank) {
   if (suit < 0 || rank < 1) return 0;
-  return suit * 10 + rank;
+  // Callbacks of another game may answer anything; no value overflows.
+  return static_cast<int>(std::min<int64_t>(int64_t{suit} * 10 + rank, INT32_MAX));
 }
 
 int IsSameTileValue(int id1, int id2, int options) {

@@ -174,6 +174,7 @@ TEST(JokerPoolTest, TakeFromTheSmallerPoolFirstOnATie) {
   EXPECT_EQ(p2, 0);
   EXPECT_EQ(AddJokerCounts(2, 3), 5);
   EXPECT_EQ(AddJokerCounts(-1, 3), 0);
+  EXPECT_EQ(AddJokerCounts(INT_MAX, 3), INT_MAX);
   EXPECT_EQ(IsOneOf(3, 4, 3), 1);
   EXPECT_EQ(IsOneOf(3, 4, 5), 0);
 }
@@ -306,6 +307,8 @@ TEST(GameFunctionsTest, LevelsAndStakes) {
   const int big[] = {450};
   EXPECT_EQ(CalcStakeFromMinimum(big, 0, 1), 4);
   EXPECT_EQ(CalcStakeFromMinimum(big, 10, 0), 2);
+  const int most[] = {INT_MAX};
+  EXPECT_EQ(CalcStakeFromMinimum(most, INT_MAX, 1), INT_MAX);  // clamped, no overflow
 }
 
 TEST(GameFunctionsTest, ElapsedSeconds) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <stdexcept>
 #include <vector>
 
@@ -30,6 +31,7 @@ TEST(TileModelTest, IdToSuitRankValueAtEveryBoundary) {
 TEST(TileModelTest, ValuePredicates) {
   EXPECT_EQ(MakeTileValue(2, 5), 25);
   EXPECT_EQ(MakeTileValue(-1, 5), 0);
+  EXPECT_EQ(MakeTileValue(INT_MAX, INT_MAX), INT_MAX);
   EXPECT_EQ(MakeTileValue(1, 0), 0);
   for (int v = -10; v < 64; ++v) {
     SCOPED_TRACE(v);
