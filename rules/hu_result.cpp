@@ -36,11 +36,6 @@ int32_t* WordSlot(HuResult& hu, int index) {
   return &hu.reserved[index - kReserved];
 }
 
-int StoredUnits(const HuResult& hu) {
-  if (hu.unitCount < 0) return 0;
-  return hu.unitCount > HU_MAX_UNITS ? HU_MAX_UNITS : hu.unitCount;
-}
-
 // The next free unit, or null when the record is full.
 HuUnit* NextUnit(HuResult& hu) {
   if (hu.unitCount < 0) hu.unitCount = 0;
@@ -60,6 +55,11 @@ bool IsSequenceValues(int a, int b, int c, int options) {
 }
 
 }  // namespace
+
+int StoredUnitCount(const HuResult& hu) {
+  if (hu.unitCount < 0) return 0;
+  return hu.unitCount > HU_MAX_UNITS ? HU_MAX_UNITS : hu.unitCount;
+}
 
 int32_t HuResult::Word(int index) const {
   int32_t* slot = WordSlot(const_cast<HuResult&>(*this), index);
@@ -160,13 +160,13 @@ void MergeHuResult(HuResult& dst, const HuResult& src) {
 
 int CountKongUnits(const HuResult& hu) {
   int count = 0;
-  for (int i = 0; i < StoredUnits(hu); ++i) count += hu.units[i].type == HU_UNIT_KONG ? 1 : 0;
+  for (int i = 0; i < StoredUnitCount(hu); ++i) count += hu.units[i].type == HU_UNIT_KONG ? 1 : 0;
   return count;
 }
 
 int CountJokerSlots(const HuResult& hu) {
   int count = 0;
-  for (int i = 0; i < StoredUnits(hu); ++i) {
+  for (int i = 0; i < StoredUnitCount(hu); ++i) {
     for (int v : hu.units[i].values) count += v < 0 ? 1 : 0;
   }
   return count;
@@ -187,7 +187,7 @@ int IsUnitValid(const HuUnit& unit, int /*j1*/, int /*j2*/, int options) {
 }
 
 int AreJokerUnitsValid(const HuResult& hu, int j1, int j2, int options) {
-  const int units = StoredUnits(hu);
+  const int units = StoredUnitCount(hu);
   if (units == 0) return 0;
   int withJoker = 0;
   for (int i = 0; i < units; ++i) {
@@ -217,7 +217,7 @@ bool IsSpecialFormResult(const HuResult& hu) {
 }
 
 bool IsAllPungsResult(const HuResult& hu) {
-  const int n = hu.unitCount < 0 ? 0 : (hu.unitCount > HU_MAX_UNITS ? HU_MAX_UNITS : hu.unitCount);
+  const int n = StoredUnitCount(hu);
   int pairs = 0;
   for (int i = 0; i < n; ++i) {
     const int t = hu.units[i].type;

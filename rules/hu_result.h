@@ -80,6 +80,10 @@ struct HuResult {
 };
 static_assert(sizeof(HuResult) == HU_RESULT_BYTES);
 
+// The units a record holds: its unit count bounded to 0..8 (a record read
+// from bytes may say anything).
+int StoredUnitCount(const HuResult& hu);
+
 // Little-endian image of the 516-byte record, field by field.
 void WriteHuResult(const HuResult& hu, uint8_t* out);
 HuResult ReadHuResult(const uint8_t* in);

@@ -689,7 +689,7 @@ int CMahjongTable::GetSuitOfValue(int value, int flag) const {
 
 int CMahjongTable::CountSuitsInUnits(const HuResult& hu, std::array<int, 5>& table) const {
   int n = 0;
-  for (int i = 0; i < std::clamp(hu.unitCount, 0, HU_MAX_UNITS); ++i)
+  for (int i = 0; i < StoredUnitCount(hu); ++i)
     for (int v : hu.units[i].values) {
       if (v <= 0) continue;  // empty slots and jokers decide no suit
       const int s = GetSuitOfValue(v, 1);

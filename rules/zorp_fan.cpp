@@ -137,7 +137,7 @@ bool IsPungOrKong(const HuUnit& u) { return IsPung(u) || IsKong(u); }
 // A pung, pair or kong: a unit of one value.
 bool IsSameValueSet(const HuUnit& u) { return IsPung(u) || IsPair(u) || IsKong(u); }
 
-int UnitCount(const HuResult& hu) { return std::clamp(hu.unitCount, 0, HU_MAX_UNITS); }
+int UnitCount(const HuResult& hu) { return StoredUnitCount(hu); }
 std::span<const HuUnit> Units(const HuResult& hu) {
   return {hu.units, static_cast<size_t>(UnitCount(hu))};
 }

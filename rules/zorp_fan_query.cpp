@@ -289,7 +289,7 @@ std::string FormatZorpReport(const ZorpScoreReport& r) {
     return "not a hu: the hand does not win with " + ValueText(GetTileValue(r.winTile, 0)) +
            " (no reading forms a winning hand with the minimum fans)\n";
   std::string text = "reading:";
-  for (int i = 0; i < std::clamp(r.result.unitCount, 0, HU_MAX_UNITS); ++i) {
+  for (int i = 0; i < StoredUnitCount(r.result); ++i) {
     const HuUnit& u = r.result.units[i];
     text += ' ';
     switch (u.type) {
