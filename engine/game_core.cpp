@@ -244,7 +244,7 @@ void GameCore::RunFrame() {
 }
 
 void GameCore::FlushFaults() {
-  if (runDepth_ != 0 || lockHeld_ != 0) return;
+  if (runDepth_ != 0 || lock_.Held() != 0) return;
   std::vector<std::string> faults;
   faults.swap(pendingFaults_);
   for (const std::string& text : faults) ShowEngineMessageBox(text, "", BOX_ERROR);
@@ -266,16 +266,9 @@ uint32_t GameCore::GetTime() {
   return static_cast<uint32_t>(t);
 }
 
-void GameCore::Lock() {
-  lock_.lock();
-  ++lockHeld_;
-}
+void GameCore::Lock() { lock_.Lock(); }
 
-void GameCore::Unlock() {
-  if (lockHeld_ <= 0) return;
-  --lockHeld_;
-  lock_.unlock();
-}
+void GameCore::Unlock() { lock_.Unlock(); }
 
 void GameCore::SetIntProperty(int key, int value) { intProps_[key] = value; }
 

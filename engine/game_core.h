@@ -3,7 +3,6 @@
 // the engine clock and the int and string core properties.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -97,7 +96,7 @@ class GameCore {
   void Lock();
   void Unlock();
   // Nonzero while some code holds the core lock through Lock.
-  int GetLockCount() const { return lockHeld_.load(); }
+  int GetLockCount() const { return lock_.Held(); }
 
   platform::Window* GetWindow() const { return window_; }
 
@@ -127,8 +126,7 @@ class GameCore {
   uint32_t tickStart_ = 0;
   uint32_t tickLast_ = 0;
   PostedList posted_;
-  platform::RecursiveLock lock_;
-  std::atomic<int> lockHeld_{0};
+  CountedLock lock_;
   std::map<int, int> intProps_;
   std::map<int, std::string> stringProps_;
   platform::Window* window_ = nullptr;

@@ -50,9 +50,7 @@ void MessageQueue::Grow() {
   writeIndex_ = count_;
 }
 
-Module::~Module() {
-  while (lockHeld_ > 0) UnlockModule();
-}
+Module::~Module() { lock_.UnlockAll(); }
 
 int Module::Tick(uint32_t now) {
   if (!IsEnabled()) return 0;
@@ -99,15 +97,4 @@ int Module::SendMessage(int target, int message, std::intptr_t param1, std::intp
 
 void Module::PostMessage(int target, int message, std::intptr_t param1, std::intptr_t param2) {
   if (core_) core_->PostMessage(target, message, param1, param2);
-}
-
-void Module::LockModule() {
-  lock_.lock();
-  ++lockHeld_;
-}
-
-void Module::UnlockModule() {
-  if (lockHeld_ <= 0) return;
-  --lockHeld_;
-  lock_.unlock();
 }

@@ -3,6 +3,7 @@
 // Module that the resource, object, paint, music and input modules derive from.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -63,6 +64,31 @@ enum ModuleFlag : uint32_t {
   MODULE_FLAG_NO_INIT = 0x2,
   MODULE_FLAG_INITIAL = 0x10,
   MODULE_FLAG_GUARDED = 0x40,
+};
+
+// A re-entrant lock that counts how often it is held: the core lock, each
+// module's lock and the object registry's lock. Unlock without a hold does
+// nothing, so a stray unlock never releases what another holder took.
+class CountedLock {
+ public:
+  void Lock() {
+    lock_.lock();
+    ++held_;
+  }
+  void Unlock() {
+    if (held_ <= 0) return;
+    --held_;
+    lock_.unlock();
+  }
+  // Leaves as often as it was entered, before the lock goes away.
+  void UnlockAll() {
+    while (held_ > 0) Unlock();
+  }
+  int Held() const { return held_.load(); }
+
+ private:
+  platform::RecursiveLock lock_;
+  std::atomic<int> held_{0};
 };
 
 // The messages a module has pulled and not yet handled: a ring that doubles
@@ -143,14 +169,13 @@ class Module {
   GameCore* GetCore() const { return core_; }
 
   // The module's own lock; the base never takes it.
-  void LockModule();
-  void UnlockModule();
-  platform::RecursiveLock& GetModuleLock() { return lock_; }
+  void LockModule() { lock_.Lock(); }
+  void UnlockModule() { lock_.Unlock(); }
+  CountedLock& GetModuleLock() { return lock_; }
 
  private:
   int refCount_ = 0;
-  platform::RecursiveLock lock_;
-  int lockHeld_ = 0;
+  CountedLock lock_;
   uint32_t interval_ = 10;
   uint32_t lastRunTime_ = 0;
   uint32_t flags_ = MODULE_FLAG_INITIAL;

@@ -66,16 +66,6 @@ ObjectModule::~ObjectModule() {
   font_.Destroy();
 }
 
-void ObjectModule::LockObjects() {
-  objectLock_.lock();
-  ++objectLockHeld_;
-}
-
-void ObjectModule::UnlockObjects() {
-  --objectLockHeld_;
-  objectLock_.unlock();
-}
-
 bool ObjectModule::Init() {
   eventPool_ = std::make_unique<BlockPool>(static_cast<uint32_t>(sizeof(EventRecord)), kPoolBlocks);
   itemPool_ = std::make_unique<BlockPool>(static_cast<uint32_t>(sizeof(DrawItem)), kPoolBlocks);

@@ -152,8 +152,8 @@ class ObjectModule : public Module {
   // The objects in drawing order.
   std::vector<SceneObject*> GetDrawList() const;
 
-  void LockObjects();
-  void UnlockObjects();
+  void LockObjects() { objectLock_.Lock(); }
+  void UnlockObjects() { objectLock_.Unlock(); }
 
  private:
   class ObjectLock;
@@ -173,8 +173,7 @@ class ObjectModule : public Module {
   uint32_t idCounter_ = 0;
   std::map<int, ObjectEntry*> idMap_;
   std::list<ObjectEntry*> drawList_;
-  platform::RecursiveLock objectLock_;
-  int objectLockHeld_ = 0;
+  CountedLock objectLock_;
   std::unique_ptr<BlockPool> eventPool_;
   std::unique_ptr<BlockPool> itemPool_;
   std::unique_ptr<BlockPool> groupPool_;
