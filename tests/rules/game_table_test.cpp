@@ -9,7 +9,7 @@
 #include <string>
 
 #include "rules/random.h"
-#include "rules/support/bout_settings.h"
+#include "rules/support/table_setup.h"
 
 namespace {
 
@@ -34,15 +34,6 @@ class ProbeTable : public CGameTable {
     return 0;
   }
 };
-
-TablePlayer* MakePlayer(int chair, int score = 500, int silver = 10000) {
-  auto* p = new TablePlayer;
-  p->userId = 100 + chair;
-  p->chair = chair;
-  p->score = score;
-  p->silver = silver;
-  return p;
-}
 
 void Seat(CGameTable& t, int except = -1) {
   for (int c = 0; c < 4; ++c)

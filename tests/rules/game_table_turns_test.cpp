@@ -7,7 +7,7 @@
 
 #include "platform/clock.h"
 #include "rules/game_table.h"
-#include "rules/support/bout_settings.h"
+#include "rules/support/table_setup.h"
 
 namespace {
 
@@ -21,15 +21,6 @@ class TurnTable : public CGameTable {
   void SetAllFlag2(int v) { allFlag2_ = v; }
   void SetActivityNow() { activity_ = platform::TickCount(); }
 };
-
-TablePlayer* Player(int chair, int silver, int score = 0) {
-  auto* p = new TablePlayer;
-  p->userId = 40 + chair;
-  p->chair = chair;
-  p->silver = silver;
-  p->score = score;
-  return p;
-}
 
 TEST(GameTableTeams, CountsWalksAndSplits) {
   TurnTable t;
@@ -128,7 +119,7 @@ TEST(GameTableBout, PlayMinutesDepositAndLevelNames) {
   clock.SetTicks(1000);
   TurnTable t;
   const int silver[] = {1000, 500, 800, 300};
-  for (int c = 0; c < 4; ++c) ASSERT_GT(t.AddPlayer(Player(c, silver[c], 100 * c)), 0);
+  for (int c = 0; c < 4; ++c) ASSERT_GT(t.AddPlayer(MakePlayer(c, 100 * c, silver[c])), 0);
   int chair = -1;
   ASSERT_EQ(t.StartBout(&chair, OpenSettings(1)), 1);
   EXPECT_EQ(t.StartedWithinSeconds(1), 1);
@@ -173,7 +164,7 @@ TEST(GameTableBout, PlayMinutesDepositAndLevelNames) {
 
 TEST(GameTableBout, PlayerListOverLimitAndBankerOutcome) {
   TurnTable t;
-  for (int c = 0; c < 4; ++c) ASSERT_GT(t.AddPlayer(Player(c, 100 + c, 10 * c)), 0);
+  for (int c = 0; c < 4; ++c) ASSERT_GT(t.AddPlayer(MakePlayer(c, 10 * c, 100 + c)), 0);
   std::vector<uint8_t> list(4 + 52 * 4, 0xEE);
   EXPECT_EQ(t.FillPlayerList(list, nullptr), 0);  // no chair listed yet
   for (int c = 0; c < 4; ++c) t.SetChairStatus(c, 1);
@@ -183,7 +174,7 @@ TEST(GameTableBout, PlayerListOverLimitAndBankerOutcome) {
   EXPECT_EQ(GetRecordWord(list, 0), 4);
   for (int c = 0; c < 4; ++c) {
     const size_t base = 4 + 52 * static_cast<size_t>(c);
-    EXPECT_EQ(GetRecordWord(list, base + 16), 40 + c);
+    EXPECT_EQ(GetRecordWord(list, base + 16), 100 + c);
     EXPECT_EQ(GetRecordWord(list, base + 20), c);
     EXPECT_EQ(GetRecordWord(list, base + 24), 10 * c);
     EXPECT_EQ(GetRecordWord(list, base + 28), 100 + c);

@@ -9,7 +9,7 @@
 #include "platform/paths.h"
 #include "rules/mahjong_table_fixture.h"
 #include "rules/random.h"
-#include "rules/support/bout_settings.h"
+#include "rules/support/table_setup.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "rules/mahjong_table_fixture.h"
 #include "rules/random.h"
 #include "rules/rules_kit.h"
-#include "rules/support/bout_settings.h"
+#include "rules/support/table_setup.h"
 #include "rules/support/zorp_test_table.h"
 
 namespace {
@@ -153,11 +153,7 @@ BoutLog PlayBout(ZorpTestTable& t) {
 
 void SeatFour(CGameTable& t) {
   for (int c = 0; c < 4; ++c) {
-    auto* p = new TablePlayer;
-    p->userId = 500 + c;
-    p->chair = c;
-    p->score = 1000 * c;
-    ASSERT_GT(t.AddPlayer(p), 0);
+    ASSERT_GT(t.AddPlayer(MakePlayer(c, 1000 * c)), 0);
   }
 }
 
