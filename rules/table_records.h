@@ -177,7 +177,7 @@ struct PlayerResultRecord {
   std::array<char, 16> levelName{};
 };
 
-// One peer entry of a peer record (136 bytes in the design; held in memory here).
+// One peer entry of a peer record (136 bytes in the server's layout; held in memory here).
 struct PeerEntry {
   int32_t flag = 0;   // byte 4
   int32_t chair = 0;  // byte 16
