@@ -106,6 +106,7 @@ void ObjectModule::RemoveAll() {
     }
   }
   idMap_.clear();
+  entries_.clear();
 }
 
 int ObjectModule::Run() {
@@ -118,9 +119,10 @@ int ObjectModule::Run() {
 int ObjectModule::OnMessage(int message, std::intptr_t param1, std::intptr_t param2) {
   switch (message) {
     case MSG_REMOVE_OBJECT: {
-      auto* obj = reinterpret_cast<SceneObject*>(param1);
-      // Only this very object: a stale pointer must not take another's id with it.
-      if (obj != nullptr && GetObject(obj->GetId()) == obj) RemoveObject(obj->GetId());
+      // Only a registered object: a removal posted twice, or for an object
+      // already gone, must neither read it nor take another's id with it.
+      if (ObjectEntry* entry = FindEntry(reinterpret_cast<SceneObject*>(param1)))
+        RemoveObject(entry->object->GetId());
       return 0;
     }
     case MSG_DELIVER_POSTED_EVENT: {
@@ -189,6 +191,12 @@ ViewRect ObjectModule::GetScreenRect(const ObjectGeometry& g) {
   return bounds;
 }
 
+ObjectEntry* ObjectModule::FindEntry(const SceneObject* obj) const {
+  if (obj == nullptr) return nullptr;
+  auto it = entries_.find(obj);
+  return it == entries_.end() ? nullptr : it->second;
+}
+
 bool ObjectModule::IsDrawable(const ObjectGeometry& g) const {
   if (!g.shown || (g.flags & OBJ_INVISIBLE)) return false;
   return !Intersect(GetScreenRect(g), view_).Empty();
@@ -208,6 +216,7 @@ int ObjectModule::AddObject(SceneObject* obj, SceneObject* creator) {
   registryTail_ = entry;
   ++objectCount_;
   idMap_[id] = entry;
+  entries_[obj] = entry;
   if (IsDrawable(entry->snapshot)) {
     ObjectLock lock(this);
     AddDirtyRect(GetScreenRect(entry->snapshot));
@@ -253,6 +262,7 @@ void ObjectModule::RemoveObject(int id) {
 
 void ObjectModule::DestroyEntry(ObjectEntry* entry) {
   SceneObject* obj = entry->object;
+  entries_.erase(obj);
   {
     ObjectLock lock(this);
     const ObjectGeometry g = CurrentGeometry(obj);
@@ -265,10 +275,8 @@ void ObjectModule::DestroyEntry(ObjectEntry* entry) {
 }
 
 void ObjectModule::UpdateObject(SceneObject* obj) {
-  if (obj == nullptr) return;
-  auto it = idMap_.find(obj->GetId());
-  if (it == idMap_.end() || it->second->object != obj) return;
-  ObjectEntry* entry = it->second;
+  ObjectEntry* entry = FindEntry(obj);
+  if (entry == nullptr) return;
   ObjectLock lock(this);
   const ObjectGeometry g = CurrentGeometry(obj);
   const ViewRect now = GetScreenRect(g);

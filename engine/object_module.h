@@ -10,6 +10,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/block_pool.h"
@@ -110,6 +111,7 @@ class ObjectModule : public Module {
   // Zero-filled records with the next handle; null before Init.
   virtual ActionRecord* NewAction();
   virtual ActionGroup* NewGroup();
+  // Nothing for an object that is not registered (checked before it is read).
   virtual void UpdateObject(SceneObject* obj);
   // The target's OnEvent now; 0 when no registered object has the id.
   virtual int DispatchEvent(const EventRecord* rec);
@@ -158,6 +160,9 @@ class ObjectModule : public Module {
  private:
   class ObjectLock;
 
+  // The entry of a registered object, found by address alone: a pointer
+  // that a message brings may name an object already deleted.
+  ObjectEntry* FindEntry(const SceneObject* obj) const;
   bool IsDrawable(const ObjectGeometry& g) const;
   void ReportGroupError(const char* text);
   void FreeGroup(ActionGroup* group);
@@ -172,6 +177,7 @@ class ObjectModule : public Module {
   int objectCount_ = 0;
   uint32_t idCounter_ = 0;
   std::map<int, ObjectEntry*> idMap_;
+  std::unordered_map<const SceneObject*, ObjectEntry*> entries_;
   std::list<ObjectEntry*> drawList_;
   CountedLock objectLock_;
   std::unique_ptr<BlockPool> eventPool_;

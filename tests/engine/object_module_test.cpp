@@ -448,11 +448,19 @@ TEST_F(ObjectModuleTest, RemovalDeletesMarksAndCascadesToRemovableChildren) {
   Probe stranger(nullptr, false);
   objects_->OnMessage(MSG_REMOVE_OBJECT, reinterpret_cast<std::intptr_t>(&stranger), 0);
   EXPECT_EQ(objects_->GetObjectCount(), 1);
+  // A removal posted twice: the second finds the object gone and never
+  // touches it (the sanitizer build catches a read of the freed object).
+  Probe* twice = Add(60, 60, 2, 2);
+  core_.PostMessage(MODULE_OBJECT, MSG_REMOVE_OBJECT, reinterpret_cast<std::intptr_t>(twice), 0);
+  core_.PostMessage(MODULE_OBJECT, MSG_REMOVE_OBJECT, reinterpret_cast<std::intptr_t>(twice), 0);
+  Frame();
+  EXPECT_EQ(objects_->GetObjectCount(), 1);
+  EXPECT_EQ(log_.deleted.back(), 4) << "deleted once";
   // Unloading deletes whatever is left, without cascades between objects.
   Probe* child = Add(30, 30, 2, 2);
   kept->AddChild(child, LINK_REMOVE_WITH_PARENT);
   core_.UnloadModule(MODULE_OBJECT);
-  EXPECT_EQ(log_.deleted, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(log_.deleted, (std::vector<int>{1, 2, 4, 3, 5}));
 }
 
 // ---- Timed actions ----------------------------------------------------------
