@@ -1,10 +1,12 @@
 #include "engine/engine_log.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -12,10 +14,13 @@ namespace {
 constexpr size_t kMaxText = 1023;
 
 std::string FormatV(const char* format, va_list args) {
-  char buf[kMaxText + 1];
+  // One byte beyond the limit is kept, to see whether the cut splits a character.
+  char buf[kMaxText + 2];
   int n = std::vsnprintf(buf, sizeof buf, format ? format : "", args);
   if (n < 0) return std::string();
-  return std::string(buf, static_cast<size_t>(n) < kMaxText ? static_cast<size_t>(n) : kMaxText);
+  const std::string_view text(buf, std::min(static_cast<size_t>(n), kMaxText + 1));
+  // A cut text ends on a whole GBK character.
+  return std::string(text.substr(0, platform::GbkCutLength(text, kMaxText)));
 }
 
 std::string Stamp(const platform::LocalTime& t, const char* gap) {

@@ -214,6 +214,13 @@ TEST_F(ScratchHome, RunLogIsEmptiedAtStartAndErrorLogAppends) {
   EXPECT_NE(err.find("      one x\r\n"), std::string::npos);
   EXPECT_NE(err.find(std::string(1023, 'y') + "\r\n"), std::string::npos);
   EXPECT_EQ(err.find(std::string(1024, 'y')), std::string::npos);
+
+  // A cut never leaves half of a two-byte character behind.
+  std::string wide = "ab";
+  for (int i = 0; i < 600; ++i) wide += "\xC4\xE3";
+  WriteErrorLog("%s", wide.c_str());
+  const std::string again = ReadFile(dir / name);
+  EXPECT_NE(again.find("      " + wide.substr(0, 1022) + "\r\n"), std::string::npos);
 }
 
 TEST_F(ScratchHome, WholeFilesLeaveTheCallersPathAlone) {
