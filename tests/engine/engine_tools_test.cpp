@@ -8,39 +8,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/block_pool.h"
 #include "engine/byte_buffer.h"
 #include "engine/engine_log.h"
+#include "engine/support/test_home.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 class ScratchHome : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("zorp_tools_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    setenv("ZORP_HOME", dir.c_str(), 1);
     SetMessageBoxHandler([this](const std::string& text, const std::string&, int) { boxes.push_back(text); });
   }
-  void TearDown() override {
-    SetMessageBoxHandler(nullptr);
-    fs::remove_all(dir);
-  }
-  fs::path dir;
+  void TearDown() override { SetMessageBoxHandler(nullptr); }
+  TestHome home{"zorp_tools_"};
+  const fs::path& dir = home.Path();
   std::vector<std::string> boxes;
 };
 
@@ -200,7 +185,7 @@ TEST_F(ScratchHome, RunLogIsEmptiedAtStartAndErrorLogAppends) {
   WriteRunLog("before");
   StartRunLog();
   WriteRunLog("n=%d", 7);
-  const std::string run = ReadFile(dir / "GameRun.log");
+  const std::string run = ReadFileBytes(dir / "GameRun.log");
   EXPECT_EQ(run.find("before"), std::string::npos);
   EXPECT_EQ(run.find("     GameCore Start\r\n"), 23u);
   EXPECT_NE(run.find("     n=7\r\n"), std::string::npos);
@@ -210,7 +195,7 @@ TEST_F(ScratchHome, RunLogIsEmptiedAtStartAndErrorLogAppends) {
   const platform::LocalTime now = platform::Now();
   char name[64];
   std::snprintf(name, sizeof name, "Game%d%02d%02d.log", now.year, now.month, now.day);
-  const std::string err = ReadFile(dir / name);
+  const std::string err = ReadFileBytes(dir / name);
   EXPECT_NE(err.find("      one x\r\n"), std::string::npos);
   EXPECT_NE(err.find(std::string(1023, 'y') + "\r\n"), std::string::npos);
   EXPECT_EQ(err.find(std::string(1024, 'y')), std::string::npos);
@@ -219,7 +204,7 @@ TEST_F(ScratchHome, RunLogIsEmptiedAtStartAndErrorLogAppends) {
   std::string wide = "ab";
   for (int i = 0; i < 600; ++i) wide += "\xC4\xE3";
   WriteErrorLog("%s", wide.c_str());
-  const std::string again = ReadFile(dir / name);
+  const std::string again = ReadFileBytes(dir / name);
   EXPECT_NE(again.find("      " + wide.substr(0, 1022) + "\r\n"), std::string::npos);
 }
 
@@ -241,7 +226,7 @@ TEST_F(ScratchHome, WholeFilesLeaveTheCallersPathAlone) {
   const std::string missing = (dir / "missing.txt").string();
   EXPECT_EQ(ReadWholeFile(missing.c_str(), &n), nullptr);
   const platform::LocalTime now = platform::Now();
-  EXPECT_NE(ReadFile(ErrorLogPath(now)).find("文件" + missing + " 打开失败!"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(ErrorLogPath(now)).find("文件" + missing + " 打开失败!"), std::string::npos);
 
   EXPECT_EQ(FileExists(path.c_str()), 1);
   EXPECT_EQ(FileExists(((dir / "sub").string() + "/*.bin").c_str()), 1);

@@ -5,14 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/engine_log.h"
 #include "engine/engine_tools.h"
 #include "engine/support/manual_core_clock.h"
+#include "engine/support/test_home.h"
 #include "platform/clock.h"
 
 namespace {
@@ -64,22 +62,9 @@ class TestModule : public Module {
   const char* name_;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 class GameCoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = std::filesystem::temp_directory_path() /
-            ("zorp_core_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_);
-    setenv("ZORP_HOME", home_.c_str(), 1);
     SetMessageBoxHandler([this](const std::string& text, const std::string&, int) {
       boxes.push_back(text);
       boxLockCount.push_back(core ? core->GetLockCount() : -1);
@@ -90,19 +75,18 @@ class GameCoreTest : public ::testing::Test {
   void TearDown() override {
     core.reset();
     SetMessageBoxHandler(nullptr);
-    std::filesystem::remove_all(home_);
   }
-  std::string ErrorLog() { return ReadFile(ErrorLogPath(platform::Now())); }
+  std::string ErrorLog() { return ReadFileBytes(ErrorLogPath(platform::Now())); }
   void RunAt(int64_t ms) {
     clock.ms = ms;
     core->Run();
   }
 
+  TestHome home_{"zorp_core_"};
   ManualCoreClock clock;
   std::unique_ptr<GameCore> core;
   std::vector<std::string> boxes;
   std::vector<int> boxLockCount;
-  std::filesystem::path home_;
 };
 
 TEST_F(GameCoreTest, LoadAndUnloadResults) {
@@ -381,14 +365,14 @@ TEST_F(GameCoreTest, PropertiesAndTheirDefaults) {
 }
 
 TEST_F(GameCoreTest, InitStartsTheRunLog) {
-  const std::string log = ReadFile(RunLogPath());
+  const std::string log = ReadFileBytes(RunLogPath());
   EXPECT_EQ(log.find("GameCore Start\r\n"), 28u) << log;
   EXPECT_NE(log.find("OrbilonVesion:1.000000\r\n"), std::string::npos);
   EXPECT_NE(log.find("OrbilonLastBulid:<"), std::string::npos);
   // A second start empties it again.
   GameCore again(&clock);
   again.Init(nullptr);
-  const std::string second = ReadFile(RunLogPath());
+  const std::string second = ReadFileBytes(RunLogPath());
   EXPECT_EQ(second.find("GameCore Start"), second.rfind("GameCore Start"));
 }
 

@@ -7,28 +7,22 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/canvas_object.h"
+#include "engine/engine_log.h"
 #include "engine/game_core.h"
 #include "engine/image_ref.h"
 #include "engine/paint_module.h"
 #include "engine/pps_codec.h"
 #include "engine/resource_module.h"
-#include "engine/canvas_object.h"
-#include "engine/engine_log.h"
 #include "engine/scene_object.h"
 #include "engine/sprite_object.h"
 #include "engine/support/manual_core_clock.h"
-
-namespace fs = std::filesystem;
+#include "engine/support/test_home.h"
 
 namespace {
 
@@ -97,11 +91,6 @@ class PacketSink : public Module {
 class ObjectModuleTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) /
-           ("objmod_" + std::to_string(::getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    setenv("ZORP_HOME", dir_.c_str(), 1);
     core_.Init(nullptr);
     objects_ = new ObjectModule;
     ASSERT_EQ(core_.LoadModule(objects_, true, false), ORBILON_RETURN_SUCCESS);
@@ -109,10 +98,7 @@ class ObjectModuleTest : public testing::Test {
     objects_->SetCamera(50, 50);
     objects_->SetViewSize(100, 100);
   }
-  void TearDown() override {
-    core_.UnloadAllModules();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { core_.UnloadAllModules(); }
 
   PacketSink* LoadSink() {
     auto* sink = new PacketSink;
@@ -135,7 +121,7 @@ class ObjectModuleTest : public testing::Test {
     core_.Run();
   }
 
-  fs::path dir_;
+  TestHome home_{"objmod_"};
   ManualCoreClock clock_;
   GameCore core_{&clock_};
   ObjectModule* objects_ = nullptr;
@@ -590,8 +576,7 @@ TEST_F(ObjectActionsTest, EmptyGroupsAndUnmatchedEndsChangeNothing) {
   Frame();
   EXPECT_EQ(objects_->GetOpenGroup(), nullptr);
   EXPECT_EQ(core_.GetPostedCount(), 0u) << "reports are not kept on the posted list";
-  std::ifstream logFile(ErrorLogPath(platform::Now()), std::ios::binary);
-  const std::string errors((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+  const std::string errors = ReadFileBytes(ErrorLogPath(platform::Now()));
   EXPECT_NE(errors.find("can't EndGroup without BeginGroup!"), std::string::npos) << errors;
   EXPECT_NE(errors.find("can't NextGroup without BeginGroup!"), std::string::npos) << errors;
   PostWait(0, 821);
@@ -664,9 +649,7 @@ TEST_F(ObjectActionsTest, RemovingAnObjectCancelsItsActions) {
 // ---- With the paint module --------------------------------------------------
 
 TEST(ObjectModuleWithPainter, AMovedObjectGivesOnePacketWithItsOldAndNewRectangles) {
-  const fs::path dir = fs::path(testing::TempDir()) / ("objmod_paint_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  setenv("ZORP_HOME", dir.c_str(), 1);
+  TestHome home("objmod_paint_");
   {
     ManualCoreClock clock;
     HeadlessPresenter screen;
@@ -728,7 +711,6 @@ TEST(ObjectModuleWithPainter, AMovedObjectGivesOnePacketWithItsOldAndNewRectangl
     EXPECT_EQ(screen.Invalidated().size(), first + 2);
     core.UnloadAllModules();
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

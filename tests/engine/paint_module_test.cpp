@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +18,7 @@
 #include "engine/image_ref.h"
 #include "engine/pps_codec.h"
 #include "engine/resource_module.h"
+#include "engine/support/test_home.h"
 
 namespace fs = std::filesystem;
 
@@ -44,10 +43,6 @@ uint8_t* MakePps(int w, int h, int frames, uint32_t colour, uint32_t* size) {
 class PaintModuleTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) / ("paint_" + std::to_string(::getpid()) + "_" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    setenv("ZORP_HOME", dir_.c_str(), 1);
     core_.Init(nullptr);
     resources_ = new ResourceModule;
     ASSERT_EQ(core_.LoadModule(resources_, true, false), ORBILON_RETURN_SUCCESS);
@@ -55,10 +50,7 @@ class PaintModuleTest : public testing::Test {
     ASSERT_EQ(core_.LoadModule(paint_, true, true), ORBILON_RETURN_SUCCESS);
     paint_->SetSize(40, 30);
   }
-  void TearDown() override {
-    core_.UnloadAllModules();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { core_.UnloadAllModules(); }
 
   void AddPicture(const char* file, int w, int h, int frames, uint32_t colour) {
     uint32_t size = 0;
@@ -105,7 +97,8 @@ class PaintModuleTest : public testing::Test {
 
   uint32_t Shown(int x, int y) { return screen_.Picture()[static_cast<size_t>(y * 40 + x)]; }
 
-  fs::path dir_;
+  TestHome home_{"paint_"};
+  const fs::path& dir_ = home_.Path();
   GameCore core_;
   ResourceModule* resources_ = nullptr;
   HeadlessPresenter screen_;
@@ -255,16 +248,13 @@ TEST_F(PaintModuleTest, FreeImageMessageAndFrameRate) {
 }
 
 TEST(PaintModuleInit, NeedsTheResourceModule) {
-  const fs::path dir = fs::path(testing::TempDir()) / ("paint_init_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  setenv("ZORP_HOME", dir.c_str(), 1);
+  TestHome home("paint_init_");
   GameCore core;
   core.Init(nullptr);
   HeadlessPresenter screen;
   EXPECT_EQ(core.LoadModule(new GdiPaintModule(&screen), true, true), ORBILON_RETURN_MODULE_INITIAL_FAILD);
   EXPECT_EQ(core.GetIntProperty(PROP_PAINT_READY), 1);  // set whether or not it loaded
   core.UnloadAllModules();
-  fs::remove_all(dir);
 }
 
 }  // namespace

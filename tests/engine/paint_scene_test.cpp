@@ -4,8 +4,6 @@
 // and later presents of a few dirty rectangles match a full recomposition.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -13,6 +11,7 @@
 #include "engine/paint_module.h"
 #include "engine/resource_module.h"
 #include "engine/support/blit_reference_scene.h"
+#include "engine/support/test_home.h"
 #include "platform/png_file.h"
 
 namespace fs = std::filesystem;
@@ -22,9 +21,6 @@ namespace {
 class PaintSceneTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) / ("scene_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    setenv("ZORP_HOME", dir_.c_str(), 1);
     core_.Init(nullptr);
     auto* resources = new ResourceModule;
     ASSERT_EQ(core_.LoadModule(resources, true, false), ORBILON_RETURN_SUCCESS);
@@ -33,12 +29,10 @@ class PaintSceneTest : public testing::Test {
     ASSERT_EQ(core_.LoadModule(paint_, true, true), ORBILON_RETURN_SUCCESS);
     paint_->SetSize(kSceneWidth, kSceneHeight);
   }
-  void TearDown() override {
-    core_.UnloadAllModules();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { core_.UnloadAllModules(); }
 
-  fs::path dir_;
+  TestHome home_{"scene_"};
+  const fs::path& dir_ = home_.Path();
   GameCore core_;
   HeadlessPresenter screen_;
   GdiPaintModule* paint_ = nullptr;

@@ -6,8 +6,6 @@
 // xvfb-run, elsewhere the tests skip.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,6 +18,7 @@
 #include "engine/resource_module.h"
 #include "engine/sprite_object.h"
 #include "engine/support/blit_reference_scene.h"
+#include "engine/support/test_home.h"
 #include "platform/png_file.h"
 #include "platform/pump.h"
 #include "platform/window.h"
@@ -48,13 +47,6 @@ bool HaveXDisplay() {
   const char* display = std::getenv("DISPLAY");
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   return display && *display && (!driver || std::string(driver) == "x11");
-}
-
-fs::path ScratchDir(const char* name) {
-  const fs::path dir = fs::path(testing::TempDir()) / (name + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  setenv("ZORP_HOME", dir.c_str(), 1);
-  return dir;
 }
 
 // Screenshots the client area of `window` until it shows `want` (the X server
@@ -98,7 +90,8 @@ void ExpectSamePicture(const std::vector<uint32_t>& got, const std::vector<uint3
 
 TEST(PaintWindow, ScreenshotShowsTheHeadlessComposition) {
   if (!HaveXDisplay()) GTEST_SKIP() << "no X display";
-  const fs::path dir = ScratchDir("paint_window_");
+  TestHome home("paint_window_");
+  const fs::path& dir = home.Path();
 
   HeadlessPresenter headless;
   Engine offscreen;
@@ -120,7 +113,6 @@ TEST(PaintWindow, ScreenshotShowsTheHeadlessComposition) {
     ExpectSamePicture(ScreenshotUntil(*window, *onscreen.paint, headless.Picture(), dir), headless.Picture());
   }
   window->Destroy();
-  fs::remove_all(dir);
 }
 
 // The engine host window with its modules: the scene's pictures become
@@ -130,7 +122,8 @@ TEST(PaintWindow, ScreenshotShowsTheHeadlessComposition) {
 // final scene, which is also what the painter's display buffer holds.
 TEST(PaintWindow, HostWindowDrawsRegisteredSpritesThroughDirtyRectangles) {
   if (!HaveXDisplay()) GTEST_SKIP() << "no X display";
-  const fs::path dir = ScratchDir("host_scene_");
+  TestHome home("host_scene_");
+  const fs::path& dir = home.Path();
   {
     COrbilonWnd wnd;
     ASSERT_TRUE(wnd.Create("host scene test", kWindowVisible, 0, platform::Rect{0, 0, kSceneWidth, kSceneHeight},
@@ -189,7 +182,6 @@ TEST(PaintWindow, HostWindowDrawsRegisteredSpritesThroughDirtyRectangles) {
     ExpectSamePicture(ScreenshotUntil(*wnd.GetWindow(), *paint, want, dir), want);
     wnd.DestroyWindow();
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace
