@@ -21,6 +21,7 @@
 
 #include "engine/engine_log.h"
 #include "engine/engine_tools.h"
+#include "engine/support/test_home.h"
 #include "platform/pump.h"
 
 namespace {
@@ -149,15 +150,10 @@ class FakeFtpServer {
 class FtpUploadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("zorp_ftp_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(dir);
-    setenv("ZORP_HOME", dir.c_str(), 1);
     file = (dir / "match.rep").string();
     content.assign("\x00\x01\r\n\x1A binary", 12);
     std::ofstream(file, std::ios::binary) << content;
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   FtpUploadBlock* Block(uint16_t port, const char* password) {
     auto* b = new FtpUploadBlock();
     std::snprintf(b->host, sizeof b->host, "127.0.0.1");
@@ -175,7 +171,8 @@ class FtpUploadTest : public ::testing::Test {
     s << f.rdbuf();
     return s.str();
   }
-  std::filesystem::path dir;
+  TestHome home{"zorp_ftp_"};
+  const std::filesystem::path& dir = home.Path();
   std::string file;
   std::string content;
 };

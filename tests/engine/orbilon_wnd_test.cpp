@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/engine_tools.h"
 #include "engine/host_input.h"
 #include "engine/paint_module.h"
+#include "engine/support/test_home.h"
 #include "platform/clock.h"
 #include "platform/pump.h"
 #include "platform/text.h"
@@ -71,17 +71,12 @@ class OrbilonWndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    home = std::filesystem::temp_directory_path() /
-           ("zorp_wnd_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(home);
-    setenv("ZORP_HOME", home.c_str(), 1);
     platform::ResetQuit();
   }
-  void TearDown() override { std::filesystem::remove_all(home); }
   static void Drain() {
     for (int i = 0; i < 3; ++i) platform::PumpOnce(0);
   }
-  std::filesystem::path home;
+  TestHome home{"zorp_wnd_"};
 };
 
 TEST_F(OrbilonWndTest, TimerIdsAndTheEngineTimerUnderADrivenClock) {
