@@ -6,7 +6,12 @@
 #include <cstring>
 
 #include "engine/engine_tools.h"
-#include "engine/resource_bytes.h"
+#include "platform/bytes.h"
+
+using platform::GetLe16;
+using platform::GetLe32;
+using platform::PutLe16;
+using platform::PutLe32;
 
 // ---- headers ---------------------------------------------------------------
 

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/resource_bytes.h"
+#include "platform/bytes.h"
 #include "platform/paths.h"
+
+using platform::GetLe32;
+using platform::PutLe32;
 
 static_assert(kPackEntrySize == 32 && kPackHeaderSize == 176);
 

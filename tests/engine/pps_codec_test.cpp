@@ -9,7 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "engine/resource_bytes.h"
+#include "platform/bytes.h"
+
+using platform::GetLe16;
+using platform::GetLe32;
+using platform::PutLe16;
+using platform::PutLe32;
 
 namespace {
 

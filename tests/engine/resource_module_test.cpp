@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "engine/game_core.h"
-#include "engine/resource_bytes.h"
 #include "engine/resource_pack.h"
+#include "engine/support/manual_core_clock.h"
+#include "platform/bytes.h"
 #include "platform/text.h"
+
+using platform::PutLe32;
 
 namespace fs = std::filesystem;
 
@@ -205,21 +208,8 @@ TEST_F(ResourceModuleTest, DamagedPacksAreRefused) {
   EXPECT_EQ(m_.GetBytes(MakeResourceKey("one.imge")), nullptr);
 }
 
-namespace {
-
-// An engine clock that moves only when told to.
-class StepClock : public CoreClockSource {
- public:
-  int64_t Counter() override { return ms; }
-  int64_t Frequency() override { return 1000; }
-  uint32_t Ticks() override { return static_cast<uint32_t>(ms); }
-  int64_t ms = 0;
-};
-
-}  // namespace
-
 TEST_F(ResourceModuleTest, AsAnEngineModule) {
-  StepClock clock;
+  ManualCoreClock clock;
   GameCore core(&clock);
   auto* module = new ResourceModule;
   ASSERT_EQ(core.LoadModule(module, true, true), ORBILON_RETURN_SUCCESS);

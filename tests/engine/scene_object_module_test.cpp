@@ -5,17 +5,9 @@
 #include "engine/game_core.h"
 #include "engine/object_module.h"
 #include "engine/scene_object.h"
+#include "engine/support/manual_core_clock.h"
 
 namespace {
-
-// An engine clock that moves only when told to.
-class StepClock : public CoreClockSource {
- public:
-  int64_t Counter() override { return ms; }
-  int64_t Frequency() override { return 1000; }
-  uint32_t Ticks() override { return static_cast<uint32_t>(ms); }
-  int64_t ms = 0;
-};
 
 class SceneWithModule : public testing::Test {
  protected:
@@ -30,7 +22,7 @@ class SceneWithModule : public testing::Test {
     clock_.ms += 20;
     core_.Run();
   }
-  StepClock clock_;
+  ManualCoreClock clock_;
   GameCore core_{&clock_};
   ObjectModule* module_ = nullptr;
   SceneObject* root_ = nullptr;
