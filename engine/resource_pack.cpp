@@ -1,7 +1,9 @@
 #include "engine/resource_pack.h"
 
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "platform/bytes.h"
 #include "platform/paths.h"
@@ -65,7 +67,7 @@ bool ResourcePack::Open(const std::string& path) {
   // The design writes pack paths with '\'.
   std::FILE* f = std::fopen(platform::ToNativePath(path).c_str(), "rb");
   if (f == nullptr) {
-    error_ = "cannot open";
+    error_ = "cannot open: " + std::error_code(errno, std::generic_category()).message();
     return false;
   }
   uint8_t header[kPackHeaderSize];

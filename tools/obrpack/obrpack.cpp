@@ -22,10 +22,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: obrpack build <folder> <pack.obr>\n"
-               "       obrpack list <pack.obr>\n");
+constexpr const char* kUsage =
+    "usage: obrpack build <folder> <pack.obr>   pack every file of a folder (no sub-folders)\n"
+    "       obrpack list <pack.obr>             show each entry: index, key words, offset, size,\n"
+    "                                           extension hash\n";
+
+// Bad arguments: what was wrong, then the usage, on stderr.
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "obrpack: %s\n%s", why.c_str(), kUsage);
   return 2;
 }
 
@@ -38,13 +42,23 @@ bool ReadFile(const fs::path& p, std::vector<uint8_t>* out) {
 
 int Build(const std::string& folder, const std::string& packPath) {
   std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    std::fprintf(stderr, "obrpack: %s is not a folder%s\n", folder.c_str(),
+                 fs::exists(folder, ec) ? "" : " (it does not exist)");
+    return 1;
+  }
+  // A pack written into the folder it is made from is not packed into itself.
+  const fs::path target = fs::weakly_canonical(packPath, ec);
   std::vector<fs::path> files;
-  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
-    if (e.is_regular_file()) files.push_back(e.path());
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    std::error_code same;
+    if (e.is_regular_file() && !fs::equivalent(e.path(), target, same)) files.push_back(e.path());
+  }
   if (ec) {
     std::fprintf(stderr, "obrpack: cannot read folder %s: %s\n", folder.c_str(), ec.message().c_str());
     return 1;
   }
+  if (files.empty()) std::fprintf(stderr, "obrpack: warning: %s holds no files; the pack is empty\n", folder.c_str());
   std::sort(files.begin(), files.end());
   std::vector<PackItem> items;
   for (const fs::path& p : files) {
@@ -72,7 +86,7 @@ int Build(const std::string& folder, const std::string& packPath) {
   out.write(reinterpret_cast<const char*>(pack.data()), static_cast<std::streamsize>(pack.size()));
   out.close();
   if (!out) {
-    std::fprintf(stderr, "obrpack: cannot write %s\n", packPath.c_str());
+    std::fprintf(stderr, "obrpack: cannot write the pack %s\n", packPath.c_str());
     return 1;
   }
   std::printf("%zu entries, %zu bytes\n", items.size(), pack.size());
@@ -82,7 +96,7 @@ int Build(const std::string& folder, const std::string& packPath) {
 int List(const std::string& packPath) {
   ResourcePack pack;
   if (!pack.Open(packPath)) {
-    std::fprintf(stderr, "obrpack: %s: %s\n", packPath.c_str(), pack.Error().c_str());
+    std::fprintf(stderr, "obrpack: %s is not a readable pack: %s\n", packPath.c_str(), pack.Error().c_str());
     return 1;
   }
   size_t i = 0;
@@ -95,9 +109,13 @@ int List(const std::string& packPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
+  if (argc < 2) return Usage("no command given");
   const std::string cmd = argv[1];
-  if (cmd == "build" && argc == 4) return Build(argv[2], argv[3]);
-  if (cmd == "list" && argc == 3) return List(argv[2]);
-  return Usage();
+  if (cmd == "-h" || cmd == "--help" || cmd == "help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (cmd == "build") return argc == 4 ? Build(argv[2], argv[3]) : Usage("build takes a folder and a pack path");
+  if (cmd == "list") return argc == 3 ? List(argv[2]) : Usage("list takes one pack path");
+  return Usage("unknown command \"" + cmd + "\"");
 }
