@@ -34,6 +34,28 @@ void BM_DrawLineWarmCache(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawLineWarmCache);
 
+// The cache lookups alone, the part of a warm draw that the key decides.
+void BM_WarmGlyphLookups(benchmark::State& state) {
+  platform::FontRasterizer fonts;
+  if (!fonts.Ok()) {
+    state.SkipWithError("no font");
+    return;
+  }
+  platform::FontSpec spec{"宋体", 16, 400, false, false};
+  const size_t n = std::strlen(kLine);
+  for (auto _ : state) {
+    for (size_t i = 0; i < n;) {
+      const auto lead = static_cast<unsigned char>(kLine[i]);
+      const bool wide = lead > 0x80 && i + 1 < n;
+      benchmark::DoNotOptimize(
+          fonts.Render(spec, lead, wide ? static_cast<unsigned char>(kLine[i + 1]) : 0, wide ? 16 : 8));
+      i += wide ? 2 : 1;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 40);
+}
+BENCHMARK(BM_WarmGlyphLookups);
+
 void BM_RasteriseLineUncached(benchmark::State& state) {
   platform::FontRasterizer fonts;
   if (!fonts.Ok()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "engine/engine_log.h"
 #include "engine/engine_tools.h"
@@ -142,23 +143,25 @@ void FontRender::DrawChar(const char* ch, int count) {
   }
   const bool blank = count == 1 && ch[0] == ' ';
   if (drawing_ && target_ && created_ && !(blank && !style_.underline) && size > 0 && advance > 0) {
-    platform::FontSpec spec{style_.face, size, style_.weight, style_.italic != 0, style_.underline != 0};
+    const std::string_view face(style_.face, strnlen(style_.face, sizeof style_.face));
+    platform::FontSpec spec{face, size, style_.weight, style_.italic != 0, style_.underline != 0};
     const platform::Glyph* g = fonts_->Render(spec, static_cast<unsigned char>(ch[0]),
                                               count == 2 ? static_cast<unsigned char>(ch[1]) : 0, advance);
     if (g) {
       const int top = lineBottom_ - size;
-      const int alpha = style_.alpha;
+      // Outside 0..255 the scaled coverage would overrun a byte in the blend.
+      const int alpha = std::clamp(style_.alpha, 0, 255);
       const uint32_t tr = red_, tg = green_, tb = blue_;
       const int r0 = std::max(0, -top), r1 = std::min(size, height_ - top);
       const int c0 = std::max(0, -penX_), c1 = std::min(advance, width_ - penX_);
       for (int r = r0; r < r1; ++r) {
-        uint32_t* row = target_ + static_cast<size_t>(top + r) * static_cast<size_t>(width_) + penX_;
+        const size_t rowStart = static_cast<size_t>(top + r) * static_cast<size_t>(width_);
         const uint8_t* cov = g->coverage.data() + static_cast<size_t>(r) * static_cast<size_t>(g->width);
         for (int c = c0; c < c1; ++c) {
           uint32_t k = cov[c];
           if (k == 0) continue;
           if (alpha != 255) k = (k * static_cast<uint32_t>(alpha)) >> 8;
-          uint32_t& p = row[c];
+          uint32_t& p = target_[rowStart + static_cast<size_t>(penX_ + c)];
           const uint32_t a = p >> 24;
           if (a == 0) {
             p = (k << 24) | (tr << 16) | (tg << 8) | tb;

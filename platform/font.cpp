@@ -41,6 +41,35 @@ struct FaceKey {
   bool operator<(const FaceKey& o) const { return file != o.file ? file < o.file : index < o.index; }
 };
 
+// What tells two cached glyphs apart, held by value so that a lookup builds
+// nothing on the heap.
+struct GlyphKey {
+  char face[32];
+  uint8_t faceLength;
+  uint8_t flags;  // 1 italic, 2 underline
+  uint16_t code;  // lead << 8 | trail
+  int32_t size;
+  int32_t weight;
+  int32_t cellWidth;
+  bool operator==(const GlyphKey& o) const {
+    return faceLength == o.faceLength && flags == o.flags && code == o.code && size == o.size &&
+           weight == o.weight && cellWidth == o.cellWidth && std::memcmp(face, o.face, faceLength) == 0;
+  }
+};
+
+struct GlyphKeyHash {
+  size_t operator()(const GlyphKey& k) const {
+    // FNV-1a over the face bytes, then the numbers folded in.
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t i = 0; i < k.faceLength; ++i) h = (h ^ static_cast<unsigned char>(k.face[i])) * 1099511628211ull;
+    const uint64_t words[] = {k.code | static_cast<uint64_t>(k.flags) << 16 | static_cast<uint64_t>(k.faceLength) << 24,
+                              static_cast<uint32_t>(k.size) | static_cast<uint64_t>(static_cast<uint32_t>(k.weight)) << 32,
+                              static_cast<uint32_t>(k.cellWidth)};
+    for (uint64_t w : words) h = (h ^ w) * 1099511628211ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
 struct ResolvedFace {
   FT_Face face = nullptr;
   bool syntheticBold = false;
@@ -54,7 +83,8 @@ struct FontRasterizer::Impl {
   std::string error;
   std::map<FaceKey, FT_Face> faces;
   std::map<std::pair<std::string, bool>, ResolvedFace> resolved;  // (face, bold)
-  std::unordered_map<std::string, Glyph> cache;
+  std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> cache;
+  Glyph scratch;  // a glyph of a face name too long for the cache key
 
   bool fontconfig = false;
 
@@ -66,7 +96,7 @@ struct FontRasterizer::Impl {
 
   // Finds the face file through fontconfig: the family as named, Simplified
   // Chinese coverage, bold when asked.
-  bool Match(const std::string& gbkFace, bool bold, FaceKey& out, bool& gotBold) {
+  bool Match(std::string_view gbkFace, bool bold, FaceKey& out, bool& gotBold) {
     FcPattern* pat = FcPatternCreate();
     if (!gbkFace.empty()) {
       std::string family = GbkToUtf8(gbkFace);
@@ -108,8 +138,8 @@ struct FontRasterizer::Impl {
     return face;
   }
 
-  const ResolvedFace* Resolve(const std::string& gbkFace, bool bold) {
-    auto k = std::make_pair(gbkFace, bold);
+  const ResolvedFace* Resolve(std::string_view gbkFace, bool bold) {
+    auto k = std::make_pair(std::string(gbkFace), bold);
     auto it = resolved.find(k);
     if (it != resolved.end()) return it->second.face ? &it->second : nullptr;
     ResolvedFace rf;
@@ -121,7 +151,7 @@ struct FontRasterizer::Impl {
       rf.syntheticBold = bold && rf.face && !(rf.face->style_flags & FT_STYLE_FLAG_BOLD);
       (void)gotBold;
     }
-    if (!rf.face) error = "no font file for face \"" + GbkToUtf8(gbkFace) + "\"";
+    if (!rf.face) error = "no font file for face \"" + GbkToUtf8(k.first) + "\"";
     auto& slot = resolved[k] = rf;
     return slot.face ? &slot : nullptr;
   }
@@ -139,7 +169,7 @@ struct FontRasterizer::Impl {
     FT_UInt index = cp ? FT_Get_Char_Index(face, cp) : 0;
     if (index == 0 && cp) {
       // The face lacks the character: any Chinese face will do.
-      if (const ResolvedFace* fallback = Resolve(std::string(), bold)) {
+      if (const ResolvedFace* fallback = Resolve(std::string_view(), bold)) {
         face = fallback->face;
         index = FT_Get_Char_Index(face, cp);
       }
@@ -195,7 +225,7 @@ FontRasterizer::FontRasterizer() : impl_(std::make_unique<Impl>()) {
   }
   impl_->fontconfig = true;
   impl_->ok = true;
-  if (!impl_->Resolve(std::string(), false)) {
+  if (!impl_->Resolve(std::string_view(), false)) {
     impl_->ok = false;
     impl_->error = "no Chinese font installed (fontconfig found none for zh-cn)";
   }
@@ -208,17 +238,25 @@ const std::string& FontRasterizer::LastError() const { return impl_->error; }
 size_t FontRasterizer::CacheSize() const { return impl_->cache.size(); }
 
 const Glyph* FontRasterizer::Render(const FontSpec& spec, unsigned char lead, unsigned char trail, int cellWidth) {
-  std::string key = spec.face;
-  key.push_back('\0');
-  int words[5] = {spec.size, spec.weight, (spec.italic ? 1 : 0) | (spec.underline ? 2 : 0), cellWidth,
-                  lead << 8 | trail};
-  key.append(reinterpret_cast<const char*>(words), sizeof words);
+  GlyphKey key;
+  if (spec.face.size() > sizeof key.face) {
+    if (!impl_->Render(spec, lead, trail, cellWidth, impl_->scratch)) return nullptr;
+    return &impl_->scratch;
+  }
+  std::memset(&key, 0, sizeof key);
+  std::memcpy(key.face, spec.face.data(), spec.face.size());
+  key.faceLength = static_cast<uint8_t>(spec.face.size());
+  key.flags = static_cast<uint8_t>((spec.italic ? 1 : 0) | (spec.underline ? 2 : 0));
+  key.code = static_cast<uint16_t>(lead << 8 | trail);
+  key.size = spec.size;
+  key.weight = spec.weight;
+  key.cellWidth = cellWidth;
   auto it = impl_->cache.find(key);
   if (it != impl_->cache.end()) return &it->second;
   Glyph g;
   if (!impl_->Render(spec, lead, trail, cellWidth, g)) return nullptr;
   if (impl_->cache.size() >= kMaxCachedGlyphs) impl_->cache.clear();
-  return &impl_->cache.emplace(std::move(key), std::move(g)).first->second;
+  return &impl_->cache.emplace(key, std::move(g)).first->second;
 }
 
 bool FontRasterizer::RenderUncached(const FontSpec& spec, unsigned char lead, unsigned char trail, int cellWidth,
@@ -226,7 +264,7 @@ bool FontRasterizer::RenderUncached(const FontSpec& spec, unsigned char lead, un
   return impl_->Render(spec, lead, trail, cellWidth, out);
 }
 
-std::string FontRasterizer::FontFileFor(const std::string& face, int weight) {
+std::string FontRasterizer::FontFileFor(std::string_view face, int weight) {
   FaceKey key;
   bool gotBold = false;
   if (!impl_->Match(face, weight >= 600, key, gotBold)) return std::string();

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
 
 struct FontSpec {
-  std::string face;  // GBK face name as the program writes it; empty = default
+  std::string_view face;  // GBK face name as the program writes it; empty = default
   int size = 12;     // em height in pixels
   int weight = 400;  // 700 = bold
   bool italic = false;
@@ -41,14 +42,15 @@ class FontRasterizer {
   const std::string& LastError() const;
 
   // The glyph of a one-byte (trail = 0) or two-byte GBK character in a cell of
-  // cellWidth x spec.size pixels; nullptr when nothing can be drawn.
+  // cellWidth x spec.size pixels; nullptr when nothing can be drawn. A cached
+  // glyph is found without allocating; the pointer lasts until the next call.
   const Glyph* Render(const FontSpec& spec, unsigned char lead, unsigned char trail, int cellWidth);
 
   // The same without the cache (for measuring what the cache saves).
   bool RenderUncached(const FontSpec& spec, unsigned char lead, unsigned char trail, int cellWidth, Glyph& out);
 
   // The file the face resolves to (for diagnostics); empty when none.
-  std::string FontFileFor(const std::string& face, int weight);
+  std::string FontFileFor(std::string_view face, int weight);
 
   size_t CacheSize() const;
 
