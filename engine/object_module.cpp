@@ -424,6 +424,12 @@ void ObjectModule::AddDirtyRect(const ViewRect& r) {
       return;
     }
   }
+  if (dirty_.size() >= kMaxDirtyRects) {
+    ViewRect all = R;
+    for (const ViewRect& L : dirty_) all = Union(all, L);
+    dirty_.assign(1, all);
+    return;
+  }
   dirty_.push_back(R);
 }
 

@@ -61,6 +61,10 @@ class ObjectModule : public Module {
  public:
   static constexpr double kDefaultHitTestFloor = -9999999.99999;
   static constexpr uint32_t kPoolBlocks = 64;
+  // The most rectangles the dirty list holds; one more and the list becomes
+  // the one rectangle around them all, so that a scene that keeps changing
+  // while the window is minimised (nothing is rendered) never grows it.
+  static constexpr size_t kMaxDirtyRects = 128;
 
   ObjectModule();
   ~ObjectModule() override;

@@ -158,6 +158,20 @@ TEST_F(ObjectModuleTest, DirtyRectanglesMergeByContainmentAndSharedEdges) {
     core_.UnloadModule(MODULE_PAINT);
     (void)sink;
   }
+  // A list that would pass its limit becomes the one rectangle around it all.
+  // (Squares with edges all different: none of them merge.)
+  objects_->SetViewSize(200, 200);
+  LoadSink();
+  objects_->Render();
+  for (int i = 0; i < static_cast<int>(ObjectModule::kMaxDirtyRects); ++i) {
+    const int top = (i * 37) % 128;
+    objects_->AddDirtyRect(R(i, top, i + 2, top + 2));
+  }
+  ASSERT_EQ(objects_->GetDirtyRects().size(), ObjectModule::kMaxDirtyRects);
+  objects_->AddDirtyRect(R(140, 140, 142, 142));
+  EXPECT_EQ(objects_->GetDirtyRects(), (std::vector<ViewRect>{R(0, 0, 142, 142)}));
+  objects_->Render();
+  core_.UnloadModule(MODULE_PAINT);
   // The view of the design's own example is taller: there the two merge to (0,0,10,110).
   objects_->SetViewSize(200, 200);
   objects_->AddDirtyRect(R(0, 0, 10, 10));
