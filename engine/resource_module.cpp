@@ -138,10 +138,9 @@ int ResourceModule::LoadPack(const char* path) {
     const std::string shown = path != nullptr ? path : "";
     WriteErrorLog("资源包%s加载失败!", shown.c_str());
     if (GetCore() != nullptr) {
-      // The report's text lives as long as the module.
-      char line[600];
-      std::snprintf(line, sizeof line, "资源包%s加载失败!", shown.c_str());
-      failureTexts_.emplace_back(line);
+      // The report's text lives as long as the module; built whole, so a long
+      // path is never cut inside a GBK character.
+      failureTexts_.push_back("资源包" + shown + "加载失败!");
       PostMessage(MODULE_ERROR, ERROR_MODULE_CRASHED, reinterpret_cast<std::intptr_t>(failureTexts_.back().c_str()), 0);
     }
     return 0;

@@ -16,8 +16,6 @@ constexpr int kMsgSendEvent = 1017;
 constexpr int kMsgPostEvent = 1018;
 constexpr int kMsgUpdateObject = 1021;
 
-int RoundAway(double v) { return static_cast<int>(v > 0 ? v + 0.5 : v - 0.5); }
-
 }  // namespace
 
 SceneObject::~SceneObject() {
@@ -347,19 +345,9 @@ int SceneObject::HitTest(int px, int py) {
   if ((g_.flags & OBJ_CLIP) && !g_.clip.Contains(px, py)) return 0;
   // Un-rotates the point about the truncated centre.
   const auto unrotate = [&](double* u, double* v) {
-    if (g_.angle == 0) {
-      *u = px;
-      *v = py;
-      return;
-    }
-    const int cx = static_cast<int>(g_.x), cy = static_cast<int>(g_.y);
-    const double r = g_.angle * kEngineDegToRad;
-    const double c = std::cos(r), s = std::sin(r);
-    const int dx = px - cx, du = cy - py;
-    const double a = dx * c + du * s;
-    const double b = du * c - dx * s;
-    *u = cx + RoundAway(a);
-    *v = cy - RoundAway(b);
+    const ViewPoint p = RotatePoint(px, py, static_cast<int>(g_.x), static_cast<int>(g_.y), g_.angle, false);
+    *u = p.x;
+    *v = p.y;
   };
   const ViewRect bounds = GetObjectBounds(g_);
   if (g_.flags & OBJ_PIXEL_HIT) {
