@@ -84,6 +84,9 @@ std::vector<TestImage> Images() {
   v.push_back(MakeImage("palette", 31, 5, 1, IMAGE_PALETTE | IMAGE_TRANSPARENT));
   v.push_back(MakeImage("palette alpha", 8, 8, 2, IMAGE_PALETTE | IMAGE_ALPHA | IMAGE_DURATIONS));
   v.push_back(MakeImage("wide", 200, 1, 1, IMAGE_ALPHA));
+  // The 32-byte colour table comes back as the record's palette block, which
+  // FreeImageRecord must release like any palette.
+  v.push_back(MakeImage("colour table", 9, 4, 1, IMAGE_COLOR_TABLE | IMAGE_TRANSPARENT));
   return v;
 }
 
@@ -169,6 +172,17 @@ TEST(PpsContainer, EveryKindRoundTrips) {
       EXPECT_EQ(0, std::memcmp(back.pixels, t.record.pixels, back.byteCount));
       if (t.record.palette) {
         EXPECT_EQ(0, std::memcmp(back.palette, t.record.palette, 768));
+      }
+      if (t.record.flags & IMAGE_COLOR_TABLE) {
+        // Saved without a table: 32 zero bytes, copied whole with the record.
+        ASSERT_NE(back.palette, nullptr);
+        const uint8_t zeros[32] = {};
+        EXPECT_EQ(0, std::memcmp(back.palette, zeros, 32));
+        ImageRecord copy;
+        CopyImageRecord(&back, &copy, false);
+        ASSERT_NE(copy.palette, nullptr);
+        EXPECT_EQ(0, std::memcmp(copy.palette, zeros, 32));
+        FreeImageRecord(&copy);
       }
       if (t.record.frameCount > 1 && t.record.durations) {
         for (int f = 0; f < t.record.frameCount; ++f) EXPECT_EQ(back.durations[f], t.record.durations[f]);
