@@ -117,7 +117,7 @@ class Painter {
   // The background as a surface, with the screen depth in bytesPerPixel's place.
   SurfaceInfo GetBufferInfo() const;
 
-  // Drawing items whole (as the design does) or only inside the dirty
+  // Drawing items whole (the plain way) or only inside the dirty
   // rectangles they meet; the display is the same either way.
   void SetClipToDirty(bool on) { clipToDirty_ = on; }
 

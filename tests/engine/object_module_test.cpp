@@ -172,7 +172,7 @@ TEST_F(ObjectModuleTest, DirtyRectanglesMergeByContainmentAndSharedEdges) {
   EXPECT_EQ(objects_->GetDirtyRects(), (std::vector<ViewRect>{R(0, 0, 142, 142)}));
   objects_->Render();
   core_.UnloadModule(MODULE_PAINT);
-  // The view of the design's own example is taller: there the two merge to (0,0,10,110).
+  // In a taller view the two merge to (0,0,10,110).
   objects_->SetViewSize(200, 200);
   objects_->AddDirtyRect(R(0, 0, 10, 10));
   objects_->AddDirtyRect(R(0, 100, 10, 110));
