@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -113,6 +115,205 @@ TEST_F(FontRenderTest, WrapAndCutAtTheWidth) {
   EXPECT_GT(render_.MeasureHeight(5, "中"), 0);
 }
 
+// Every attribute of the tag language, read back from the style the tags
+// leave (a text that runs to its end keeps what its last tags set).
+TEST_F(FontRenderTest, EveryTagAttributeSetsItsField) {
+  using Get = int (*)(const TextStyle&);
+  const Get colour = [](const TextStyle& s) { return static_cast<int>(s.colour); };
+  const Get size = [](const TextStyle& s) { return s.size; };
+  const Get weight = [](const TextStyle& s) { return s.weight; };
+  const Get italic = [](const TextStyle& s) { return s.italic; };
+  const Get underline = [](const TextStyle& s) { return s.underline; };
+  const Get rowSpace = [](const TextStyle& s) { return s.rowSpace; };
+  const Get pitch = [](const TextStyle& s) { return s.pitch; };
+  const Get left = [](const TextStyle& s) { return s.leftMargin; };
+  const Get right = [](const TextStyle& s) { return s.rightMargin; };
+  struct Case {
+    const char* text;
+    Get get;
+    int want;
+  } cases[] = {
+      {"<color=255>", colour, 255},
+      {"<c=65280>", colour, 65280},
+      {"<rgb=1,2,3>", colour, 0x030201},
+      {"<rgb=257,2,3>", colour, 0x030201},       // each part cut to 8 bits
+      {"<c=255;/color>", colour, 0},             // back to the start colour
+      {"<c=255;c=100;/color>", colour, 255},     // back to the colour before
+      {"<size=20>", size, 20},
+      {"<size=400>", size, 300},
+      {"<size=20;/size>", size, 12},
+      {"<SIZE=20>", size, 20},                   // keys are case-blind
+      {"<italic;size=20>", italic, 0},           // a size change drops italic
+      {"<underline;italic>", underline, 1},
+      {"<underline;italic>", italic, 1},
+      {"<italic;/italic>", italic, 0},
+      {"<underline;/underline>", underline, 0},
+      {"<underline;bold>", underline, 0},
+      {"<bold>", weight, 700},
+      {"<bold=600>", weight, 600},
+      {"<bold;/bold>", weight, 400},
+      {"<rowspace=5>", rowSpace, 5},
+      {"<rowspace=5;/rowspace>", rowSpace, 0},
+      {"<pitch=3>", pitch, 3},
+      {"<pitch=3;/pitch>", pitch, 0},
+      {"<rightmargin=7>", right, 7},
+      {"<rightmargin=7;/rightmargin>", right, 0},
+      {"<leftmargin=9>", left, 9},
+      {"<leftmargin=9;/leftmargin>", left, 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Draw(c.text);
+    EXPECT_EQ(c.get(render_.Style()), c.want) << c.text;
+    // Swallowed, nothing drawn as text; a left margin moves the line's start.
+    EXPECT_EQ(render_.PenX(), c.get == left ? 9 : 0) << c.text;
+  }
+  struct FaceCase {
+    const char* text;
+    const char* face;
+  } faces[] = {{"<fontname=\"黑体\">", "黑体"}, {"<fontname=黑体;/fontname>", ""}, {"<FontName=Arial>", "arial"}};
+  for (const auto& c : faces) {
+    SetUp();
+    render_.DrawText(nullptr, 0, 0, 0, 0, c.text);
+    EXPECT_STREQ(render_.Style().face, c.face) << c.text;
+  }
+  SetUp();
+  Draw("<script:run x>a");
+  ASSERT_FALSE(render_.ScriptTags().empty());
+  EXPECT_EQ(render_.ScriptTags().front(), "script:run x");
+  EXPECT_EQ(render_.PenX(), 6);
+}
+
+// Rows and columns holding ink.
+struct InkBox {
+  int top = -1, bottom = -1, left = -1, right = -1;
+};
+InkBox InkIn(const std::vector<uint32_t>& px, int w, int x0, int x1) {
+  InkBox b;
+  for (size_t i = 0; i < px.size(); ++i) {
+    const int x = static_cast<int>(i % static_cast<size_t>(w)), y = static_cast<int>(i / static_cast<size_t>(w));
+    if ((px[i] >> 24) == 0 || x < x0 || x >= x1) continue;
+    if (b.top < 0) b.top = y;
+    b.bottom = y;
+    b.left = b.left < 0 ? x : std::min(b.left, x);
+    b.right = std::max(b.right, x);
+  }
+  return b;
+}
+
+TEST_F(FontRenderTest, LinesBreakEndAndRestoreAsLaidOut) {
+  // Smaller characters sit on the bottom of a line that a larger one raised.
+  auto px = Draw("中<size=24>国", 200, 60);
+  const InkBox small = InkIn(px, 200, 0, 12), big = InkIn(px, 200, 12, 36);
+  EXPECT_GE(small.top, 12);
+  EXPECT_LE(small.bottom, 23);
+  EXPECT_LT(big.top, 6);
+  EXPECT_EQ(render_.ResultHeight(), 24);
+
+  // A break continues on the next line.
+  SetUp();
+  px = Draw("中<break>国", 200, 60);
+  EXPECT_EQ(render_.PenX(), 12);
+  EXPECT_EQ(render_.ResultHeight(), 24);
+  EXPECT_GE(InkIn(px, 200, 0, 12).bottom, 12);
+
+  // A tag that ends the text still lets the line be drawn, and its effect stays.
+  SetUp();
+  px = Draw("中<c=255>", 200, 60);
+  EXPECT_TRUE(Has(px, 0x000000));
+  EXPECT_EQ(render_.Style().colour, 255u);
+
+  // Cut without wrapping: the call ends early and the start style comes back.
+  SetUp();
+  TextStyle s = render_.Style();
+  s.wrap = 0;
+  render_.SetStyle(s);
+  px = Draw("<c=255>一二三四五六七", 60, 40);
+  EXPECT_TRUE(Has(px, 0xFF0000));
+  EXPECT_EQ(render_.Style().colour, 0u);
+  EXPECT_LT(InkIn(px, 60, 0, 60).right, 60);
+
+  // Wrapping: a line that does not fit the height is not drawn.
+  SetUp();
+  px = Draw("<c=255>一二三四五六七八九十", 60, 20);
+  EXPECT_LE(InkIn(px, 60, 0, 60).bottom, 11);
+  EXPECT_EQ(render_.ResultHeight(), 12);
+  EXPECT_EQ(render_.Style().colour, 0u);
+
+  // Wrapped lines start at the left margin, and so does the first when x is smaller.
+  SetUp();
+  s = render_.Style();
+  s.leftMargin = 10;
+  render_.SetStyle(s);
+  Draw("一二三四", 40, 40);
+  EXPECT_EQ(render_.PenX(), 10 + 12 + 12);
+  EXPECT_EQ(render_.ResultHeight(), 24);
+}
+
+TEST_F(FontRenderTest, CallsThatCanPlaceNothingEnd) {
+  struct Case {
+    int size, rightMargin, leftMargin, width;
+    const char* text;
+  } cases[] = {
+      {12, 50, 0, 60, "中"},    // the right margin leaves less than a character
+      {12, 0, 70, 60, "中文"},  // the left margin lies beyond the width
+      {12, 0, 0, 5, "中"},      // a character wider than the whole line
+      {300, 0, 0, 60, "中"},    // the largest size draws nothing
+      {-8, 0, 0, 60, "中a"},    // a negative size
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    TextStyle s = render_.Style();
+    s.size = c.size;
+    s.rightMargin = c.rightMargin;
+    s.leftMargin = c.leftMargin;
+    render_.SetStyle(s);
+    EXPECT_GE(render_.MeasureHeight(c.width, c.text), 0) << c.text;
+    auto px = Draw(c.text, c.width, 40);
+    EXPECT_EQ(Inked(px), 0) << c.size << " " << c.rightMargin << " " << c.leftMargin;
+  }
+}
+
+// Coverage k blends as (text x k + target x (255 - k)) / 256 over opaque
+// pixels, takes the text colour and alpha k on clear ones, and alpha other
+// than 255 scales k by alpha / 256.
+TEST_F(FontRenderTest, CoverageBlendsIntoTheTarget) {
+  TextStyle s = render_.Style();
+  s.colour = 0x0000FF;  // red
+  render_.SetStyle(s);
+  const auto clear = Draw("中a", 40, 16);
+  std::vector<uint32_t> opaque(40 * 16, 0xFF204060);
+  render_.DrawText(opaque.data(), 40, 16, 0, 0, "中a");
+  s.alpha = 128;
+  render_.SetStyle(s);
+  const auto faint = Draw("中a", 40, 16);
+  int partial = 0;
+  for (size_t i = 0; i < clear.size(); ++i) {
+    const uint32_t k = clear[i] >> 24;
+    if (k == 0) {
+      EXPECT_EQ(opaque[i], 0xFF204060u);
+      continue;
+    }
+    partial += k < 255;
+    EXPECT_EQ(clear[i] & 0xFFFFFF, 0xFF0000u);
+    const uint32_t r = (255 * k + 0x20 * (255 - k)) >> 8, g = (0x40 * (255 - k)) >> 8, b = (0x60 * (255 - k)) >> 8;
+    EXPECT_EQ(opaque[i], 0xFF000000u | r << 16 | g << 8 | b) << i;
+    EXPECT_EQ(faint[i] >> 24, (k * 128) >> 8) << i;
+  }
+  EXPECT_GT(partial, 0);  // antialiased edges exercise the blend
+}
+
+TEST_F(FontRenderTest, GlyphsAtTheEdgesAreClipped) {
+  // ASan checks that nothing is written outside; ink still lands inside.
+  for (const auto& at : {std::pair{-6, -6}, std::pair{4, 10}, std::pair{-30, 0}, std::pair{0, -30}}) {
+    std::vector<uint32_t> px(20 * 16, 0);
+    render_.DrawText(px.data(), 20, 16, at.first, at.second, "中国");
+    if (at.first > -24 && at.second > -12) {
+      EXPECT_GT(Inked(px), 0) << at.first << "," << at.second;
+    }
+  }
+}
+
 TEST(FitLabelTextTest, TableOfLabels) {
   struct Case {
     int W, H, padX, padY, fixed;
@@ -125,6 +326,25 @@ TEST(FitLabelTextTest, TableOfLabels) {
       {60, 20, 0, 0, 0, "abcdefghij", "abcdef..", 6, 4, 12, 0, 0},  // shortened to the least size
       {100, 50, 0, 0, 10, "abcdefgh", "abcdefgh", 12, 20, 10, 5, 0},  // fixed size: one round
       {10, 10, 0, 0, 40, "ab", "", 0, 0, 40, 0, 0},                 // no room at all
+      // The ellipsis never splits a character: an even count of high bytes
+      // among the last four drops four, an odd count three.
+      {60, 20, 0, 0, 0, "确定取消返回", "确定取..", 6, 4, 12, 0, 0},
+      {60, 20, 0, 0, 0, "确定取消a", "确定取..", 6, 4, 12, 0, 0},
+      {30, 20, 0, 0, 0, "ab确cde", "ab..", 5, 5, 10, 0, 0},  // odd, then even, then too short to cut
+      {60, 20, 0, 0, 0, "确定a取消", "确定a..", 6, 4, 12, 1, 0},
+      {60, 20, 0, 0, 0, "ab确cdefg", "ab确c..", 6, 4, 12, 1, 0},
+      // Fixed sizes shorten until the label fits: to one character, or to nothing.
+      {40, 30, 0, 0, 16, "确定取消", "确..", 4, 7, 16, 0, 0},
+      {40, 30, 0, 0, 30, "abc", "a", 12, 0, 30, 0, 0},
+      {40, 30, 0, 0, 30, "取消", "", 0, 0, 30, 0, 0},
+      // Two rows of four; given paddings keep a short box on one row.
+      {120, 80, 0, 0, 0, "开始游戏准备就绪", "开始游戏准备就绪", 12, 10, 24, 0, 12},
+      {120, 40, 6, 4, 0, "确定取消", "确定取消", 8, 7, 26, 0, 0},
+      // Paddings that leave no room give size 0, never a negative size or spacing.
+      {20, 20, 30, 30, 0, "确定", "确定", 10, 10, 0, 0, 0},
+      // Two one-byte characters are spaced; one two-byte character is not.
+      {50, 30, 0, 0, 0, "OK", "OK", 10, 5, 20, 10, 0},
+      {50, 30, 0, 0, 0, "好", "好", 15, 5, 20, 0, 0},
   };
   for (const auto& c : cases) {
     std::string label = c.label;
@@ -137,6 +357,7 @@ TEST(FitLabelTextTest, TableOfLabels) {
     if (!label.empty()) {
       EXPECT_EQ(style.pitch, c.pitch) << c.label;
       EXPECT_EQ(style.rowSpace, c.rowSpace) << c.label;
+      EXPECT_EQ(style.leftMargin, at.x) << c.label;
     }
   }
 }
