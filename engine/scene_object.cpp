@@ -188,6 +188,10 @@ ChildLink* SceneObject::FindLink(SceneObject* child) {
 
 int SceneObject::AddChild(SceneObject* child, uint32_t linkFlags) {
   if (child == nullptr || child == this) return 0;
+  // An ancestor linked below its own descendant would make every propagation
+  // (moves, updates, hides, the destructor) run round the loop for ever.
+  for (const SceneObject* up = parent_; up != nullptr; up = up->parent_)
+    if (up == child) return 0;
   // Matched by the object itself, not only by id: unregistered objects all
   // have id 0 and must still be linkable side by side.
   if (ChildLink* link = FindLink(child)) {

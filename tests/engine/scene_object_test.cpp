@@ -128,6 +128,28 @@ TEST(SceneObjectBasics, UnregisteredChildrenAreKeptApart) {
   EXPECT_EQ(parent.Children()[0].flags, uint32_t{LINK_Z});
 }
 
+TEST(SceneObjectBasics, AnAncestorIsNeverLinkedBelowItsDescendant) {
+  // root -> mid -> leaf; linking root or mid under leaf would make a loop that
+  // every propagation and the destructor would follow for ever.
+  SceneObject root, mid, leaf;
+  ASSERT_EQ(root.AddChild(&mid, LINK_FOLLOW_ALL), 1);
+  ASSERT_EQ(mid.AddChild(&leaf, LINK_FOLLOW_ALL), 1);
+  EXPECT_EQ(leaf.AddChild(&root, LINK_FOLLOW_ALL), 0);
+  EXPECT_EQ(leaf.AddChild(&mid, LINK_FOLLOW_ALL), 0);
+  EXPECT_TRUE(leaf.Children().empty());
+  EXPECT_EQ(root.GetParent(), nullptr);
+  EXPECT_EQ(mid.GetParent(), &root);
+  root.MoveBy(2, 3);
+  root.Hide();
+  EXPECT_EQ(leaf.GetX(), -100000.0 + 2);
+  // A sibling may still move under another branch.
+  SceneObject other;
+  EXPECT_EQ(root.AddChild(&other, LINK_MOVE), 2);
+  EXPECT_EQ(leaf.AddChild(&other, LINK_MOVE), 1);
+  EXPECT_EQ(other.GetParent(), &leaf);
+  EXPECT_EQ(root.Children().size(), 1u);
+}
+
 TEST_F(SceneObjectTest, ChildrenFollowByLinkFlags) {
   SceneObject* parent = Make();
   SceneObject* mover = Make();
