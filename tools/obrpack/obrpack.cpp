@@ -64,7 +64,13 @@ int Build(const std::string& folder, const std::string& packPath) {
   for (const fs::path& p : files) {
     PackItem it;
     // Keys are hashes of the GBK name, as the game spells it at run time.
-    const std::string name = platform::Utf8ToGbk(p.filename().string());
+    const std::string utf8 = p.filename().string();
+    const std::string name = platform::Utf8ToGbk(utf8);
+    if (platform::GbkToUtf8(name) != utf8) {
+      std::fprintf(stderr, "obrpack: the name %s has no GBK spelling, so the game could not name it\n",
+                   utf8.c_str());
+      return 1;
+    }
     it.key = ResourceKeyForFile(name);
     it.extensionHash = RSHashOf(ResourceFileExtension(name));
     if (!ReadFile(p, &it.data)) {
