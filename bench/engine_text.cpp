@@ -2,6 +2,7 @@
 // against rasterising the same glyphs without the cache.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -11,7 +12,15 @@
 namespace {
 
 // 40 characters: Chinese, ASCII and digits.
-const char* const kLine = "大四喜 Big Four 三元 x8 番种 sum 1234 胡了";
+const char* const kLine = "大四喜 Big Four 三元 x8 番种 sum 1234 胡了 自摸 OK!";
+
+// Characters of a GBK text: a byte above 0x80 starts a pair.
+int64_t CountChars(const char* s) {
+  int64_t n = 0;
+  for (size_t i = 0; s[i] != '\0'; ++n) i += static_cast<unsigned char>(s[i]) > 0x80 && s[i + 1] != '\0' ? 2 : 1;
+  return n;
+}
+const int64_t kLineChars = CountChars(kLine);
 
 void BM_DrawLineWarmCache(benchmark::State& state) {
   FontRender render;
@@ -30,7 +39,7 @@ void BM_DrawLineWarmCache(benchmark::State& state) {
     render.DrawText(px.data(), 640, 32, 0, 0, kLine);
     benchmark::DoNotOptimize(px.data());
   }
-  state.SetItemsProcessed(state.iterations() * 40);
+  state.SetItemsProcessed(state.iterations() * kLineChars);
 }
 BENCHMARK(BM_DrawLineWarmCache);
 
@@ -52,7 +61,7 @@ void BM_WarmGlyphLookups(benchmark::State& state) {
       i += wide ? 2 : 1;
     }
   }
-  state.SetItemsProcessed(state.iterations() * 40);
+  state.SetItemsProcessed(state.iterations() * kLineChars);
 }
 BENCHMARK(BM_WarmGlyphLookups);
 
@@ -74,7 +83,7 @@ void BM_RasteriseLineUncached(benchmark::State& state) {
       i += wide ? 2 : 1;
     }
   }
-  state.SetItemsProcessed(state.iterations() * 40);
+  state.SetItemsProcessed(state.iterations() * kLineChars);
 }
 BENCHMARK(BM_RasteriseLineUncached);
 

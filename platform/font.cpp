@@ -175,7 +175,12 @@ struct FontRasterizer::Impl {
       }
     }
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(spec.size));
-    // The baseline sits at the font's ascent, scaled so ascent and descent fill the em.
+    // The cell's top is row 0 and the baseline sits at the face's ascent, as
+    // the desktop places text at a point. The ascent is scaled so that ascent
+    // and descent fill the em, which is where the desktop puts it for the Song
+    // face whose cell is its em; faces with taller cells (the installed CJK
+    // faces) would otherwise lose their descenders below the size rows the
+    // renderer reads.
     const double asc = face->ascender, desc = -static_cast<double>(face->descender);
     int baseline = asc + desc > 0 ? static_cast<int>(spec.size * asc / (asc + desc) + 0.5) : spec.size * 7 / 8;
     if (index != 0 && cp != U' ' && FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) == 0) {
