@@ -192,10 +192,15 @@ TEST_F(ResourceModuleTest, DamagedPacksAreRefused) {
     EXPECT_FALSE(p.OpenMemory(b.data(), b.size())) << c.what;
   }
   EXPECT_EQ(m_.LoadPack((dir_ / "absent.obr").c_str()), 0);
-  // The failure goes to the error log.
+  // The failure goes to the error log with the pack's path.
+  const std::string line = "资源包" + (dir_ / "absent.obr").string() + "加载失败!";
   bool logged = false;
-  for (const auto& e : fs::directory_iterator(dir_))
-    if (e.path().filename().string().rfind("Game", 0) == 0) logged = true;
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    if (e.path().filename().string().rfind("Game", 0) != 0) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    logged = logged || log.find(line) != std::string::npos;
+  }
   EXPECT_TRUE(logged);
 
   // A zero-size entry and a pack cut short after loading both read as null.
