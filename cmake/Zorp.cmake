@@ -50,6 +50,11 @@ function(zorp_test_folder folder)
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(${exe} PRIVATE ZORP_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZORP_BINARY_DIR="${PROJECT_BINARY_DIR}")
     zorp_flags(${exe})
+    # Tests that need a display (*_x11_test.cpp) run only from their layer's
+    # .cmake rules, under xvfb-run; without a display they would only skip.
+    if(stem MATCHES "_x11_test$")
+      continue()
+    endif()
     # One variable only: this CMake splits a list-valued ENVIRONMENT into
     # separate arguments. The SDL drivers come from scripts/test, and the
     # window tests pick the dummy drivers themselves when none is set.
