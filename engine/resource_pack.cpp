@@ -64,7 +64,7 @@ bool ParsePackDirectory(const uint8_t* header, size_t headerSize, const uint8_t*
 
 bool ResourcePack::Open(const std::string& path) {
   Close();
-  // The design writes pack paths with '\'.
+  // Pack paths are written with '\'.
   std::FILE* f = std::fopen(platform::ToNativePath(path).c_str(), "rb");
   if (f == nullptr) {
     error_ = "cannot open: " + std::error_code(errno, std::generic_category()).message();
