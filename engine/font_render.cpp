@@ -188,6 +188,7 @@ void FontRender::Layout(uint32_t* pixels, int width, int height, int x, int y, c
   height_ = height;
   measuring_ = measuring;
   start_ = style_;
+  previousColour_ = style_.colour;
   UpdateAdvances();
   penX_ = x;
   if (style_.leftMargin > 0 && x < style_.leftMargin) penX_ = style_.leftMargin;
@@ -321,18 +322,18 @@ int FontRender::ParseTag(const char* text, int length) {
 int FontRender::ApplyTagAttribute(const std::string& key, const std::string& value) {
   const int number = std::atoi(value.c_str());
   if (key == "color" || key == "c") {
-    start_.colour = style_.colour;
+    previousColour_ = style_.colour;
     SetColor(static_cast<uint32_t>(number));
   } else if (key == "rgb") {
     std::vector<std::string> parts;
     if (SplitCommaList(value, parts) != 3) return 0;
-    start_.colour = style_.colour;
+    previousColour_ = style_.colour;
     const uint32_t r = static_cast<uint32_t>(std::atoi(parts[0].c_str())) & 0xFF;
     const uint32_t g = static_cast<uint32_t>(std::atoi(parts[1].c_str())) & 0xFF;
     const uint32_t b = static_cast<uint32_t>(std::atoi(parts[2].c_str())) & 0xFF;
     SetColor(r | g << 8 | b << 16);
   } else if (key == "/color") {
-    SetColor(start_.colour);
+    SetColor(previousColour_);
   } else if (key == "size") {
     SetSize(number);
   } else if (key == "/size") {

@@ -88,6 +88,10 @@ class FontRender {
   int halfAdvance_ = 6;
   TextStyle style_;
   TextStyle start_;
+  // The colour an end-colour tag goes back to: the one before the latest
+  // colour tag, else the start colour. Kept apart from the start style so
+  // that an early end restores the colour the call began with.
+  uint32_t previousColour_ = 0;
   uint8_t red_ = 0, green_ = 0, blue_ = 0;
   std::binary_semaphore lock_{1};
   std::vector<std::string> scripts_;

@@ -232,6 +232,9 @@ TEST_F(FontRenderTest, LinesBreakEndAndRestoreAsLaidOut) {
   EXPECT_TRUE(Has(px, 0xFF0000));
   EXPECT_EQ(render_.Style().colour, 0u);
   EXPECT_LT(InkIn(px, 60, 0, 60).right, 60);
+  // Colour tags on the way do not change what comes back.
+  Draw("<c=255><c=65280>一二三四五六七", 60, 40);
+  EXPECT_EQ(render_.Style().colour, 0u);
 
   // Wrapping: a line that does not fit the height is not drawn.
   SetUp();
