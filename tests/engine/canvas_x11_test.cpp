@@ -16,6 +16,7 @@
 #include "engine/object_module.h"
 #include "engine/orbilon_wnd.h"
 #include "engine/paint_module.h"
+#include "engine/support/x11_screen.h"
 #include "platform/png_file.h"
 #include "platform/pump.h"
 
@@ -56,10 +57,7 @@ TEST(CanvasX11, TextOfACanvasReachesTheWindow) {
     int sx = 0, sy = 0;
     wnd.GetWindow()->ClientToScreen(sx, sy);
     const std::string shot = (dir / "shot.png").string();
-    const std::string cmd = "import -window root -crop " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                            "+" + std::to_string(sx) + "+" + std::to_string(sy) + " +repage png32:" + shot;
     std::vector<uint32_t> want, pixels;
-    int w = 0, h = 0;
     // The X server may take a few rounds to show the first picture.
     for (int attempt = 0; attempt < 25; ++attempt) {
       for (int i = 0; i < 10; ++i) platform::PumpOnce(10);
@@ -67,10 +65,7 @@ TEST(CanvasX11, TextOfACanvasReachesTheWindow) {
       const uint32_t* shown = paint->GetPainter().Display();
       ASSERT_NE(shown, nullptr);
       want.assign(shown, shown + kWidth * kHeight);
-      ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-      ASSERT_TRUE(platform::ReadPngFile(shot, pixels, w, h));
-      ASSERT_EQ(w, kWidth);
-      ASSERT_EQ(h, kHeight);
+      ASSERT_TRUE(zorp_test::GrabScreen(sx, sy, kWidth, kHeight, shot, pixels)) << "no screenshot";
       for (uint32_t& p : pixels) p &= 0xFFFFFFu;
       for (uint32_t& p : want) p &= 0xFFFFFFu;
       if (pixels == want) break;

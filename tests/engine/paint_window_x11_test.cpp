@@ -19,6 +19,7 @@
 #include "engine/sprite_object.h"
 #include "engine/support/blit_reference_scene.h"
 #include "engine/support/test_home.h"
+#include "engine/support/x11_screen.h"
 #include "platform/png_file.h"
 #include "platform/pump.h"
 #include "platform/window.h"
@@ -57,19 +58,14 @@ std::vector<uint32_t> ScreenshotUntil(platform::Window& window, GdiPaintModule& 
   int x = 0, y = 0;
   window.ClientToScreen(x, y);
   const std::string shot = (dir / "shot.png").string();
-  const std::string cmd = "import -window root -crop " + std::to_string(kSceneWidth) + "x" +
-                          std::to_string(kSceneHeight) + "+" + std::to_string(x) + "+" + std::to_string(y) +
-                          " +repage png32:" + shot;
   std::vector<uint32_t> pixels;
   for (int attempt = 0; attempt < 25; ++attempt) {
     for (int i = 0; i < 5; ++i) {
       platform::PumpOnce(20);
       paint.OnMessage(MSG_PAINT, 0, 0);
     }
-    int w = 0, h = 0;
-    if (std::system(cmd.c_str()) != 0 || !platform::ReadPngFile(shot, pixels, w, h) || w != kSceneWidth ||
-        h != kSceneHeight) {
-      ADD_FAILURE() << "no screenshot: " << cmd;
+    if (!zorp_test::GrabScreen(x, y, kSceneWidth, kSceneHeight, shot, pixels)) {
+      ADD_FAILURE() << "no screenshot";
       return {};
     }
     for (uint32_t& p : pixels) p |= 0xff000000u;
