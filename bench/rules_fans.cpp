@@ -50,14 +50,11 @@ ZorpScoreReport RandomWinningHand(std::mt19937& rng) {
   }
 }
 
-void BM_ClaimTestsPerThrowRandom(benchmark::State& state) {
-  std::mt19937 rng(12345);
-  std::vector<ZorpScoreReport> hands;
-  for (int i = 0; i < 64; ++i) hands.push_back(RandomWinningHand(rng));
+// The three other chairs each test the thrown tile, round the given hands.
+void RunClaimTests(benchmark::State& state, const std::vector<ZorpScoreReport>& hands) {
   size_t i = 0;
   int64_t leaves = 0;
   for (auto _ : state) {
-    // The three other chairs each test the thrown tile.
     for (int chair = 0; chair < 3; ++chair) {
       const ZorpScoreReport& h = hands[(i + chair) % hands.size()];
       CZorpHuSearch search(h.state);
@@ -69,6 +66,13 @@ void BM_ClaimTestsPerThrowRandom(benchmark::State& state) {
   }
   state.counters["leaves/throw"] =
       benchmark::Counter(static_cast<double>(leaves), benchmark::Counter::kAvgIterations);
+}
+
+void BM_ClaimTestsPerThrowRandom(benchmark::State& state) {
+  std::mt19937 rng(12345);
+  std::vector<ZorpScoreReport> hands;
+  for (int i = 0; i < 64; ++i) hands.push_back(RandomWinningHand(rng));
+  RunClaimTests(state, hands);
 }
 BENCHMARK(BM_ClaimTestsPerThrowRandom);
 
@@ -92,20 +96,7 @@ void BM_ClaimTestsPerThrowNoHu(benchmark::State& state) {
     wins += r.hu;
     hands.push_back(r);
   }
-  size_t i = 0;
-  int64_t leaves = 0;
-  for (auto _ : state) {
-    for (int chair = 0; chair < 3; ++chair) {
-      const ZorpScoreReport& h = hands[(i + chair) % hands.size()];
-      CZorpHuSearch search(h.state);
-      HuResult hu;
-      benchmark::DoNotOptimize(search.CanHu(h.winTile, hu, HU_KIND_THROW));
-      leaves += search.LeavesSearched();
-    }
-    ++i;
-  }
-  state.counters["leaves/throw"] =
-      benchmark::Counter(static_cast<double>(leaves), benchmark::Counter::kAvgIterations);
+  RunClaimTests(state, hands);
   state.counters["hu_share"] = static_cast<double>(wins) / static_cast<double>(hands.size());
 }
 BENCHMARK(BM_ClaimTestsPerThrowNoHu);
