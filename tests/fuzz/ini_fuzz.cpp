@@ -15,6 +15,8 @@ namespace {
 
 const std::string& ScratchPath() {
   static const std::string path = "/tmp/zorp_ini_fuzz_" + std::to_string(getpid()) + ".ini";
+  static const bool removedAtExit = std::atexit([] { std::remove(ScratchPath().c_str()); }) == 0;
+  (void)removedAtExit;
   return path;
 }
 
