@@ -130,20 +130,23 @@ void MeldUnit::WriteTo(std::span<uint8_t> out) const {
   PutRecordWord(out, 24, reserved[1]);
 }
 
-namespace {
-
-void ReadHead(std::span<const uint8_t> b, int32_t& userId, int32_t& roomId, int32_t& table, int32_t& chair) {
-  userId = GetRecordWord(b, 0);
-  roomId = GetRecordWord(b, 4);
-  table = GetRecordWord(b, 8);
-  chair = GetRecordWord(b, 12);
+void RequestHead::ReadHead(std::span<const uint8_t> body) {
+  userId = GetRecordWord(body, 0);
+  roomId = GetRecordWord(body, 4);
+  tableNumber = GetRecordWord(body, 8);
+  chair = GetRecordWord(body, 12);
 }
 
-}  // namespace
+void RequestHead::WriteHead(std::span<uint8_t> body) const {
+  PutRecordWord(body, 0, userId);
+  PutRecordWord(body, 4, roomId);
+  PutRecordWord(body, 8, tableNumber);
+  PutRecordWord(body, 12, chair);
+}
 
 bool ThrowRequest::Parse(std::span<const uint8_t> body, ThrowRequest& out) {
   if (body.size() < kSize) return false;
-  ReadHead(body, out.userId, out.roomId, out.tableNumber, out.chair);
+  out.ReadHead(body);
   out.autoFlag = GetRecordWord(body, 80);
   out.count = GetRecordWord(body, 100);
   for (size_t i = 0; i < kMaxIds; ++i) out.ids[i] = GetRecordWord(body, 104 + 4 * i);
@@ -152,10 +155,7 @@ bool ThrowRequest::Parse(std::span<const uint8_t> body, ThrowRequest& out) {
 
 bool ThrowRequest::WriteTo(std::span<uint8_t> body) const {
   if (body.size() < kSize) return false;
-  PutRecordWord(body, 0, userId);
-  PutRecordWord(body, 4, roomId);
-  PutRecordWord(body, 8, tableNumber);
-  PutRecordWord(body, 12, chair);
+  WriteHead(body);
   PutRecordWord(body, 80, autoFlag);
   PutRecordWord(body, 100, count);
   for (size_t i = 0; i < kMaxIds; ++i) PutRecordWord(body, 104 + 4 * i, ids[i]);
@@ -164,7 +164,7 @@ bool ThrowRequest::WriteTo(std::span<uint8_t> body) const {
 
 bool ClaimRequest::Parse(std::span<const uint8_t> body, ClaimRequest& out) {
   if (body.size() < kSize) return false;
-  ReadHead(body, out.userId, out.roomId, out.tableNumber, out.chair);
+  out.ReadHead(body);
   out.source = GetRecordWord(body, 16);
   out.tile = GetRecordWord(body, 20);
   for (size_t i = 0; i < 3; ++i) out.ids[i] = GetRecordWord(body, 24 + 4 * i);
@@ -174,7 +174,7 @@ bool ClaimRequest::Parse(std::span<const uint8_t> body, ClaimRequest& out) {
 
 bool HuRequest::Parse(std::span<const uint8_t> body, HuRequest& out) {
   if (body.size() < kSize) return false;
-  ReadHead(body, out.userId, out.roomId, out.tableNumber, out.chair);
+  out.ReadHead(body);
   out.source = GetRecordWord(body, 16);
   out.tile = GetRecordWord(body, 20);
   out.huKind = GetRecordWord(body, 24);
@@ -184,14 +184,14 @@ bool HuRequest::Parse(std::span<const uint8_t> body, HuRequest& out) {
 
 bool FlowerRequest::Parse(std::span<const uint8_t> body, FlowerRequest& out) {
   if (body.size() < kSize) return false;
-  ReadHead(body, out.userId, out.roomId, out.tableNumber, out.chair);
+  out.ReadHead(body);
   out.tile = GetRecordWord(body, 16);
   return true;
 }
 
 bool BidRequest::Parse(std::span<const uint8_t> body, BidRequest& out) {
   if (body.size() < kSize) return false;
-  ReadHead(body, out.userId, out.roomId, out.tableNumber, out.chair);
+  out.ReadHead(body);
   out.pass = GetRecordWord(body, 16);
   out.value = GetRecordWord(body, 20);
   return true;

@@ -244,13 +244,18 @@ struct MeldUnit {
 // user id, the room id, the table number and the chair; Parse reads the
 // named fields from little-endian bytes and fails on a short body. Values are
 // range-checked by the table, not here.
-struct ThrowRequest {
-  static constexpr size_t kSize = 104 + 64 * 4;
-  static constexpr int kMaxIds = 64;
+struct RequestHead {
   int32_t userId = 0;
   int32_t roomId = 0;
   int32_t tableNumber = 0;
   int32_t chair = -1;
+  void ReadHead(std::span<const uint8_t> body);  // bytes 0..15 of a checked body
+  void WriteHead(std::span<uint8_t> body) const;
+};
+
+struct ThrowRequest : RequestHead {
+  static constexpr size_t kSize = 104 + 64 * 4;
+  static constexpr int kMaxIds = 64;
   int32_t autoFlag = 0;  // byte 80
   int32_t count = 0;     // byte 100
   std::array<int32_t, kMaxIds> ids{};
@@ -260,12 +265,8 @@ struct ThrowRequest {
 };
 
 // Peng, chi and kong requests and the kong announcement.
-struct ClaimRequest {
+struct ClaimRequest : RequestHead {
   static constexpr size_t kSize = 40;
-  int32_t userId = 0;
-  int32_t roomId = 0;
-  int32_t tableNumber = 0;
-  int32_t chair = -1;
   int32_t source = -1;
   int32_t tile = -1;
   std::array<int32_t, 3> ids{-1, -1, -1};
@@ -273,12 +274,8 @@ struct ClaimRequest {
   static bool Parse(std::span<const uint8_t> body, ClaimRequest& out);
 };
 
-struct HuRequest {
+struct HuRequest : RequestHead {
   static constexpr size_t kSize = 32;
-  int32_t userId = 0;
-  int32_t roomId = 0;
-  int32_t tableNumber = 0;
-  int32_t chair = -1;
   int32_t source = -1;
   int32_t tile = -1;
   int32_t huKind = 0;   // 1 on a throw, 2 self-drawn, 4 robbing a kong
@@ -286,22 +283,14 @@ struct HuRequest {
   static bool Parse(std::span<const uint8_t> body, HuRequest& out);
 };
 
-struct FlowerRequest {
+struct FlowerRequest : RequestHead {
   static constexpr size_t kSize = 20;
-  int32_t userId = 0;
-  int32_t roomId = 0;
-  int32_t tableNumber = 0;
-  int32_t chair = -1;
   int32_t tile = -1;
   static bool Parse(std::span<const uint8_t> body, FlowerRequest& out);
 };
 
-struct BidRequest {
+struct BidRequest : RequestHead {
   static constexpr size_t kSize = 24;
-  int32_t userId = 0;
-  int32_t roomId = 0;
-  int32_t tableNumber = 0;
-  int32_t chair = -1;
   int32_t pass = 0;
   int32_t value = 0;
   static bool Parse(std::span<const uint8_t> body, BidRequest& out);
