@@ -1,0 +1,33 @@
+// The skin's pictures as data: every picture the program names, with its
+// size, frame count and the function that draws one frame of it. A pack is a
+// table of these; new art is a new row (or a new table for a new pack).
+#pragma once
+
+#include <span>
+
+#include "tools/skin/skin_paint.h"
+
+namespace skin {
+
+struct PictureSpec;
+// Draws frame `frame` of the picture into f.
+using DrawFn = void (*)(Frame& f, int frame, const PictureSpec& spec);
+
+struct PictureSpec {
+  const char* name;    // the name the program asks for (GBK), without extension
+  int width, height;   // of one frame
+  int frames;
+  DrawFn draw;
+  const char* label;   // a caption or a variant the drawing function reads
+  int hotX = 0, hotY = 0;  // cut points of three-piece pictures
+};
+
+struct PackSpec {
+  const char* file;  // under skins/
+  std::span<const PictureSpec> (*pictures)();
+};
+
+// skins/common.obr: the engine's controls.
+std::span<const PictureSpec> CommonPictures();
+
+}  // namespace skin
