@@ -16,9 +16,10 @@ class SceneObject;
 // since the action's first run; nonzero when the action is finished.
 using ActionCallback = int (*)(SceneObject* owner, void* data, GameCore* core, uint32_t elapsed);
 
-// Room for the makers' parameter blocks: 64 bytes of values, and a deferred
-// call's function pointer beside its 60 argument bytes on 64-bit builds.
-inline constexpr size_t kActionDataSize = 72;
+// Room for the makers' parameter blocks: 64 bytes of values, a deferred
+// call's function pointer beside its 60 argument bytes, and a flip's copy of
+// the other face's picture descriptor beside its angles on 64-bit builds.
+inline constexpr size_t kActionDataSize = 88;
 
 struct ActionGroup;
 

@@ -5,6 +5,7 @@
 #include "engine/host_input.h"
 #include "engine/input_module.h"
 #include "engine/object_module.h"
+#include "engine/page_object.h"
 #include "engine/paint_module.h"
 #include "engine/painter_packet.h"
 #include "engine/resource_module.h"
@@ -89,9 +90,19 @@ uint32_t COrbilonWnd::StartEngine(CPageObject* root, ResourceModule* resourceMod
 void COrbilonWnd::AttachView(CPageObject* root) {
   if (GdiPaintModule* paint = Painter()) paint->SetSize(viewWidth_, viewHeight_);
   root_ = root;
-  // The root page registers and lays itself out here once pages exist; the
-  // first frame is composed at once.
+  // The module owns the root from here on; it lays itself out over the view
+  // before the first frame is composed.
+  if (root_ != nullptr) {
+    if (auto* objects = dynamic_cast<ObjectModule*>(core_->GetModule(MODULE_OBJECT))) objects->AddObject(root_, nullptr);
+    LayoutRoot();
+  }
   ResizeObjectModule(viewWidth_, viewHeight_);
+}
+
+void COrbilonWnd::LayoutRoot() {
+  if (root_ == nullptr) return;
+  const PageRect view{0, 0, viewWidth_, viewHeight_};
+  root_->SetRect(&view);
 }
 
 GdiPaintModule* COrbilonWnd::Painter() {
@@ -124,11 +135,16 @@ void COrbilonWnd::ResizeObjectModule(int width, int height) {
   objects->SetViewSize(width, height);
   objects->RedrawAll();
 }
-void COrbilonWnd::PassCopyData(CPageObject* root, const CopyData& data) { (void)root, (void)data; }
+void COrbilonWnd::PassCopyData(CPageObject* root, const CopyData& data) {
+  if (root != nullptr) root->OnCopyData(&data);
+}
 
 void COrbilonWnd::OnViewResize() {
   if (core_->GetModule(MODULE_PAINT)) ResizePaintModule(viewWidth_, viewHeight_);
-  if (core_->GetModule(MODULE_OBJECT)) ResizeObjectModule(viewWidth_, viewHeight_);
+  if (core_->GetModule(MODULE_OBJECT)) {
+    LayoutRoot();
+    ResizeObjectModule(viewWidth_, viewHeight_);
+  }
   if (window_) window_->Invalidate();
 }
 

@@ -116,6 +116,8 @@ class COrbilonWnd : public platform::WindowHandler {
   virtual void ResizeObjectModule(int width, int height);
   // The root page's copy-data hook.
   virtual void PassCopyData(CPageObject* root, const CopyData& data);
+  // The root page takes the whole view and lays out its children.
+  virtual void LayoutRoot();
 
   // The input module when loaded, else null.
   HostInput* Input();

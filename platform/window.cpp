@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <atomic>
@@ -602,6 +603,50 @@ CursorHandle CreateCursorFromPixels(const uint32_t* pixels, int width, int heigh
   SDL_Cursor* c = SDL_CreateColorCursor(s, hotX, hotY);
   SDL_FreeSurface(s);
   return reinterpret_cast<CursorHandle>(c);
+}
+
+CursorHandle LoadCursorFromFile(const char* path) {
+  if (!path || !EnsureVideo()) return 0;
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return 0;
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  std::fclose(f);
+  // A cursor file: reserved 0, type 2, count, then entries whose planes and
+  // bit-count words hold the hot spot.
+  int hotX = 0, hotY = 0;
+  if (bytes.size() >= 22 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 2 && bytes[3] == 0) {
+    hotX = bytes[10] | (bytes[11] << 8);
+    hotY = bytes[12] | (bytes[13] << 8);
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  if (!loaded) return 0;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  if (!argb) return 0;
+  hotX = std::clamp(hotX, 0, argb->w - 1);
+  hotY = std::clamp(hotY, 0, argb->h - 1);
+  SDL_Cursor* c = SDL_CreateColorCursor(argb, hotX, hotY);
+  SDL_FreeSurface(argb);
+  return reinterpret_cast<CursorHandle>(c);
+}
+
+CursorHandle GetNumberedSystemCursor(int number) {
+  struct Numbered {
+    int number;
+    SystemCursor shape;
+  };
+  static constexpr Numbered kNumbered[] = {
+      {32512, SystemCursor::Arrow},   {32513, SystemCursor::IBeam},  {32514, SystemCursor::Wait},
+      {32515, SystemCursor::Cross},   {32640, SystemCursor::SizeAll}, {32644, SystemCursor::SizeWE},
+      {32645, SystemCursor::SizeNS},  {32646, SystemCursor::SizeAll}, {32648, SystemCursor::No},
+      {32649, SystemCursor::Hand},
+  };
+  for (const Numbered& n : kNumbered)
+    if (n.number == number) return GetSystemCursor(n.shape);
+  return 0;
 }
 
 void DestroyCursor(CursorHandle cursor) {

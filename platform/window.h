@@ -229,6 +229,12 @@ void ShutdownDesktop();
 // Cursors: handles of the system shapes, or made from 0xAARRGGBB pixels.
 CursorHandle GetSystemCursor(SystemCursor shape);
 CursorHandle CreateCursorFromPixels(const uint32_t* pixels, int width, int height, int hotX, int hotY);
+// A cursor file (.cur with its hot spot, or any picture the decoder reads,
+// hot spot at the top-left); 0 when it cannot be read. Path in UTF-8.
+CursorHandle LoadCursorFromFile(const char* path);
+// The desktop's numbered cursors (arrow 32512, I-beam 32513, wait 32514,
+// cross 32515, size 32640-32646, no 32648, hand 32649); 0 for another number.
+CursorHandle GetNumberedSystemCursor(int number);
 void DestroyCursor(CursorHandle cursor);
 void SetCursor(CursorHandle cursor);
 CursorHandle GetCurrentCursor();

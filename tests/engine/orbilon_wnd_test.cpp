@@ -12,6 +12,7 @@
 
 #include "engine/engine_tools.h"
 #include "engine/host_input.h"
+#include "engine/page_object.h"
 #include "engine/paint_module.h"
 #include "engine/support/test_home.h"
 #include "platform/clock.h"
@@ -229,3 +230,49 @@ TEST_F(OrbilonWndTest, CopyDataWithoutRootAndTheEnginesBackgroundOnScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A root page that notes each layout with the rectangle it was given and
+// each copy-data record.
+class RecordingPage : public CPageObject {
+ public:
+  explicit RecordingPage(std::vector<PageRect>* layouts, std::vector<std::string>* copies)
+      : layouts_(layouts), copies_(copies) {}
+  int OnLayout() override {
+    PageRect r;
+    layouts_->push_back(*GetRect(&r));
+    return 5;
+  }
+  int OnCopyData(const CopyData* d) override {
+    copies_->push_back(std::to_string(d->id) + ":" + std::string(static_cast<const char*>(d->data), d->size));
+    return 1;
+  }
+
+ private:
+  std::vector<PageRect>* layouts_;
+  std::vector<std::string>* copies_;
+};
+
+}  // namespace
+
+TEST_F(OrbilonWndTest, TheRootPageIsRegisteredLaidOutOnEveryResizeAndGetsCopyData) {
+  std::vector<PageRect> layouts;
+  std::vector<std::string> copies;
+  COrbilonWnd w;
+  ASSERT_TRUE(w.Create("w", kWindowVisible | kWindowSizeFrame, 0, platform::Rect{0, 0, 64, 48}, nullptr));
+  auto* root = new RecordingPage(&layouts, &copies);
+  w.StartEngine(root, nullptr);
+  EXPECT_TRUE(root->IsRegistered());
+  EXPECT_EQ(w.GetRootObject(), root);
+  ASSERT_EQ(layouts.size(), 1u);
+  EXPECT_EQ(layouts[0], (PageRect{0, 0, 64, 48}));
+  w.OnSize(100, 80);
+  w.OnSize(100, 80);  // unchanged: the window does not resize, so no layout
+  ASSERT_EQ(layouts.size(), 2u);
+  EXPECT_EQ(layouts[1], (PageRect{0, 0, 100, 80}));
+  EXPECT_EQ(w.OnCopyData(CopyData{9, 2, "hi"}), 0);
+  EXPECT_EQ(copies, (std::vector<std::string>{"9:hi"}));
+  w.DestroyWindow();  // the object module deletes the root with the scene
+  EXPECT_EQ(w.GetRootObject(), nullptr);
+}
