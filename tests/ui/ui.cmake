@@ -1,0 +1,13 @@
+# The controls' tests draw from the skin the build makes.
+if(TARGET skins)
+  file(GLOB _ui_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*_test.cpp)
+  foreach(_src ${_ui_tests})
+    get_filename_component(_stem ${_src} NAME_WE)
+    if(TARGET ui_${_stem})
+      add_dependencies(ui_${_stem} skins)
+    endif()
+  endforeach()
+endif()
+if(TARGET ui_test_support)
+  target_compile_definitions(ui_test_support PRIVATE ZORP_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endif()
