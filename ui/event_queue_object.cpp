@@ -11,7 +11,9 @@ CEventQueueObject::~CEventQueueObject() {
 void CEventQueueObject::Send(EventRecord e) {
   for (;;) {
     busy_ = 1;
-    if (PostEvent(&e) != 0) return;
+    // An event for an object that is not there would be dropped at delivery
+    // and leave the queue waiting for a Next that never comes.
+    if (FindObjectById(e.target) != nullptr && PostEvent(&e) != 0) return;
     std::free(reinterpret_cast<void*>(e.param1));
     if (queue_.empty()) {
       busy_ = 0;

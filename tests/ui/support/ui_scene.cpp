@@ -85,4 +85,14 @@ const EventRecord* UiScene::Input(int target, int code, int x, int y, int dx, in
   return MakeEventRecord(&input_, target, code, 0, reinterpret_cast<std::intptr_t>(&mouse_));
 }
 
+void UiScene::Fire(SceneObject* on, int code, int x, int y, int dx, int dy) {
+  Input(0, code, x, y, dx, dy);
+  int index = 0;
+  while (const EventRecord* sub = on->NextSubscription(code, &index)) {
+    EventRecord e;
+    MakeEventRecord(&e, sub->target, sub->code, sub->param1, sub->param2 != 0 ? sub->param2 : input_.param2);
+    objects_->DispatchEvent(&e);
+  }
+}
+
 }  // namespace ui_test

@@ -63,6 +63,9 @@ class UiScene {
 
   // An input event as the input module hands it over, with its mouse state.
   const EventRecord* Input(int target, int code, int x, int y, int dx = 0, int dy = 0, unsigned key = 0);
+  // What the input module does with an input code on an object: every
+  // subscription of the object for it becomes an event, delivered now.
+  void Fire(SceneObject* on, int code, int x, int y, int dx = 0, int dy = 0);
 
  private:
   std::filesystem::path home_;
