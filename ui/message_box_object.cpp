@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/canvas_object.h"
+#include "engine/game_core.h"
 #include "engine/input_module_events.h"
 #include "ui/text_button_object.h"
 #include "ui/ui_events.h"
@@ -11,7 +12,7 @@
 namespace {
 
 constexpr uint32_t kKey = 0xFF00FF;
-constexpr int kButtonKeyProperty = 11;
+constexpr int kButtonKeyProperty = PROP_MSGBOX_BUTTON_COLORKEY;
 constexpr int kButtonWidth = 80, kButtonHeight = 30, kButtonFont = 18;
 constexpr uint32_t kButtonBorder = 0;
 constexpr double kButtonAbove = 0.001, kLabelAbove = 0.002;

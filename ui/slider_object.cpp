@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/canvas_object.h"
+#include "engine/game_core.h"
 #include "engine/input_module_events.h"
 #include "engine/sprite_object.h"
 #include "ui/ui_events.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr uint32_t kKey = 0xFF00FF;
 constexpr double kThumbAbove = 0.01;
 constexpr uint64_t kSerialStride = 100;
-constexpr int kDefaultFontKey = 5;  // the core's default font size
+constexpr int kDefaultFontKey = PROP_DEFAULT_FONT_SIZE;
 constexpr int kLabelWeight = 400;
 constexpr const char* kLabelFace = "宋体";
 

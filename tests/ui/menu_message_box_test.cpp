@@ -13,6 +13,7 @@
 #include "ui/menu_object.h"
 #include "ui/message_box_object.h"
 #include "ui/support/ui_scene.h"
+#include "ui/system_boxes.h"
 #include "ui/text_button_object.h"
 #include "ui/ui_events.h"
 
@@ -197,6 +198,48 @@ TEST(EventQueue, ARefusedPostFreesItsDataAndTheQueueMovesOn) {
   queue->Post(receiver->GetId(), 103, "x", 1);
   scene.RunFor(50);
   EXPECT_EQ(receiver->got.back(), "x");
+}
+
+}  // namespace
+
+namespace {
+
+CMessageBoxObject* LastBox(UiScene& scene) {
+  CMessageBoxObject* found = nullptr;
+  for (SceneObject* o : scene.Objects()->GetDrawList())
+    if (auto* box = dynamic_cast<CMessageBoxObject*>(o->GetParent())) found = box;
+  return found;
+}
+
+TEST(ShowMessageBox, SizesToTheTextAndPlacesButtonsAndCountdown) {
+  InstallSystemBoxes();
+  UiScene scene(640, 480);
+  EventRecord ok, cancel;
+  MakeEventRecord(&ok, scene.Root()->GetId(), kOk, 0, 0);
+  MakeEventRecord(&cancel, scene.Root()->GetId(), kCancel, 0, 0);
+  EXPECT_NE(scene.Root()->ShowMessageBox("确定要离开吗？", &ok, &cancel, 0), 0u);
+  CMessageBoxObject* box = LastBox(scene);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetWidth(), 200);
+  EXPECT_EQ(box->GetHeight(), 70 + 15);
+  EXPECT_EQ(box->GetX(), 320);
+  EXPECT_EQ(box->GetOkButton()->GetX(), 320 - 40 - 10);
+  EXPECT_EQ(box->GetCancelButton()->GetX(), 320 + 40 + 10);
+  EXPECT_EQ(box->GetOkButton()->GetY(), box->GetY() + 85 / 2 - 20);
+  scene.RunFor(500);
+  EXPECT_EQ(box->GetAlpha(), 1.0);
+
+  UiScene tall(640, 480);
+  tall.Root()->ShowMessageBox("一\n二\n三\n四\n五\n六\n七\n八\n九\n十\n\n十二", nullptr, &cancel, 5);
+  box = LastBox(tall);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetWidth(), 250) << "one step of 50 and no longer taller than wide";
+  EXPECT_EQ(box->GetHeight(), 70 + 12 * 15);
+  EXPECT_EQ(box->GetCancelButton()->GetX(), box->GetX());
+  EXPECT_EQ(box->GetCountdownLabel()->GetX(), box->GetX() + 10);
+  EXPECT_EQ(box->GetCountdownLabel()->GetY(), box->GetCancelButton()->GetY());
+  tall.Root()->ShowSystemDetails();
+  tall.RunFor(100);
 }
 
 }  // namespace
