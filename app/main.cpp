@@ -14,6 +14,7 @@
 #include "engine/orbilon_wnd.h"
 #include "net/qmt_log.h"
 #include "platform/pump.h"
+#include "ui/system_boxes.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
       // The colour is given as RRGGBB; the engine takes COLORREF (0x00BBGGRR).
       const uint32_t c = opt.fillRgb;
       wnd.SetBackgroundColor(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+      InstallSystemBoxes();
       wnd.StartEngine(nullptr, nullptr);
       const platform::WindowHandle app = platform::AllocateHandle();
       if (opt.seconds > 0) {
