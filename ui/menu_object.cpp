@@ -40,6 +40,8 @@ CMenuItemObject* CMenuObject::AddItem(const char* text, const EventRecord* click
   item->Create(text, width_, itemHeight_, fontSize_, kItemKey, kItemBorder, click);
   item->SetZ(GetZ() + kItemAbove);
   item->SetTextColour(textColour);
+  // An entry added to a menu on show appears with it.
+  if (IsShown()) item->Show();
   AddChild(item, kItemLink);
   if (first_ == nullptr) {
     first_ = item;

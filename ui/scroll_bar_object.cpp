@@ -95,6 +95,9 @@ void CScrollBarObject::MakeArrow(ImageInfo arrow, int code, bool first) {
   button->Create(&arrow, &click, 0, kArrowImageFlags);
   (first ? first_ : second_) = button;
   button->SetZ(track_->GetZ() + kPartAbove);
+  // A bar already on show shows its new button too; later shows reach it
+  // through the link.
+  if (track_->IsShown()) button->Show();
   track_->AddChild(button, kPartLink);
   SetRange(position_, page_, total_, -1.0);
 }

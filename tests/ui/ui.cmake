@@ -11,3 +11,8 @@ endif()
 if(TARGET ui_test_support)
   target_compile_definitions(ui_test_support PRIVATE ZORP_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endif()
+# The controls in a real host window, driven by xdotool, checked by screenshots.
+if(TARGET ui_controls_x11_test)
+  target_link_libraries(ui_controls_x11_test PRIVATE engine_test_support)
+endif()
+zorp_x11_gtest(ui ui_controls_x11 ui_controls_x11_test "ControlsX11.*" TOOLS xdotool import)
