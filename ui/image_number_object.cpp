@@ -83,7 +83,8 @@ uint64_t CImageNumberObject::RollTo(int target, int step, int interval, const Ev
   const int64_t size = std::llabs(int64_t{step});
   RollParams p{target, step == 0 ? 1 : static_cast<int32_t>(size > INT32_MAX ? INT32_MAX : size)};
   std::memcpy(action->data, &p, sizeof p);
-  action->interval = interval != 0 ? static_cast<uint32_t>(interval) : GetActionInterval();
+  // A negative interval would read as weeks: it takes the default like 0.
+  action->interval = interval > 0 ? static_cast<uint32_t>(interval) : GetActionInterval();
   action->callback = &CImageNumberObject::RollStep;
   const uint64_t handle = action->handle;
   GetCore()->PostMessage(MODULE_OBJECT, MSG_ADD_ACTION, reinterpret_cast<std::intptr_t>(action), 0);

@@ -89,6 +89,13 @@ TEST(ImageNumber, RollsTowardTheTarget) {
   EXPECT_EQ(Roll(10, 3), (std::vector<int>{3, 6, 9, 10}));
   EXPECT_EQ(Roll(3, 0), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(Roll(-4, -2), (std::vector<int>{-2, -4}));
+  UiScene scene;
+  auto* number = scene.Add(new CImageNumberObject);
+  number->Create(-5, -5, 0);
+  number->SetValue(12);  // no room to draw in: nothing drawn
+  EXPECT_NE(number->RollTo(20, 4, -100, nullptr), 0u);
+  scene.RunFor(100);
+  EXPECT_GT(number->GetValue(), 12) << "a negative interval steps at the default one";
 }
 
 TEST(Tip, SizesToTheTextAndStaysInTheView) {
@@ -99,6 +106,10 @@ TEST(Tip, SizesToTheTextAndStaysInTheView) {
   tip->BindTo(nullptr, "x", 100);  // nothing
   tip->BindTo(target, "开始游戏", 200);
   EXPECT_EQ(tip->GetWidth(), 8 * 12 / 2 + 6);
+  for (const char* hostile : {"", static_cast<const char*>(nullptr)}) {
+    tip->SetText(hostile, -5);
+    EXPECT_EQ(tip->GetWidth(), 6);
+  }
   tip->SetText("一段很长很长很长很长很长很长很长很长的提示文字", 100);
   EXPECT_EQ(tip->GetWidth(), 100 + 6);
   EXPECT_GT(tip->GetHeight(), 12 + 6) << "wrapped";
