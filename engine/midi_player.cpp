@@ -187,18 +187,23 @@ int MidiPlayer::AppendStreamEvent(MidiEvent* event, MidiStreamBuffer* buffer) {
     }
   }
   const bool channel = event->status < 0xF0;
-  const bool tempo = event->status == 0xFF && event->data1 == kMetaTempo && event->length >= 3;
+  uint32_t t = 0;
+  if (event->status == 0xFF && event->data1 == kMetaTempo && event->length >= 3)
+    t = (uint32_t{event->data[0]} << 16) | (uint32_t{event->data[1]} << 8) | event->data[2];
+  const bool tempo = t != 0;
   const bool withTempo = insertTempo_ && tempo_ != 0;
   // Room is checked before anything changes, so an event that does not fit
   // keeps its time for the next buffer.
   const uint32_t need = (withTempo ? 12u : 0u) + (channel || tempo ? 12u : 0u);
   if (buffer->capacity - buffer->written < need) return kBufferFull;
+  // Only written records move the last tick: a dropped event's time stays
+  // in the next record's delta.
   const auto delta = static_cast<uint32_t>(tick - lastTick_);
-  lastTick_ = tick;
   if (insertTempo_) {
     insertTempo_ = false;
     if (withTempo) WriteRecord(buffer, 0, EventWord(tempo_));
   }
+  if (channel || tempo) lastTick_ = tick;
   if (channel) {
     uint32_t word = event->status | (uint32_t{event->data1} << 8) | (uint32_t{event->data2} << 16);
     if ((event->status & 0xF0) == 0xB0 && event->data1 == kControllerVolume) word |= platform::midi::kCallbackBit;
@@ -207,8 +212,6 @@ int MidiPlayer::AppendStreamEvent(MidiEvent* event, MidiStreamBuffer* buffer) {
   }
   if (event->status == 0xF0 || event->status == 0xF7) return 0;
   if (!tempo) return kMetaSkipped;
-  const uint32_t t = (uint32_t{event->data[0]} << 16) | (uint32_t{event->data[1]} << 8) | event->data[2];
-  if (t == 0) return kMetaSkipped;
   tempo_ = t;
   WriteRecord(buffer, delta, EventWord(t));
   tickSpan_ = static_cast<uint32_t>(uint64_t{division_} * kSpanMs * 1000 / t);

@@ -42,6 +42,9 @@ class Synth : public Sink {
     std::unique_ptr<Synth> s(new Synth);
     s->settings_ = new_fluid_settings();
     fluid_settings_setnum(s->settings_, "synth.sample-rate", audio::kFrequency);
+    // No reverb or chorus tail: a stopped piece is silent at once.
+    fluid_settings_setint(s->settings_, "synth.reverb.active", 0);
+    fluid_settings_setint(s->settings_, "synth.chorus.active", 0);
     s->synth_ = new_fluid_synth(s->settings_);
     if (s->synth_ == nullptr || fluid_synth_sfload(s->synth_, soundFont.c_str(), 1) == FLUID_FAILED) return nullptr;
     audio::SetMusicRenderer(&Synth::Render, s.get());
@@ -72,7 +75,7 @@ class Synth : public Sink {
     }
   }
   void Reset() override {
-    for (int ch = 0; ch < kMidiChannels; ++ch) fluid_synth_all_notes_off(synth_, ch);
+    for (int ch = 0; ch < kMidiChannels; ++ch) fluid_synth_all_sounds_off(synth_, ch);
   }
 
  private:
@@ -135,7 +138,8 @@ struct Stream::State {
   uint32_t tempo = kDefaultTempo;
   bool running = false;
   uint64_t lastTick = 0;       // tick of the last event played
-  double tick = 0;             // where the stream's time stands
+  double lastEventUs = 0;      // stream time of that event
+  double nowUs = 0;            // stream time: runs only while running
   bool quit = false;
   std::condition_variable wake;
   std::thread thread;
@@ -222,7 +226,7 @@ int Stream::Stop() {
     back.swap(s_->queue);
     s_->running = false;
     s_->record = 0;
-    s_->tick = 0;
+    s_->nowUs = s_->lastEventUs = 0;
     s_->lastTick = 0;
   }
   for (Buffer* b : back) {
@@ -244,7 +248,8 @@ bool Stream::IsRunning() const {
 
 uint64_t Stream::GetTick() const {
   std::lock_guard<std::mutex> hold(s_->lock);
-  return static_cast<uint64_t>(s_->tick);
+  const double since = (s_->nowUs - s_->lastEventUs) * s_->division / s_->tempo;
+  return s_->lastTick + static_cast<uint64_t>(since);
 }
 
 size_t Stream::QueuedCount() const {
@@ -271,16 +276,25 @@ void Stream::Run() {
   }
 }
 
-// Plays what falls due in that much time. The stream's clock stands still
-// while no record waits, so a late buffer keeps the gaps of the music.
+// Plays what falls due in that much time. Each event is due its delta after
+// the one before it, at the tempo in force; while no record waits the clock
+// stands at the last event, so a late buffer keeps the gaps of the music.
 void Stream::Play(uint64_t microseconds) {
   std::lock_guard<std::recursive_mutex> notices(s_->notices);
-  double budget = static_cast<double>(microseconds);
+  {
+    std::lock_guard<std::mutex> hold(s_->lock);
+    if (!s_->running) return;
+    s_->nowUs += static_cast<double>(microseconds);
+  }
   for (;;) {
     std::pair<Notice, Buffer*> notice{Notice::Open, nullptr};
     {
       std::lock_guard<std::mutex> hold(s_->lock);
-      if (!s_->running || s_->queue.empty()) return;
+      if (!s_->running) return;
+      if (s_->queue.empty()) {
+        s_->nowUs = s_->lastEventUs;
+        return;
+      }
       Buffer* b = s_->queue.front();
       if (s_->record * kRecordSize >= b->recorded) {
         s_->queue.pop_front();
@@ -290,19 +304,13 @@ void Stream::Play(uint64_t microseconds) {
       } else {
         const uint8_t* r = b->data + size_t{s_->record} * kRecordSize;
         const uint32_t delta = GetLe32(r), word = GetLe32(r + 8);
-        const uint64_t due = s_->lastTick + delta;
-        const double usPerTick = static_cast<double>(s_->tempo) / s_->division;
-        const double need = (static_cast<double>(due) - s_->tick) * usPerTick;
-        if (need > budget) {
-          s_->tick += budget / usPerTick;
-          return;
-        }
-        budget -= std::max(need, 0.0);
-        s_->tick = std::max(s_->tick, static_cast<double>(due));
-        s_->lastTick = due;
+        const double due = s_->lastEventUs + static_cast<double>(delta) * s_->tempo / s_->division;
+        if (due > s_->nowUs) return;
+        s_->lastEventUs = due;
+        s_->lastTick += delta;
         const uint32_t kind = EventKind(word);
         if (kind == kKindTempo && (word & 0xFFFFFF) != 0) s_->tempo = word & 0xFFFFFF;
-        else if (kind == kKindShort && s_->sink) s_->sink->Event(due, word & 0xFFFFFF);
+        else if (kind == kKindShort && s_->sink) s_->sink->Event(s_->lastTick, word & 0xFFFFFF);
         if (word & kCallbackBit) {
           b->offset = s_->record * kRecordSize;
           notice = {Notice::Position, b};

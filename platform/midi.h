@@ -54,7 +54,7 @@ class Sink {
  public:
   virtual ~Sink() = default;
   virtual void Event(uint64_t tick, uint32_t message) = 0;
-  // All notes off on every channel.
+  // Every sounding note of every channel ends at once.
   virtual void Reset() = 0;
 };
 
