@@ -125,7 +125,10 @@ bool IsDeviceOpen() { return State().opens > 0; }
 Voice CreateVoice(const uint8_t* data, size_t size) {
   if (!IsDeviceOpen() || data == nullptr || size == 0 || size > 0x7FFFFFFF) return 0;
   SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  if (rw == nullptr) return 0;
+  // Closed here: the mixer leaves the reader open when it rejects the data.
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+  SDL_RWclose(rw);
   if (chunk == nullptr) return 0;
   DeviceState& s = State();
   const Voice v = s.nextVoice++;
