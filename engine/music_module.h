@@ -85,9 +85,10 @@ class MusicModule : public Module {
     EventRecord notify;
     PlayingSound* next = nullptr;
   };
+  // The voice holds the decoded samples; the file's bytes stay with the
+  // resource module.
   struct CachedSound {
     uint32_t stream = 0;
-    uint8_t* data = nullptr;  // std::malloc, owned by the entry
   };
 
   void Append(uint32_t channel, int loops, const EventRecord* notify);

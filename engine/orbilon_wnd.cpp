@@ -4,6 +4,7 @@
 
 #include "engine/host_input.h"
 #include "engine/input_module.h"
+#include "engine/music_module.h"
 #include "engine/object_module.h"
 #include "engine/page_object.h"
 #include "engine/paint_module.h"
@@ -60,6 +61,7 @@ COrbilonWnd::EngineModules COrbilonWnd::CreateEngineModules(ResourceModule* reso
   m.resource = resourceModule ? static_cast<Module*>(resourceModule) : new ResourceModule();
   m.object = new ObjectModule();
   m.paint = new GdiPaintModule();
+  m.music = new MusicModule();
   m.input = new InputModule();
   return m;
 }

@@ -104,8 +104,8 @@ class COrbilonWnd : public platform::WindowHandler {
     Module* music = nullptr;
     Module* input = nullptr;
   };
-  // Constructs the modules that this build has: the resource module (the
-  // given one or a new one); the others as they are built.
+  // Constructs the engine's modules: the resource module (the given one or
+  // a new one), the object, paint, music and input modules.
   virtual EngineModules CreateEngineModules(ResourceModule* resourceModule);
   // Step 4 of the start, run only when both the object and the paint module
   // were constructed: size the painter, set camera and view, register the
