@@ -17,7 +17,7 @@ constexpr int kButtonWidth = 80, kButtonHeight = 30, kButtonFont = 18;
 constexpr uint32_t kButtonBorder = 0;
 constexpr double kButtonAbove = 0.001, kLabelAbove = 0.002;
 // Buttons and the label follow the box without being scaled with it.
-constexpr uint32_t kPartLink = 0x1BC0AB;
+constexpr uint32_t kPieceLink = 0x1BC0AB;
 constexpr int kLabelWidth = 40, kLabelHeight = 20, kLabelGap = 5;
 constexpr int kLabelFont = 20;
 constexpr uint32_t kLabelColour = 0xFFFFFF;
@@ -41,7 +41,7 @@ CTextButtonObject* CMessageBoxObject::MakeButton(const char* text, int code) {
   button->Create(text, kButtonWidth, kButtonHeight, kButtonFont, static_cast<uint32_t>(GetGlobalInt(kButtonKeyProperty)),
                  kButtonBorder, &click);
   button->SetZ(GetZ() + kButtonAbove);
-  AddChild(button, kPartLink);
+  AddChild(button, kPieceLink);
   return button;
 }
 
@@ -70,7 +70,7 @@ CanvasObject* CMessageBoxObject::Create(int width, int height, const EventRecord
       if (ok_ != nullptr && ok_->GetSurface() != nullptr)
         label_->MoveTo(ok_->GetX() + ok_->GetSurface()->GetPixelWidth() / 2 + kLabelWidth / 2 + kLabelGap,
                        ok_->GetY());
-      AddChild(label_, kPartLink);
+      AddChild(label_, kPieceLink);
     }
     DrawCountdown();
     EventRecord tick;

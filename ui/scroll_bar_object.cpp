@@ -15,11 +15,11 @@ constexpr uint32_t kKey = 0xFF00FF;
 constexpr uint32_t kThumbBackground = 0x808080;
 constexpr uint32_t kTrackBackground = 0x808040;
 constexpr uint32_t kBorderColour = 0;
-// Parts hang under the track without LINK_SCALE: a resized track keeps them.
-constexpr uint32_t kPartLink = 0x1BC0AB;
+// The pieces hang under the track without LINK_SCALE: a resized track keeps them.
+constexpr uint32_t kPieceLink = 0x1BC0AB;
 // The grip follows the thumb's moves, z, size, show, hide, update and turn.
 constexpr uint32_t kPatternLink = 0x1980A2;
-constexpr double kPartAbove = 0.1;
+constexpr double kPieceAbove = 0.1;
 constexpr double kPatternAbove = 0.5;
 constexpr int kArrowImageFlags = OBJ_PIXEL_HIT;
 
@@ -62,8 +62,8 @@ void CScrollBarObject::Create(int owner, int width, int height, int vertical, in
   track_->SetBackgroundColor(kTrackBackground);
   track_->Subscribe(EVENT_LBUTTON_DOWN, GetId(), SCROLLBAR_TRACK_DOWN, 0, 0);
   SetBody(track_, LINK_FOLLOW_ALL);
-  thumb_->SetZ(track_->GetZ() + kPartAbove);
-  track_->AddChild(thumb_, kPartLink);
+  thumb_->SetZ(track_->GetZ() + kPieceAbove);
+  track_->AddChild(thumb_, kPieceLink);
   Redraw();
 }
 
@@ -94,11 +94,11 @@ void CScrollBarObject::MakeArrow(ImageInfo arrow, int code, bool first) {
   MakeEventRecord(&click, owner_, code, 0, 0);
   button->Create(&arrow, &click, 0, kArrowImageFlags);
   (first ? first_ : second_) = button;
-  button->SetZ(track_->GetZ() + kPartAbove);
+  button->SetZ(track_->GetZ() + kPieceAbove);
   // A bar already on show shows its new button too; later shows reach it
   // through the link.
   if (track_->IsShown()) button->Show();
-  track_->AddChild(button, kPartLink);
+  track_->AddChild(button, kPieceLink);
   SetRange(position_, page_, total_, -1.0);
 }
 
