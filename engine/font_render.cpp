@@ -113,14 +113,19 @@ void FontRender::RestartLine() {
   SetStyle(lineStartStyle_);
 }
 
-void FontRender::NewLine() {
+bool FontRender::NewLine() {
   if (!measuring_ && !drawing_) {
-    // End of the measuring pass: draw the same characters again on the line.
+    // End of the measuring pass: draw the same characters again on the line,
+    // unless a tag on it pushed its start past the room there is.
     drawing_ = true;
     RestartLine();
-    return;
+    return lineStartX_ <= width_ - style_.rightMargin;
   }
-  lineTop_ += style_.rowSpace + lineHeight_;
+  // A line that took nothing from the text would be followed by the same
+  // line again forever; so would one that does not move the next line down.
+  const int step = style_.rowSpace + lineHeight_;
+  if (index_ == lineStartIndex_ || step <= 0) return false;
+  lineTop_ += step;
   penX_ = lineStartX_ = style_.leftMargin;
   if (measuring_) {
     lineHeight_ = 1;
@@ -132,6 +137,8 @@ void FontRender::NewLine() {
   lineStartIndex_ = index_;
   drawing_ = false;
   lineStartStyle_ = style_;
+  // No character fits on a line that starts past the room there is.
+  return lineStartX_ <= width_ - style_.rightMargin;
 }
 
 void FontRender::DrawChar(const char* ch, int count) {
@@ -212,7 +219,7 @@ void FontRender::Layout(uint32_t* pixels, int width, int height, int x, int y, c
     const char c = text[index_];
     if (c == '\n') {
       ++index_;
-      NewLine();
+      ended = !NewLine();
       continue;
     }
     if (c == '<' && tags) {
@@ -228,9 +235,9 @@ void FontRender::Layout(uint32_t* pixels, int width, int height, int x, int y, c
           ParseTag(text + index_ + 1, static_cast<int>(close - index_ - 1))) {
         index_ = close + 1;
         if (penX_ >= width_ - style_.rightMargin)
-          NewLine();
+          ended = !NewLine();
         else if (!measuring_ && !drawing_ && index_ >= length)
-          NewLine();
+          ended = !NewLine();
         continue;
       }
     }
@@ -256,7 +263,7 @@ void FontRender::Layout(uint32_t* pixels, int width, int height, int x, int y, c
         continue;
       }
       const bool freshLine = drawing_ || measuring_;
-      NewLine();
+      ended = !NewLine();
       // A character wider than an empty line can never be placed.
       if (freshLine && penX_ + advance > width_ - std::max(0, style_.rightMargin)) ended = true;
       continue;
@@ -264,7 +271,7 @@ void FontRender::Layout(uint32_t* pixels, int width, int height, int x, int y, c
     penX_ = left;
     DrawChar(text + index_, count);
     index_ += static_cast<size_t>(count);
-    if (index_ >= length && !measuring_ && !drawing_) NewLine();
+    if (index_ >= length && !measuring_ && !drawing_) ended = !NewLine();
   }
   if (ended) {
     resultHeight_ = lineBottom_;

@@ -79,7 +79,8 @@ class FontRender {
   void UpdateAdvances();
   void Layout(uint32_t* pixels, int width, int height, int x, int y, const char* text, bool measuring, bool tags);
   void DrawChar(const char* ch, int count);
-  void NewLine();
+  // Starts the next pass or line; false when the call must end there.
+  bool NewLine();
   void RestartLine();
 
   std::unique_ptr<platform::FontRasterizer> fonts_;

@@ -163,24 +163,31 @@ void ImageRef::AdvanceByTime(uint32_t elapsed, int startFrame) {
 
 // ---- geometry ----------------------------------------------------------------
 
+BlitParams GetObjectBlitParams(const ObjectGeometry& g, int32_t offsetX, int32_t offsetY) {
+  BlitParams p;
+  p.angle = g.angle;
+  p.x = FloorToPixel(g.x);
+  p.y = FloorToPixel(g.y);
+  const auto shifted = [](int32_t v, int32_t by) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + by, INT32_MIN, INT32_MAX));
+  };
+  p.centreX = shifted(p.x, offsetX);
+  p.centreY = shifted(p.y, offsetY);
+  p.width = TruncateToPixel(g.width);
+  p.height = TruncateToPixel(g.height);
+  p.radius = BlitRadius(p.width, p.height);
+  p.flags = g.flags;
+  p.clipLeft = g.clip.left;
+  p.clipTop = g.clip.top;
+  p.clipRight = g.clip.right;
+  p.clipBottom = g.clip.bottom;
+  return p;
+}
+
 ViewRect* GetObjectBounds(ViewRect* out, const ObjectGeometry* g) {
   if (out == nullptr || g == nullptr) return out;
-  if (g->angle == 0) {
-    const int hw = (static_cast<int>(g->width) + 1) / 2;
-    const int hh = (static_cast<int>(g->height) + 1) / 2;
-    out->left = static_cast<int32_t>(g->x - hw);
-    out->top = static_cast<int32_t>(g->y - hh);
-    out->right = static_cast<int32_t>(out->left + g->width);
-    out->bottom = static_cast<int32_t>(out->top + g->height);
-  } else {
-    const double r = (g->width > 0 && g->height > 0)
-                         ? std::sqrt((g->width / 2) * (g->width / 2) + (g->height / 2) * (g->height / 2))
-                         : 0.0;
-    out->left = static_cast<int32_t>(g->x - r);
-    out->top = static_cast<int32_t>(g->y - r);
-    out->right = static_cast<int32_t>(g->x + r);
-    out->bottom = static_cast<int32_t>(g->y + r);
-  }
+  const BlitRect b = GetBlitBounds(GetObjectBlitParams(*g));
+  *out = ViewRect{b.left, b.top, b.right, b.bottom};
   return out;
 }
 
@@ -199,33 +206,6 @@ int IsSameGeometry(const ObjectGeometry* a, const ObjectGeometry* b) {
 namespace {
 
 int RoundAway(double v) { return static_cast<int>(v > 0 ? v + 0.5 : v - 0.5); }
-
-struct DPoint {
-  double x, y;
-};
-
-int Orientation(const DPoint& a, const DPoint& b, const DPoint& c) {
-  const double v = CrossProduct2(a.x, a.y, b.x, b.y, c.x, c.y);
-  if (std::fabs(v) < 0.0000001) return 0;
-  return v > 0 ? 1 : -1;
-}
-
-// p lies on the segment a-b (p is known to be collinear with it).
-bool OnSegment(const DPoint& p, const DPoint& a, const DPoint& b) {
-  const double d = DotProduct2(p.x, p.y, a.x, a.y, b.x, b.y);
-  return d <= 0 || std::fabs(d) < 0.0000001;
-}
-
-bool SegmentsMeet(const DPoint& p1, const DPoint& p2, const DPoint& q1, const DPoint& q2) {
-  const int o1 = Orientation(p1, p2, q1), o2 = Orientation(p1, p2, q2);
-  const int o3 = Orientation(q1, q2, p1), o4 = Orientation(q1, q2, p2);
-  if (o1 * o2 < 0 && o3 * o4 < 0) return true;
-  if (o1 == 0 && OnSegment(q1, p1, p2)) return true;
-  if (o2 == 0 && OnSegment(q2, p1, p2)) return true;
-  if (o3 == 0 && OnSegment(p1, q1, q2)) return true;
-  if (o4 == 0 && OnSegment(p2, q1, q2)) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -249,26 +229,19 @@ double DotProduct2(double ax, double ay, double bx, double by, double cx, double
 
 int RectHitsObject(const ViewRect* rect, const ObjectGeometry* g) {
   if (rect == nullptr || g == nullptr) return 0;
-  const ViewRect b = GetObjectBounds(*g);
-  if (g->angle == 0) {
-    return std::max(rect->left, b.left) < std::min(rect->right, b.right) &&
-           std::max(rect->top, b.top) < std::min(rect->bottom, b.bottom);
-  }
-  const int cx = static_cast<int>(g->x), cy = static_cast<int>(g->y);
-  const int bc[4][2] = {{b.left, b.top}, {b.left, b.bottom}, {b.right, b.bottom}, {b.right, b.top}};
-  const int rc[4][2] = {{rect->left, rect->top}, {rect->left, rect->bottom},
-                        {rect->right, rect->bottom}, {rect->right, rect->top}};
-  DPoint p[4], q[4];
-  for (int i = 0; i < 4; ++i) {
-    const ViewPoint t = RotatePoint(bc[i][0], bc[i][1], cx, cy, g->angle, true);
-    p[i] = {double(t.x), double(t.y)};
-    q[i] = {double(rc[i][0]), double(rc[i][1])};
-  }
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      if (SegmentsMeet(p[i], p[(i + 1) % 4], q[j], q[(j + 1) % 4])) return 1;
-  if (rect->Contains(cx, cy)) return 1;
-  const ViewPoint c = RotatePoint((rect->left + rect->right + 1) / 2, (rect->top + rect->bottom + 1) / 2, cx, cy,
-                                  g->angle, false);
-  return b.Contains(c.x, c.y) ? 1 : 0;
+  const BlitParams p = GetObjectBlitParams(*g);
+  const BlitRect b = GetBlitBounds(p);
+  const bool overlap = std::max(rect->left, b.left) < std::min(rect->right, b.right) &&
+                       std::max(rect->top, b.top) < std::min(rect->bottom, b.bottom);
+  if (!overlap || g->angle == 0) return overlap ? 1 : 0;
+  // A turned object's pixels lie in a disc about its centre pixel: its half
+  // diagonal, plus the blitter's rounding (a pixel and a half at the edges,
+  // a bilinear fringe, and the fixed-point sine over the radius) with room
+  // to spare. Any pixel of the rectangle inside the disc may be drawn.
+  const double hw = p.width / 2.0 + 3, hh = p.height / 2.0 + 3;
+  const double reach = std::sqrt(hw * hw + hh * hh) + p.radius / 256.0 + 1;
+  const double nx = std::clamp<double>(p.centreX, rect->left, rect->right - 1.0);
+  const double ny = std::clamp<double>(p.centreY, rect->top, rect->bottom - 1.0);
+  const double ex = nx - p.centreX, ey = ny - p.centreY;
+  return ex * ex + ey * ey <= reach * reach ? 1 : 0;
 }

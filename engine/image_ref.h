@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/blit.h"
 #include "engine/image_record.h"
 #include "engine/scene_object_types.h"
 
@@ -68,12 +69,18 @@ class ImageRef : public ImageRefBase {
   ImageInfo info_;
 };
 
-// The pixel rectangle that holds the object.
+// Where the blitter draws a geometry: its position floored to the pixel and
+// moved by a whole-pixel offset (the view's), its size truncated.
+BlitParams GetObjectBlitParams(const ObjectGeometry& g, int32_t offsetX = 0, int32_t offsetY = 0);
+// The pixel rectangle that holds every pixel drawing the object can touch:
+// the blitter's own bounds of GetObjectBlitParams, so that the rectangle
+// marked for redrawing and the pixels drawn agree to the pixel.
 ViewRect* GetObjectBounds(ViewRect* out, const ObjectGeometry* g);
 ViewRect GetObjectBounds(const ObjectGeometry& g);
 // x, y, width, height and angle exactly equal.
 int IsSameGeometry(const ObjectGeometry* a, const ObjectGeometry* b);
-// The rectangle may touch the object (errs towards yes for rotated objects).
+// The rectangle may touch the object (errs towards yes for rotated objects:
+// their whole drawn square counts).
 int RectHitsObject(const ViewRect* rect, const ObjectGeometry* g);
 
 struct ViewPoint {

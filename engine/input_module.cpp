@@ -104,9 +104,10 @@ void InputModule::FreeEvent(EventRecord* event) {
 
 void InputModule::ToViewPoint(int& x, int& y) {
   if (ObjectModule* objects = Objects()) {
+    // Client pixel (0, 0) shows the view's top-left corner.
     const ViewRect view = objects->GetViewRect();
-    x -= view.left;
-    y -= view.top;
+    x += view.left;
+    y += view.top;
   }
   stillTime_ = 0;
   state_.dx = x - state_.x;
@@ -140,7 +141,7 @@ bool InputModule::IsInputAllowed(int id) {
 void InputModule::UpdateHover(int x, int y) {
   ObjectModule* objects = Objects();
   if (objects == nullptr) return;
-  SceneObject* obj = objects->HitTest(x, y);
+  SceneObject* obj = objects->HitTestView(x, y);
   if (obj == nullptr) {
     PostObjectEvent(EVENT_MOUSE_LEAVE, state_.hovered);
     state_.hovered = 0;
@@ -434,7 +435,7 @@ int InputModule::Run() {
 
   ObjectModule* objects = Objects();
   if (objects != nullptr && !(state_.flags & MOUSE_LBUTTON)) {
-    SceneObject* obj = objects->HitTest(state_.x, state_.y);
+    SceneObject* obj = objects->HitTestView(state_.x, state_.y);
     if (state_.hovered != 0) {
       if (!TakesInput(obj) || obj->GetId() != state_.hovered) RefreshHover();
     } else if (TakesInput(obj)) {

@@ -480,8 +480,16 @@ void ObjectModule::Render() {
       }
       auto* item = new (itemPool_->Alloc(static_cast<uint32_t>(sizeof(DrawItem)))) DrawItem();
       item->geometry = g;
-      item->geometry.x -= view_.left;
-      item->geometry.y -= view_.top;
+      // Relative to the view, as the pixel the object is drawn at: x - left
+      // in doubles may round up to the next integer (15.999999999999998 + 1
+      // is 17) and the drawing would leave the rectangles marked for it.
+      item->geometry.x = static_cast<double>(int64_t{FloorToPixel(g.x)} - view_.left);
+      item->geometry.y = static_cast<double>(int64_t{FloorToPixel(g.y)} - view_.top);
+      // The clip rectangle lives where x and y do: it moves with them.
+      item->geometry.clip.left -= view_.left;
+      item->geometry.clip.right -= view_.left;
+      item->geometry.clip.top -= view_.top;
+      item->geometry.clip.bottom -= view_.top;
       item->image = image;
       if (last != nullptr) last->next = item;
       else packet->first = item;
@@ -507,9 +515,10 @@ void ObjectModule::Render() {
 
 void ObjectModule::SetHitTestFloor(double z) { hitTestFloor_ = z; }
 
-SceneObject* ObjectModule::HitTest(int x, int y) {
+SceneObject* ObjectModule::HitTest(int x, int y) { return HitTestView(x + view_.left, y + view_.top); }
+
+SceneObject* ObjectModule::HitTestView(int px, int py) {
   ObjectLock lock(this);
-  const int px = x + view_.left, py = y + view_.top;
   uint32_t bestLayer = 0;
   double bestZ = hitTestFloor_;
   SceneObject* result = nullptr;

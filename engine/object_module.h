@@ -94,6 +94,9 @@ class ObjectModule : public Module {
   virtual void RemoveObject(int id);
   // The input object under a point of the window's client area, or null.
   virtual SceneObject* HitTest(int x, int y);
+  // The same for a point already in view coordinates (the input module's
+  // pointer): converted once, never twice.
+  SceneObject* HitTestView(int x, int y);
   // From the object with that id up through its parents: the first focusable one's id, else 0.
   virtual int FindFocusable(int id);
   // The first object in registration order with exactly that name (bytes), or null.

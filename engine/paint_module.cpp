@@ -19,12 +19,6 @@ namespace {
 
 constexpr const char* kImageSuffix = ".imge";
 
-int32_t TruncateToInt(double v) {
-  if (!(v > std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-  if (!(v < std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(v);
-}
-
 }  // namespace
 
 // ---- PaintModule -----------------------------------------------------------
@@ -277,22 +271,13 @@ void GdiPaintModule::DrawRenderItem(const DrawItem& item, ImageRef* image) {
 }
 
 BlitParams GdiPaintModule::MakeBlitParams(const DrawItem& item) const {
-  const ObjectGeometry& g = item.geometry;
-  BlitParams p;
-  p.angle = g.angle;
-  p.centreX = TruncateToInt(g.x - cameraX_ + viewWidth_ / 2);
-  p.centreY = TruncateToInt(g.y - cameraY_ + viewHeight_ / 2);
-  p.x = TruncateToInt(g.x);
-  p.y = TruncateToInt(g.y);
-  p.width = TruncateToInt(g.width);
-  p.height = TruncateToInt(g.height);
-  p.radius = BlitRadius(p.width, p.height);
-  p.flags = g.flags;
-  p.clipLeft = g.clip.left;
-  p.clipTop = g.clip.top;
-  p.clipRight = g.clip.right;
-  p.clipBottom = g.clip.bottom;
-  return p;
+  // The camera moves the picture by whole pixels, added after the item's
+  // position is floored: a fractional sum truncated would round negative
+  // and positive positions apart, and the drawing would leave the dirty
+  // rectangles the object module marked by a pixel.
+  const int64_t dx = int64_t{viewWidth_} / 2 - cameraX_, dy = int64_t{viewHeight_} / 2 - cameraY_;
+  return GetObjectBlitParams(item.geometry, static_cast<int32_t>(std::clamp<int64_t>(dx, INT32_MIN, INT32_MAX)),
+                             static_cast<int32_t>(std::clamp<int64_t>(dy, INT32_MIN, INT32_MAX)));
 }
 
 void GdiPaintModule::DrawSprite(const DrawItem& item, ImageRef* image) {

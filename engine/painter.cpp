@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/png_file.h"
+#include "platform/region.h"
 
 // ---- Screen depths ---------------------------------------------------------
 
@@ -87,48 +88,30 @@ bool HeadlessPresenter::WritePng(const std::string& pathUtf8) const {
 
 // ---- Dirty rectangles ------------------------------------------------------
 
+namespace {
+
+void SetRegion(platform::Region& region, const BlitRect* rects, int count) {
+  std::vector<platform::RegionBox> boxes;
+  boxes.reserve(static_cast<size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) boxes.push_back({rects[i].left, rects[i].top, rects[i].right, rects[i].bottom});
+  region.SetUnion(boxes.data(), boxes.size());
+}
+
+void ReadRegion(const platform::Region& region, std::vector<BlitRect>& out) {
+  out.clear();
+  for (size_t i = 0, n = region.Count(); i < n; ++i) {
+    const platform::RegionBox b = region.Box(i);
+    out.push_back({b.left, b.top, b.right, b.bottom});
+  }
+}
+
+}  // namespace
+
 std::vector<BlitRect> DisjointCover(const BlitRect* rects, int count) {
-  std::vector<int32_t> edges;
-  for (int i = 0; i < count; ++i) {
-    if (rects[i].Empty()) continue;
-    edges.push_back(rects[i].top);
-    edges.push_back(rects[i].bottom);
-  }
-  std::sort(edges.begin(), edges.end());
-  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  platform::Region region;
+  SetRegion(region, rects, count);
   std::vector<BlitRect> out;
-  std::vector<std::pair<int32_t, int32_t>> spans;
-  size_t bandStart = 0;  // first rectangle of the previous band in out
-  for (size_t e = 0; e + 1 < edges.size(); ++e) {
-    const int32_t top = edges[e], bottom = edges[e + 1];
-    spans.clear();
-    for (int i = 0; i < count; ++i) {
-      const BlitRect& r = rects[i];
-      if (!r.Empty() && r.top <= top && r.bottom >= bottom) spans.emplace_back(r.left, r.right);
-    }
-    std::sort(spans.begin(), spans.end());
-    std::vector<BlitRect> band;
-    for (const auto& [l, r] : spans) {
-      if (!band.empty() && l <= band.back().right) {
-        band.back().right = std::max(band.back().right, r);
-      } else {
-        band.push_back({l, top, r, bottom});
-      }
-    }
-    // A band with the same spans as the one above it extends that one.
-    const size_t prevCount = out.size() - bandStart;
-    bool same = prevCount == band.size() && !band.empty();
-    for (size_t i = 0; same && i < band.size(); ++i) {
-      const BlitRect& p = out[bandStart + i];
-      same = p.left == band[i].left && p.right == band[i].right && p.bottom == top;
-    }
-    if (same) {
-      for (size_t i = 0; i < band.size(); ++i) out[bandStart + i].bottom = bottom;
-    } else {
-      bandStart = out.size();
-      out.insert(out.end(), band.begin(), band.end());
-    }
-  }
+  ReadRegion(region, out);
   return out;
 }
 
@@ -211,7 +194,30 @@ void Painter::BeginPresent(BlitRect* rects, int count) {
     r.top = std::min(r.top, r.bottom);
     rects_.push_back(r);
   }
-  cover_ = DisjointCover(rects_.data(), static_cast<int>(rects_.size()));
+  // The copies to and from the work buffer may meet a pixel twice, so they
+  // take the rectangles as they are, unless they overlap so much that their
+  // banded union (exact, but dear to build for many small rectangles) is
+  // the cheaper copy.
+  cover_.clear();
+  lookup_.clear();
+  int64_t sum = 0;
+  BlitRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const BlitRect& r : rects_) {
+    if (r.Empty()) continue;
+    cover_.push_back(r);
+    sum += int64_t{r.right - r.left} * (r.bottom - r.top);
+    all = {std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
+           std::max(all.bottom, r.bottom)};
+  }
+  if (!cover_.empty() && sum > int64_t{all.right - all.left} * (all.bottom - all.top)) {
+    SetRegion(region_, cover_.data(), static_cast<int>(cover_.size()));
+    ReadRegion(region_, cover_);
+  }
+  // The items find the rectangles they meet by their tops.
+  lookup_ = cover_;
+  std::sort(lookup_.begin(), lookup_.end(), [](const BlitRect& a, const BlitRect& b) { return a.top < b.top; });
+  tallest_ = 0;
+  for (const BlitRect& r : lookup_) tallest_ = std::max(tallest_, r.bottom - r.top);
   if (!background_) return;
   for (const BlitRect& r : cover_) CopyRect(background_.get(), work_.get(), r);
 }
@@ -225,21 +231,31 @@ BlitResult Painter::DrawSprite(BlitParams params, const ImageInfo& info, double 
                      info.colorKey);
   }
   BlitResult result = BlitResult::Nothing;
+  // The dirty rectangles the item meets, cut to its bounds and banded (y-x
+  // bands, touching bands with the same spans merged): the item is drawn
+  // once per span of its own bands, each pixel once.
   const BlitRect bounds = GetBlitBounds(params);
-  bool met = false;
-  for (const BlitRect& r : cover_) {
-    if (r.right <= bounds.left || r.left >= bounds.right || r.bottom <= bounds.top ||
-        r.top >= bounds.bottom) {
-      continue;
-    }
-    met = true;
+  pieces_.clear();
+  const auto first = std::lower_bound(lookup_.begin(), lookup_.end(), int64_t{bounds.top} - tallest_ + 1,
+                                      [](const BlitRect& r, int64_t top) { return r.top < top; });
+  for (auto it = first; it != lookup_.end() && it->top < bounds.bottom; ++it) {
+    const BlitRect c{std::max(it->left, bounds.left), std::max(it->top, bounds.top),
+                     std::min(it->right, bounds.right), std::min(it->bottom, bounds.bottom)};
+    if (!c.Empty()) pieces_.push_back({c.left, c.top, c.right, c.bottom});
+  }
+  if (pieces_.size() > 1) {
+    itemRegion_.SetUnion(pieces_.data(), pieces_.size());
+    pieces_.clear();
+    for (size_t i = 0, n = itemRegion_.Count(); i < n; ++i) pieces_.push_back(itemRegion_.Box(i));
+  }
+  for (const platform::RegionBox& b : pieces_) {
     BlitParams p = params;
     result = BlitImage(s, p, *info.record, info.sourceX, sy, info.width, info.height, alpha,
-                       info.colorKey, r);
-    if (result != BlitResult::Drawn) break;  // nothing to draw anywhere
+                       info.colorKey, BlitRect{b.left, b.top, b.right, b.bottom});
+    if (result != BlitResult::Drawn) return result;  // nothing to draw anywhere
   }
   // An item that meets no rectangle reports what drawing it would.
-  if (!met) {
+  if (pieces_.empty()) {
     BlitParams p = params;
     result = BlitImage(s, p, *info.record, info.sourceX, sy, info.width, info.height, alpha,
                        info.colorKey, BlitRect{});

@@ -12,6 +12,7 @@
 
 #include "engine/blit.h"
 #include "engine/image_record.h"
+#include "platform/region.h"
 
 // ---- Screen depths ---------------------------------------------------------
 
@@ -90,7 +91,8 @@ class HeadlessPresenter : public Presenter {
 // ---- Dirty rectangles ------------------------------------------------------
 
 // Disjoint rectangles that cover exactly the union of the given ones (empty
-// ones ignored), in bands from top to bottom.
+// ones ignored): y-x bands from top to bottom, touching bands with the same
+// spans merged.
 std::vector<BlitRect> DisjointCover(const BlitRect* rects, int count);
 
 // ---- Painter ---------------------------------------------------------------
@@ -130,6 +132,8 @@ class Painter {
   // False when the screen depth is not 16, 24 or 32 (the picture is not updated).
   bool EndPresent();
 
+  // The rectangles this present copies to and from the work buffer.
+  size_t CoverSize() const { return cover_.size(); }
   const uint32_t* Background() const { return background_.get(); }
   const uint32_t* Work() const { return work_.get(); }
   const uint32_t* Display() const { return display_.get(); }
@@ -150,7 +154,12 @@ class Painter {
   int deviceDepth_ = 32;
   bool clipToDirty_ = true;
   std::vector<BlitRect> rects_;  // this present's rectangles, clamped
-  std::vector<BlitRect> cover_;  // and their disjoint cover
+  std::vector<BlitRect> cover_;   // what is copied: the rectangles, or their banded union
+  std::vector<BlitRect> lookup_;  // the same by their tops
+  int32_t tallest_ = 0;           // the highest of them
+  platform::Region region_;       // the union, when it is built
+  platform::Region itemRegion_;   // the part of the cover one item meets, banded
+  std::vector<platform::RegionBox> pieces_;
 };
 
 // The source rectangle of an image descriptor within its record (frames stacked).

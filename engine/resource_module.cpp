@@ -145,6 +145,8 @@ int ResourceModule::LoadPack(const char* path) {
     }
     return 0;
   }
+  if (pack.RefusedCount() != 0)
+    WriteErrorLog("资源包%s有%u项超出文件末尾，未加载", path, static_cast<unsigned>(pack.RefusedCount()));
   const int32_t packIndex = static_cast<int32_t>(packs_.size());
   packs_.push_back(f);
   for (const PackEntry& e : pack.Entries()) {

@@ -39,7 +39,8 @@ uint32_t PackEntryCount(const uint8_t* header, size_t headerSize) {
 
 bool ParsePackDirectory(const uint8_t* header, size_t headerSize, const uint8_t* directory,
                         size_t directorySize, uint64_t fileSize, std::vector<PackEntry>* out,
-                        std::string* error) {
+                        std::string* error, uint32_t* refusedCount) {
+  if (refusedCount != nullptr) *refusedCount = 0;
   const auto fail = [&](const char* why) {
     if (error != nullptr) *error = why;
     return false;
@@ -53,12 +54,18 @@ bool ParsePackDirectory(const uint8_t* header, size_t headerSize, const uint8_t*
     return fail("directory cut short");
   std::vector<PackEntry> entries;
   entries.reserve(static_cast<size_t>(n));
+  uint32_t refused = 0;
   for (uint64_t i = 0; i < n; ++i) {
     const PackEntry e = ReadPackEntry(directory + i * kPackEntrySize);
-    if (uint64_t{e.offset} + e.size > fileSize) return fail("entry runs past the end of the pack");
+    // One damaged entry costs that resource only, not the pack and its skin.
+    if (uint64_t{e.offset} + e.size > fileSize) {
+      ++refused;
+      continue;
+    }
     entries.push_back(e);
   }
   if (out != nullptr) *out = std::move(entries);
+  if (refusedCount != nullptr) *refusedCount = refused;
   return true;
 }
 
@@ -87,7 +94,7 @@ bool ResourcePack::Open(const std::string& path) {
   std::fclose(f);
   std::vector<PackEntry> entries;
   if (!ok || !ParsePackDirectory(header, got, dir.data(), dir.size(), static_cast<uint64_t>(size > 0 ? size : 0),
-                                 &entries, &error_)) {
+                                 &entries, &error_, &refused_)) {
     if (!ok) error_ = "read error";
     return false;
   }
@@ -103,7 +110,7 @@ bool ResourcePack::OpenMemory(const uint8_t* data, size_t size) {
   std::vector<PackEntry> entries;
   const size_t headerSize = size < kPackHeaderSize ? size : kPackHeaderSize;
   if (!ParsePackDirectory(data, headerSize, data ? data + headerSize : nullptr, size - headerSize, size,
-                          &entries, &error_))
+                          &entries, &error_, &refused_))
     return false;
   path_ = "<memory>";
   entries_ = std::move(entries);
@@ -128,6 +135,7 @@ bool ResourcePack::NextEntry(uint32_t extensionHash) {
 
 void ResourcePack::Close() {
   path_.clear();
+  refused_ = 0;
   entries_.clear();
   fileSize_ = 0;
   index_ = 0;

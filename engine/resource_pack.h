@@ -29,10 +29,11 @@ PackEntry ReadPackEntry(const uint8_t in[kPackEntrySize]);
 // Checks and reads a pack's directory. header holds the first 176 bytes,
 // directory the N x 32 bytes after them (directorySize bytes available),
 // fileSize the length of the whole file. False, with a reason, when the
-// directory or any entry does not fit the file.
+// header or the directory cannot be read; an entry that reaches past the end
+// of the file is left out (counted in refusedCount) and the rest are kept.
 bool ParsePackDirectory(const uint8_t* header, size_t headerSize, const uint8_t* directory,
                         size_t directorySize, uint64_t fileSize, std::vector<PackEntry>* out,
-                        std::string* error);
+                        std::string* error, uint32_t* refusedCount = nullptr);
 // The entry count a header states; 0 for a header shorter than 176 bytes.
 uint32_t PackEntryCount(const uint8_t* header, size_t headerSize);
 
@@ -57,6 +58,8 @@ class ResourcePack {
   const std::string& Error() const { return error_; }
   const std::vector<PackEntry>& Entries() const { return entries_; }
   uint64_t FileSize() const { return fileSize_; }
+  // Directory entries left out because they reach past the end of the file.
+  uint32_t RefusedCount() const { return refused_; }
 
  private:
   std::string path_;
@@ -64,6 +67,7 @@ class ResourcePack {
   std::vector<PackEntry> entries_;
   uint64_t fileSize_ = 0;
   size_t index_ = 0;
+  uint32_t refused_ = 0;
 };
 
 // One resource to store in a new pack.

@@ -347,9 +347,9 @@ ObjectGeometry* SceneObject::GetGeometry(ObjectGeometry* out) {
 
 int SceneObject::HitTest(int px, int py) {
   if ((g_.flags & OBJ_CLIP) && !g_.clip.Contains(px, py)) return 0;
-  // Un-rotates the point about the truncated centre.
+  // Un-rotates the point about the centre pixel, the one the object is drawn about.
   const auto unrotate = [&](double* u, double* v) {
-    const ViewPoint p = RotatePoint(px, py, static_cast<int>(g_.x), static_cast<int>(g_.y), g_.angle, false);
+    const ViewPoint p = RotatePoint(px, py, FloorToPixel(g_.x), FloorToPixel(g_.y), g_.angle, false);
     *u = p.x;
     *v = p.y;
   };

@@ -1,7 +1,9 @@
 // Plain records of the scene: events, object geometry and view rectangles.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 // An event for one object. Parameters are integers or pointers.
 struct EventRecord {
@@ -51,3 +53,22 @@ struct ObjectGeometry {
 
 // Angles are turned with pi taken as 3.14159, as everywhere in the engine.
 inline constexpr double kEngineDegToRad = 0.01745327777777778;
+
+// The pixel that holds a scene coordinate: the one rounding rule of the
+// engine for bounds, draw positions and hit tests alike, so that what is
+// drawn and what is marked for redrawing can never differ by a pixel
+// (truncation would send -6.4 to -6 but 6.9999 to 6). Saturates at the int32
+// range; NaN gives the lowest value.
+inline int32_t FloorToPixel(double v) {
+  const double f = std::floor(v);
+  if (!(f > std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  if (!(f < std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(f);
+}
+
+// A size taken to whole pixels (the blitter draws at truncated sizes).
+inline int32_t TruncateToPixel(double v) {
+  if (!(v > std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  if (!(v < std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(v);
+}

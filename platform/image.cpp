@@ -1,5 +1,7 @@
 #include "platform/image.h"
 
+#include "platform/image_decoders.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -82,8 +84,8 @@ bool FromSurface(SDL_Surface* s, DecodedImage* img, std::string* error) {
   return true;
 }
 
-constexpr std::string_view kExtensions[] = {".bmp", ".gif", ".jpg", ".jpeg", ".png",
-                                           ".ico", ".tif", ".tga", ".pcx"};
+constexpr std::string_view kExtensions[] = {".bmp", ".gif", ".jpg", ".jpeg", ".png", ".ico",
+                                           ".tif", ".tga", ".pcx", ".wbmp", ".mng", ".wmf"};
 
 }  // namespace
 
@@ -102,6 +104,9 @@ bool DecodeImage(const uint8_t* data, size_t size, std::string_view extension, D
   if (data == nullptr || size == 0 || size > INT32_MAX) return Fail(error, "no image data");
   const auto open = [&] { return SDL_RWFromConstMem(data, static_cast<int>(size)); };
 
+  if (extension == ".wbmp") return DecodeWbmp(data, size, out, error);
+  if (extension == ".mng") return DecodeMng(data, size, out, error);
+  if (extension == ".wmf") return DecodeWmf(data, size, out, error);
   DecodedImage img;
   if (extension == ".gif") {
     // Every frame with its delay; a still picture keeps its palette.

@@ -1,5 +1,6 @@
-// Picture decoding from memory (bmp, gif with every frame and its delay, jpg,
-// png, ico, tif, tga, pcx) into frames of 32-bit or palette pixels with the
+// Picture decoding from memory (bmp, gif and mng with every frame and its
+// delay, jpg, png, ico, tif, tga, pcx, wbmp, and wmf metafiles played onto a
+// picture) into frames of 32-bit or palette pixels with the
 // palette, the transparent index or colour, and whether alpha is real.
 #pragma once
 

@@ -3,8 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <random>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include "engine/canvas_object.h"
 
 namespace {
 
@@ -275,6 +285,73 @@ TEST_F(FontRenderTest, CallsThatCanPlaceNothingEnd) {
     auto px = Draw(c.text, c.width, 40);
     EXPECT_EQ(Inked(px), 0) << c.size << " " << c.rightMargin << " " << c.leftMargin;
   }
+}
+
+// Runs work on a thread of its own; a call that never returns fails the
+// test and ends the process, which could not end with the thread inside.
+void WithinSeconds(int seconds, const char* what, const std::function<void()>& work) {
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  std::thread([&work, &done] {
+    work();
+    done.set_value();
+  }).detach();
+  if (finished.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+    std::fprintf(stderr, "%s did not return within %d s\n", what, seconds);
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+}
+
+// Tags that keep a line from ever taking a character (a line height of 0 or
+// less, a left margin past the width) end the call instead of starting the
+// same line again forever, and a canvas's draw gives the renderer's lock back.
+TEST_F(FontRenderTest, EveryTagPathEnds) {
+  const char* const hostile[] = {
+      "<rowspace=-20>W<leftmargin=300>",
+      "<size=0><leftmargin=300>W",
+      "<size=-4><leftmargin=300>W",
+      "<size=0>WWWW",
+      "<rowspace=-12>W\nW\nW",
+      "W<leftmargin=300><rowspace=-20>W",
+      "<rightmargin=250>W<break>W",
+      "<size=-4>W<break><break>W",
+  };
+  WithinSeconds(20, "a hostile tag text", [&] {
+    for (const char* text : hostile) {
+      SetUp();
+      Draw(text);
+      SetUp();
+      render_.MeasureHeight(200, text);
+    }
+    CanvasObject canvas;
+    canvas.Create(200, 60, 0xFF00FF, &render_);
+    for (const char* text : hostile) canvas.DrawText(0, 0, text);
+    render_.Lock();  // free again after every draw
+    render_.Unlock();
+  });
+
+  // Random runs of the same pieces, drawn and measured at several widths.
+  const char* const pieces[] = {"<rowspace=-20>", "<rowspace=-1>", "<rowspace=3>", "<size=0>",
+                                "<size=-4>", "<size=30>", "<size=1>", "<leftmargin=300>",
+                                "<leftmargin=199>", "<leftmargin=-7>", "<rightmargin=250>",
+                                "<rightmargin=-40>", "<break>", "<pitch=-9>", "<pitch=60>",
+                                "<bold>", "W", "中", "\n", " ", "<size=12;/rowspace;/leftmargin>"};
+  std::mt19937 rng(14);
+  WithinSeconds(60, "a random tag text", [&] {
+    for (int round = 0; round < 400; ++round) {
+      std::string text;
+      const int n = 1 + static_cast<int>(rng() % 9);
+      for (int i = 0; i < n; ++i) text += pieces[rng() % std::size(pieces)];
+      const int widths[] = {0, 1, 7, 200};
+      const int w = widths[rng() % std::size(widths)];
+      SetUp();
+      std::vector<uint32_t> px(static_cast<size_t>(std::max(w, 1)) * 60, 0);
+      render_.DrawText(px.data(), w, 60, 0, 0, text.c_str());
+      SetUp();
+      render_.MeasureHeight(w, text.c_str());
+    }
+  });
 }
 
 // Coverage k blends as (text x k + target x (255 - k)) / 256 over opaque

@@ -8,8 +8,11 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/paint_module.h"
 #include "engine/pps_codec.h"
+#include "engine/resource_key.h"
 #include "platform/image.h"
+#include "platform/support/picture_bytes.h"
 
 namespace {
 
@@ -103,4 +106,37 @@ TEST(ImageRecordLoad, ContainersAndFailures) {
   EXPECT_FALSE(DecodePictureRecord(pps, size, ".png", &r));
   EXPECT_EQ(r.pixels, nullptr);
   std::free(pps);
+}
+
+// Wireless bitmaps, MNG animations and metafiles become records the paint
+// module draws, as every other picture in a pack does.
+TEST(ImageRecordLoad, WirelessBitmapsAnimationsAndMetafiles) {
+  using namespace picture_bytes;
+  const std::vector<uint8_t> wbmp = Wbmp({0, 0, 10, 3}, {0x80, 0x40, 0x80, 0x40, 0xFF, 0xC0});
+  const std::vector<uint8_t> mng = TwoFrameMng(), wmf = RedRectangleWmf();
+  GdiPaintModule paint;
+  const struct {
+    const char* ext;
+    const std::vector<uint8_t>& data;
+    uint32_t flags;
+    uint16_t frames;
+  } cases[] = {
+      {".wbmp", wbmp, IMAGE_PALETTE, 1},
+      {".mng", mng, IMAGE_ALPHA | IMAGE_DURATIONS, 2},
+      {".wmf", wmf, IMAGE_ALPHA, 1},
+  };
+  for (const auto& c : cases) {
+    ImageRecord r;
+    ASSERT_EQ(paint.DecodeImage(c.data.data(), c.data.size(), RSHashOf(c.ext), &r), 1) << c.ext;
+    ASSERT_NE(r.pixels, nullptr) << c.ext;
+    EXPECT_EQ(r.flags, c.flags) << c.ext;
+    EXPECT_EQ(r.frameCount, c.frames) << c.ext;
+    if (c.flags & IMAGE_PALETTE) {
+      EXPECT_EQ(r.paletteCount, 2);
+    }
+    if (c.frames > 1) {
+      EXPECT_EQ(r.durations[0], 200u);
+    }
+    FreeImageRecord(&r);
+  }
 }

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -407,6 +408,43 @@ TEST_F(InputModuleTest, AnObjectMovedUnderTheStillPointerBecomesHovered) {
   Step(101);
   Step(11);  // what the run posted is delivered next
   EXPECT_EQ(log_, (std::vector<std::string>{"L move", "B leave"}));
+}
+
+// An odd-sized window, as the host sets it up: the view starts at -1, so
+// client pixel x shows view pixel x - 1. The pointer reaches the objects in
+// view pixels, and the hit test meets what is drawn under the pointer.
+TEST_F(InputModuleTest, InOddWindowsThePointerMeetsWhatIsDrawnUnderIt) {
+  objects_->SetCamera(201 / 2, 199 / 2);
+  objects_->SetViewSize(201, 199);
+  ASSERT_EQ(objects_->GetViewRect(), (ViewRect{-1, -1, 200, 198}));
+  Step(11);
+  const struct {
+    int clientX, clientY;
+    Probe* hovered;
+  } cases[] = {
+      {20, 30, nullptr},  // view 19: left of A (20..60)
+      {21, 30, a_},       // view 20: A's first column
+      {60, 60, a_},       // view 59, 59: A's last pixel
+      {61, 30, nullptr},  // view 60
+      {40, 61, nullptr},  // view row 60
+  };
+  for (const auto& c : cases) {
+    input_->OnMouseMove(c.clientX, c.clientY, 0);
+    Step(11);
+    EXPECT_EQ(objects_->HitTest(c.clientX, c.clientY), c.hovered) << c.clientX << "," << c.clientY;
+    EXPECT_EQ(input_->GetMouseState().hovered, c.hovered ? c.hovered->GetId() : 0) << c.clientX << "," << c.clientY;
+    EXPECT_EQ(input_->GetMouseState().x, c.clientX - 1);
+    EXPECT_EQ(input_->GetMouseState().y, c.clientY - 1);
+  }
+  input_->OnMouseMove(21, 21, 0);
+  Step(11);
+  EXPECT_EQ(a_->last.x, 20);
+  EXPECT_EQ(a_->last.y, 20);
+  log_.clear();
+  input_->OnLButtonDown(21, 21, 0);
+  input_->OnLButtonUp(21, 21, 0);
+  Step(11);
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "A click"), log_.end());
 }
 
 TEST(InputModuleAlone, WithoutTheObjectModuleNothingIsPosted) {

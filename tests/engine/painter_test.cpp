@@ -193,6 +193,30 @@ TEST(PainterDirty, DisjointCoverIsExactAndDisjoint) {
   EXPECT_EQ(DisjointCover(merged, 2), (std::vector<BlitRect>{{0, 0, 10, 20}}));
 }
 
+// Rectangles that overlap much are copied as their banded union, each pixel
+// once; the items drawn inside them still match items drawn whole.
+TEST(PainterDirty, HeavilyOverlappingRectanglesAreCopiedAsTheirUnion) {
+  HeadlessPresenter screenA, screenB;
+  Painter whole(&screenA), clipped(&screenB);
+  whole.SetClipToDirty(false);
+  Image image(9, 7, IMAGE_ALPHA, 3);
+  image.info.record = &image.record;
+  for (Painter* p : {&whole, &clipped}) {
+    p->SetSize(40, 30);
+    p->Fill(0x00336699);
+    std::vector<BlitRect> rects(12, BlitRect{4, 4, 30, 20});
+    rects.push_back({10, 10, 36, 26});
+    p->BeginPresent(rects.data(), static_cast<int>(rects.size()));
+    BlitParams params;
+    params.centreX = 20, params.centreY = 15, params.width = 18, params.height = 14, params.angle = 30;
+    p->DrawSprite(params, image.info, 1.0);
+    ASSERT_TRUE(p->EndPresent());
+  }
+  EXPECT_EQ(clipped.CoverSize(), 3u);  // the union's bands: 4..10, 10..20, 20..26
+  EXPECT_EQ(screenB.Picture(), screenA.Picture());
+  EXPECT_NE(screenB.Picture()[15 * 40 + 20], screenB.Picture()[0]);  // the item shows
+}
+
 // Items drawn only inside the dirty rectangles give the same display as items
 // drawn whole, frame after frame, with overlapping rectangles.
 TEST(PainterDirty, ClippedItemsMatchWholeItems) {

@@ -177,9 +177,6 @@ TEST_F(ResourceModuleTest, DamagedPacksAreRefused) {
       {"truncated header", [](std::vector<uint8_t>& b) { b.resize(100); }},
       {"N too large", [](std::vector<uint8_t>& b) { PutLe32(&b[104], 3); }},
       {"N huge", [](std::vector<uint8_t>& b) { PutLe32(&b[104], 0x80000000u); }},
-      {"entry past the end", [](std::vector<uint8_t>& b) { PutLe32(&b[176 + 32 + 12], 300); }},
-      {"size 0xFFFFFFFF", [](std::vector<uint8_t>& b) { PutLe32(&b[176 + 16], 0xFFFFFFFFu); }},
-      {"offset wraps 32 bits", [](std::vector<uint8_t>& b) { PutLe32(&b[176 + 12], 0xFFFFFFF0u); PutLe32(&b[176 + 16], 0x20); }},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> b = good;
@@ -190,6 +187,35 @@ TEST_F(ResourceModuleTest, DamagedPacksAreRefused) {
     EXPECT_EQ(m.Count(), 0u) << c.what;
     ResourcePack p;
     EXPECT_FALSE(p.OpenMemory(b.data(), b.size())) << c.what;
+  }
+  // A damaged entry is refused alone: the pack's other entries load.
+  const struct {
+    const char* what;
+    size_t entry;
+    Edit edit;
+  } entries[] = {
+      {"entry past the end", 1, [](std::vector<uint8_t>& b) { PutLe32(&b[176 + 32 + 12], 300); }},
+      {"size 0xFFFFFFFF", 0, [](std::vector<uint8_t>& b) { PutLe32(&b[176 + 16], 0xFFFFFFFFu); }},
+      {"offset wraps 32 bits", 0,
+       [](std::vector<uint8_t>& b) { PutLe32(&b[176 + 12], 0xFFFFFFF0u); PutLe32(&b[176 + 16], 0x20); }},
+      {"one byte too long", 1, [](std::vector<uint8_t>& b) { PutLe32(&b[176 + 32 + 16], 3); }},
+  };
+  for (const auto& c : entries) {
+    std::vector<uint8_t> b = good;
+    c.edit(b);
+    const std::string path = WriteBytes("bad_entry.obr", b);
+    ResourceModule m;
+    EXPECT_EQ(m.LoadPack(path.c_str()), 1) << c.what;
+    const ResourceKey kept = items[1 - c.entry].key, refused = items[c.entry].key;
+    EXPECT_FALSE(m.Exists(refused)) << c.what;
+    ASSERT_TRUE(m.Exists(kept)) << c.what;
+    const uint8_t* bytes = m.GetBytes(kept);
+    ASSERT_NE(bytes, nullptr) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + items[1 - c.entry].data.size()), items[1 - c.entry].data);
+    ResourcePack p;
+    ASSERT_TRUE(p.OpenMemory(b.data(), b.size())) << c.what;
+    EXPECT_EQ(p.Entries().size(), 1u);
+    EXPECT_EQ(p.RefusedCount(), 1u);
   }
   EXPECT_EQ(m_.LoadPack((dir_ / "absent.obr").c_str()), 0);
   // The failure goes to the error log with the pack's path.

@@ -109,6 +109,11 @@ int List(const std::string& packPath) {
   for (const PackEntry& e : pack.Entries())
     std::printf("%zu %" PRIu32 " %" PRIu32 " %" PRIu32 " offset %" PRIu32 " size %" PRIu32 " ext %" PRIu32 "\n",
                 i++, e.key.word0, e.key.word1, e.key.word2, e.offset, e.size, e.extensionHash);
+  if (pack.RefusedCount() != 0) {
+    std::fprintf(stderr, "obrpack: %" PRIu32 " entries of %s reach past its end and were left out\n",
+                 pack.RefusedCount(), packPath.c_str());
+    return 1;
+  }
   return 0;
 }
 

@@ -1,0 +1,138 @@
+// One frame painted by dirty rectangles against the floor of any frame: a
+// memcpy of the whole 1366 x 768 picture. 200 sprites (64 x 64 with alpha, a
+// quarter of them rotated and a quarter scaled) over 50, 100 or 400 dirty
+// rectangles of up to 64 x 64. Ours and the peer run in alternating rounds in
+// this process; the counter "ratio" is the median of the per-round ratios
+// (time of our frame / time of the memcpy), also printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "engine/blit.h"
+#include "engine/painter.h"
+
+namespace {
+
+constexpr int kW = 1366, kH = 768;
+
+class NullPresenter : public Presenter {
+ public:
+  int GetDepth() const override { return 32; }
+  void SetBits(const uint8_t* bits, int, int) override { benchmark::DoNotOptimize(bits); }
+  void Invalidate(const BlitRect&) override {}
+  int Show() override { return 1; }
+};
+
+// A sprite-like picture: clear corners, an opaque middle, translucent edges.
+std::vector<uint32_t> SpritePixels(int w, int h) {
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  uint32_t seed = 7;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int dx = std::min(x, w - 1 - x), dy = std::min(y, h - 1 - y), d = std::min(dx, dy);
+      const uint32_t a = dx + dy < 12 ? 0 : d < 4 ? 64 + (seed >> 26) : 255;
+      px[static_cast<size_t>(y) * w + x] = a << 24 | ((seed >> 8) & 0xffffff);
+    }
+  }
+  return px;
+}
+
+struct Scene {
+  NullPresenter screen;
+  Painter painter{&screen};
+  std::vector<uint32_t> pixels = SpritePixels(64, 64);
+  ImageRecord record{};
+  ImageInfo info;
+  std::vector<BlitParams> items;
+  std::vector<BlitRect> dirty;
+
+  explicit Scene(int rects) {
+    painter.SetSize(kW, kH);
+    painter.Fill(0x00406080);
+    record.width = 64, record.height = 64;
+    record.pixels = reinterpret_cast<uint8_t*>(pixels.data());
+    record.byteCount = static_cast<uint32_t>(pixels.size() * 4);
+    record.frameCount = 1, record.framesPerRow = 1, record.flags = IMAGE_ALPHA;
+    info.record = &record;
+    info.width = 64, info.height = 64, info.colorKey = IMAGE_BLEND_KEY;
+    uint32_t seed = 1;
+    auto next = [&](int n) {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    items.resize(200);
+    for (size_t i = 0; i < items.size(); ++i) {
+      BlitParams& p = items[i];
+      p.centreX = next(kW), p.centreY = next(kH);
+      p.width = i % 4 == 1 ? 96 : 64, p.height = i % 4 == 1 ? 80 : 64;
+      p.angle = i % 4 == 2 ? 25 : 0;
+    }
+    dirty.resize(static_cast<size_t>(rects));
+    for (BlitRect& r : dirty) {
+      r.left = next(kW), r.top = next(kH);
+      r.right = r.left + 8 + next(56), r.bottom = r.top + 8 + next(56);
+    }
+  }
+  void Frame() {
+    std::vector<BlitRect> rects = dirty;
+    painter.BeginPresent(rects.data(), static_cast<int>(rects.size()));
+    for (const BlitParams& p : items) painter.DrawSprite(p, info, 1.0);
+    painter.EndPresent();
+    benchmark::DoNotOptimize(painter.Display());
+  }
+};
+
+std::map<int, double>& Ratios() {
+  static std::map<int, double> ratios;
+  return ratios;
+}
+
+template <class F>
+double Seconds(F&& f, int times) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < times; ++i) f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_DirtyFrameVsMemcpy(benchmark::State& state) {
+  const int rects = static_cast<int>(state.range(0));
+  Scene scene(rects);
+  std::vector<uint32_t> a(static_cast<size_t>(kW) * kH, 1), b(a.size());
+  auto copy = [&] {
+    std::memcpy(b.data(), a.data(), a.size() * 4);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  };
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    // One round: a few frames, then as many copies.
+    const double ours = Seconds([&] { scene.Frame(); }, 4);
+    const double peer = Seconds(copy, 4);
+    ratios.push_back(ours / peer);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  const double median = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  state.counters["ratio"] = median;
+  state.counters["pieces"] = static_cast<double>(scene.painter.CoverSize());
+  state.SetLabel(std::to_string(rects) + " rects");
+  Ratios()[rects] = median;
+}
+
+BENCHMARK(BM_DirtyFrameVsMemcpy)->Arg(50)->Arg(100)->Arg(400)->MinTime(0.5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const auto& [rects, ratio] : Ratios())
+    std::printf("dirty frame of 200 sprites, %d rects: %.2f x a memcpy of the frame\n", rects, ratio);
+  return 0;
+}
