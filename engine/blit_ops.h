@@ -251,6 +251,26 @@ struct OpBlend {
     return _mm256_blendv_epi8(out, d, simd8::ClearMask(s));
   }
 #endif
+  // Eight or four opaque source pixels at full alpha: Blend(255) takes each
+  // colour byte one step down (S x 255 >> 8) onto a destination pixel that has
+  // alpha, and the pixel unchanged onto one that has none.
+#if ZORP_BLIT_SSE2
+  __m128i OpaqueFour(__m128i d, __m128i s) const
+    requires(!Scaled)
+  {
+    const __m128i down = _mm_subs_epu8(s, _mm_set1_epi32(0x00010101));
+    const __m128i bare = _mm_cmpeq_epi32(_mm_and_si128(d, simd::AlphaMask()), _mm_setzero_si128());
+    return simd::Select(bare, s, down);
+  }
+#endif
+#if ZORP_BLIT_AVX2
+  ZORP_AVX2 __m256i OpaqueEight(__m256i d, __m256i s) const
+    requires(!Scaled)
+  {
+    const __m256i down = _mm256_subs_epu8(s, _mm256_set1_epi32(0x00010101));
+    return _mm256_blendv_epi8(down, s, simd8::ClearMask(d));
+  }
+#endif
 };
 
 // Per-pixel alpha against the matte colour; indexed images draw a == T too.
@@ -301,6 +321,21 @@ struct OpCopy {
     return _mm256_blendv_epi8(s, d, simd8::ClearMask(s));
   }
 #endif
+  // Opaque source pixels replace the destination whole.
+  static constexpr bool kOpaqueStores = true;
+};
+
+// The straight row copy of a resampled image: every pixel whole, clear ones too.
+struct OpRowCopy {
+  static constexpr bool kKeepsClear = false;
+  void operator()(uint32_t& d, Px s) const { d = s.argb; }
+#if ZORP_BLIT_SSE2
+  __m128i Four(__m128i, __m128i s) const { return s; }
+#endif
+#if ZORP_BLIT_AVX2
+  ZORP_AVX2 __m256i Eight(__m256i, __m256i s) const { return s; }
+#endif
+  static constexpr bool kOpaqueStores = true;
 };
 
 // Without per-pixel alpha at partial object alpha: Mix(v).
