@@ -315,17 +315,6 @@ struct Resample {
   bool indexed;
 };
 
-uint32_t SampleEdge(const Source& src, int64_t x, int64_t y) {
-  bool outside = false;
-  if (x < 0) x = 0, outside = true;
-  if (x >= src.width) x = src.width - 1, outside = true;
-  if (y < 0) y = 0, outside = true;
-  if (y >= src.rows) y = src.rows - 1, outside = true;
-  uint32_t p;
-  std::memcpy(&p, src.pixels + (y * src.width + x) * 4, 4);
-  return outside ? p & 0x00ffffffu : p;
-}
-
 // The steps of a 32-bit resampling of the clipped source (sx, sy, cw, ch) to
 // the drawn size: 10-bit nearest from accumulators at 512 keeping the first
 // and last pixels, or 16.16 bilinear from 0.
@@ -350,12 +339,14 @@ void WalkNearest(const Source& src, const ScaleMap& m, int64_t u0, int64_t u1, i
                  const Dest& dest, const Op& op) {
   for (int64_t v = v0; v < v1; ++v) {
     const int64_t row = m.sy + std::min((512 + v * m.stepY) >> 10, m.ch - 1);
-    RunRow(dest(v), u0, u1, op, NearestRow{src.pixels + (row * src.width + m.sx) * 4, m.stepX});
+    RunRow(dest(v), u0, u1, op, NearestRow{src.pixels + (row * src.width + m.sx) * 4, m.stepX, 512, 10});
   }
 }
 
 // Bilinear: samples whose column or row index is the first or the last of the
-// clipped source are taken singly (SampleEdge), the others mix a 2 x 2 block.
+// clipped source are taken singly, the others mix a 2 x 2 block. A single
+// sample falls outside the stored image (and would be taken from its edge,
+// made clear) only past the drawn size, so here it is the pixel itself.
 template <class Op, class Dest>
 void WalkBilinear(const Source& src, const ScaleMap& m, int64_t u0, int64_t u1, int64_t v0, int64_t v1,
                   const Dest& dest, const Op& op) {
@@ -372,19 +363,17 @@ void WalkBilinear(const Source& src, const ScaleMap& m, int64_t u0, int64_t u1, 
     const int64_t y = v * m.stepY;
     const int64_t py = (m.sy << 16) + y;
     uint32_t* d = dest(v);
-    auto edge = [&](int64_t u) {
-      op(d[u - u0], Px{SampleEdge(src, ((m.sx << 16) + u * m.stepX) >> 16, py >> 16), false});
-    };
+    const uint8_t* r0 = src.pixels + ((py >> 16) * src.width + m.sx) * 4;
+    const NearestRow single{r0, m.stepX, 0, 16};
     if (!inside(y, m.ch) || in0 > in1) {
-      for (int64_t u = u0; u < u1; ++u) edge(u);
+      RunRow(d, u0, u1, op, single);
       continue;
     }
-    for (int64_t u = u0; u < in0; ++u) edge(u);
-    const uint8_t* r0 = src.pixels + ((py >> 16) * src.width + m.sx) * 4;
+    for (int64_t u = u0; u < in0; ++u) op(d[u - u0], Px{single.At(u), false});
     RunRow(d + (in0 - u0), in0, in1 + 1, op,
            BilinearRow<KeepsClear<Op>()>{r0, r0 + src.width * 4, m.stepX, static_cast<uint32_t>((py >> 8) & 0xff),
-                       src.width - m.sx});
-    for (int64_t u = in1 + 1; u < u1; ++u) edge(u);
+                                         src.width - m.sx});
+    for (int64_t u = in1 + 1; u < u1; ++u) op(d[u - u0], Px{single.At(u), false});
   }
 }
 

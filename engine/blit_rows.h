@@ -62,16 +62,19 @@ struct StoredRow {
 #endif
 };
 
-// Nearest resampling, 10-bit: output column u shows pixel (512 + u step) >> 10
-// of `p`. For columns inside the drawn width that value stays below the clipped
-// width (step is (width x 1024 - 1024) div (size - 1)), so it needs no limit
-// and the accumulator fits 32 bits (widths are 16-bit).
+// One source pixel per output column: column u shows pixel (bias + u step) >>
+// shift of `p`. Nearest resampling is 10-bit from 512; the single samples of
+// the bilinear edge are 16.16 from 0. For columns inside the drawn width that
+// index stays below the clipped width (step is (width - 1) x one div (size -
+// 1)), so it needs no limit.
 struct NearestRow {
   const uint8_t* p;
   int64_t step;
+  int64_t bias;
+  int shift;
   uint32_t At(int64_t u) const {
     uint32_t v;
-    std::memcpy(&v, p + ((512 + u * step) >> 10) * 4, 4);
+    std::memcpy(&v, p + ((bias + u * step) >> shift) * 4, 4);
     return v;
   }
 #if ZORP_BLIT_SSE2
@@ -82,10 +85,10 @@ struct NearestRow {
 #endif
 #if ZORP_BLIT_AVX2
   ZORP_AVX2 [[gnu::always_inline]] __m256i Eight(int64_t u) const {
-    const int64_t acc = 512 + u * step;
+    const int64_t acc = bias + u * step;
     auto word = [&](int k) {
       int v;
-      std::memcpy(&v, p + ((acc + k * step) >> 10) * 4, 4);
+      std::memcpy(&v, p + ((acc + k * step) >> shift) * 4, 4);
       return v;
     };
     __m128i lo = _mm_cvtsi32_si128(word(0));
@@ -224,11 +227,12 @@ struct BilinearRow {
     const __m256i w10 = _mm256_sub_epi16(fx2, w11);
     const __m256i w01 = _mm256_sub_epi16(fy2, w11);
     const __m256i w00 = _mm256_add_epi16(_mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), fx2), fy2), w11);
-    const __m256i ag = MixSum8(w00, w10, w01, w11, _mm256_and_si256(_mm256_srli_epi32(p00, 8), m), _mm256_and_si256(_mm256_srli_epi32(p10, 8), m),
-                           _mm256_and_si256(_mm256_srli_epi32(p01, 8), m), _mm256_and_si256(_mm256_srli_epi32(p11, 8), m));
-    const __m256i rb = MixSum8(w00, w10, w01, w11, _mm256_and_si256(p00, m), _mm256_and_si256(p10, m), _mm256_and_si256(p01, m),
-                           _mm256_and_si256(p11, m));
-    return _mm256_or_si256(_mm256_andnot_si256(m, ag), _mm256_and_si256(_mm256_srli_epi32(rb, 8), m));
+    // (p >> 8) & 0x00ff00ff is a 16-bit shift; so is taking the high bytes.
+    const __m256i ag = MixSum8(w00, w10, w01, w11, _mm256_srli_epi16(p00, 8), _mm256_srli_epi16(p10, 8),
+                               _mm256_srli_epi16(p01, 8), _mm256_srli_epi16(p11, 8));
+    const __m256i rb = MixSum8(w00, w10, w01, w11, _mm256_and_si256(p00, m), _mm256_and_si256(p10, m),
+                               _mm256_and_si256(p01, m), _mm256_and_si256(p11, m));
+    return _mm256_or_si256(_mm256_andnot_si256(m, ag), _mm256_srli_epi16(rb, 8));
   }
 #endif
 };
