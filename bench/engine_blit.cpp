@@ -2,8 +2,15 @@
 // case timed in alternating rounds in this run: "ratio" is the median of the
 // per-round ratios (time of ours / time of pixman's), "maxdiff" the largest
 // channel difference between the two outputs of one fresh draw, "MP/s" our
-// destination pixels per second. A frame of sprites and memcpy of a frame
-// (the limit) are measured on their own.
+// destination pixels per second, "far%" the share of pixels that differ by
+// more than 2. A frame of sprites and memcpy of a frame (the limit) are
+// measured on their own.
+//
+// Copies, blends and nearest mappings agree with pixman to within rounding.
+// Bilinear ones differ by design in two places: ours takes the outer ring of
+// the source as single pixels where pixman mixes, and ours mixes the colours
+// as stored where pixman mixes premultiplied ones (so clear and translucent
+// neighbours weigh differently).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
