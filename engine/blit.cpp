@@ -339,7 +339,7 @@ void WalkNearest(const Source& src, const ScaleMap& m, int64_t u0, int64_t u1, i
                  const Dest& dest, const Op& op) {
   for (int64_t v = v0; v < v1; ++v) {
     const int64_t row = m.sy + std::min((512 + v * m.stepY) >> 10, m.ch - 1);
-    RunRow(dest(v), u0, u1, op, NearestRow{src.pixels + (row * src.width + m.sx) * 4, m.stepX, 512, 10});
+    RunRow(dest(v), u0, u1, op, NearestRow{src.pixels + (row * src.width + m.sx) * 4, m.stepX, 512, 10, src.width - m.sx});
   }
 }
 
@@ -364,7 +364,7 @@ void WalkBilinear(const Source& src, const ScaleMap& m, int64_t u0, int64_t u1, 
     const int64_t py = (m.sy << 16) + y;
     uint32_t* d = dest(v);
     const uint8_t* r0 = src.pixels + ((py >> 16) * src.width + m.sx) * 4;
-    const NearestRow single{r0, m.stepX, 0, 16};
+    const NearestRow single{r0, m.stepX, 0, 16, src.width - m.sx};
     if (!inside(y, m.ch) || in0 > in1) {
       RunRow(d, u0, u1, op, single);
       continue;

@@ -62,6 +62,19 @@ struct StoredRow {
 #endif
 };
 
+#if ZORP_BLIT_AVX2
+ZORP_AVX2 inline __m256i Load8(const uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Pixels idx (0..15) of the 16 stored at p; high marks those past the eighth.
+ZORP_AVX2 inline __m256i Pick16(const uint8_t* p, __m256i idx, __m256i high) {
+  return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(Load8(p), idx),
+                            _mm256_permutevar8x32_epi32(Load8(p + 32), idx), high);
+}
+
+#endif
+
 // One source pixel per output column: column u shows pixel (bias + u step) >>
 // shift of `p`. Nearest resampling is 10-bit from 512; the single samples of
 // the bilinear edge are 16.16 from 0. For columns inside the drawn width that
@@ -72,6 +85,7 @@ struct NearestRow {
   int64_t step;
   int64_t bias;
   int shift;
+  int64_t avail;  // pixels stored from p on in its row
   uint32_t At(int64_t u) const {
     uint32_t v;
     std::memcpy(&v, p + ((bias + u * step) >> shift) * 4, 4);
@@ -86,6 +100,20 @@ struct NearestRow {
 #if ZORP_BLIT_AVX2
   ZORP_AVX2 [[gnu::always_inline]] __m256i Eight(int64_t u) const {
     const int64_t acc = bias + u * step;
+    const int64_t c0 = acc >> shift;
+    const int64_t span = ((acc + 7 * step) >> shift) - c0;
+    if (span < 8 && c0 + 8 <= avail) {
+      // The eight lie within 8 stored pixels (enlarging, mostly): one load,
+      // each sample picked from it. Accumulators counted from c0 stay below
+      // 8 << shift. (Gathers are slower than loads here; so is picking from
+      // two loads when reducing.)
+      const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+      const __m256i rel = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(acc - (c0 << shift))),
+                                           _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(step))));
+      const __m256i idx = _mm256_srl_epi32(rel, _mm_cvtsi32_si128(shift));
+      const uint8_t* q = p + c0 * 4;
+      return _mm256_permutevar8x32_epi32(Load8(q), idx);
+    }
     auto word = [&](int k) {
       int v;
       std::memcpy(&v, p + ((acc + k * step) >> shift) * 4, 4);
@@ -121,16 +149,6 @@ ZORP_AVX2 inline __m256i Pairs8(const uint8_t* r, uint32_t a, uint32_t b, uint32
   std::memcpy(&qc, r + c, 8);
   std::memcpy(&qe, r + e, 8);
   return _mm256_set_m128i(_mm_set_epi64x(qe, qc), _mm_set_epi64x(qb, qa));
-}
-
-ZORP_AVX2 inline __m256i Load8(const uint8_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-// Pixels idx (0..15) of the 16 stored at p; high marks those past the eighth.
-ZORP_AVX2 inline __m256i Pick16(const uint8_t* p, __m256i idx, __m256i high) {
-  return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(Load8(p), idx),
-                            _mm256_permutevar8x32_epi32(Load8(p + 32), idx), high);
 }
 
 // The even (0x88) or odd (0xdd) words of a and b, per 128-bit lane.
