@@ -339,7 +339,8 @@ void WalkNearest(const Source& src, const ScaleMap& m, int64_t u0, int64_t u1, i
                  const Dest& dest, const Op& op) {
   for (int64_t v = v0; v < v1; ++v) {
     const int64_t row = m.sy + std::min((512 + v * m.stepY) >> 10, m.ch - 1);
-    RunRow(dest(v), u0, u1, op, NearestRow{src.pixels + (row * src.width + m.sx) * 4, m.stepX, 512, 10, src.width - m.sx});
+    const uint8_t* p = src.pixels + (row * src.width + m.sx) * 4;
+    RunRow(dest(v), u0, u1, op, NearestRow{p, m.stepX, 512, 10, src.width - m.sx});
   }
 }
 
@@ -370,9 +371,9 @@ void WalkBilinear(const Source& src, const ScaleMap& m, int64_t u0, int64_t u1, 
       continue;
     }
     for (int64_t u = u0; u < in0; ++u) op(d[u - u0], Px{single.At(u), false});
+    const uint32_t fy = static_cast<uint32_t>((py >> 8) & 0xff);
     RunRow(d + (in0 - u0), in0, in1 + 1, op,
-           BilinearRow<KeepsClear<Op>()>{r0, r0 + src.width * 4, m.stepX, static_cast<uint32_t>((py >> 8) & 0xff),
-                                         src.width - m.sx});
+           BilinearRow<KeepsClear<Op>()>{r0, r0 + src.width * 4, m.stepX, fy, src.width - m.sx});
     for (int64_t u = in1 + 1; u < u1; ++u) op(d[u - u0], Px{single.At(u), false});
   }
 }

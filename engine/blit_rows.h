@@ -8,7 +8,6 @@
 // and a block of opaque ones takes the operator's opaque form when it has one.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -108,8 +107,9 @@ struct NearestRow {
       // 8 << shift. (Gathers are slower than loads here; so is picking from
       // two loads when reducing.)
       const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-      const __m256i rel = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(acc - (c0 << shift))),
-                                           _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(step))));
+      const __m256i rel =
+          _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(acc - (c0 << shift))),
+                           _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(step))));
       const __m256i idx = _mm256_srl_epi32(rel, _mm_cvtsi32_si128(shift));
       const uint8_t* q = p + c0 * 4;
       return _mm256_permutevar8x32_epi32(Load8(q), idx);
@@ -244,7 +244,8 @@ struct BilinearRow {
     const __m256i w11 = _mm256_srli_epi16(_mm256_mullo_epi16(fx2, fy2), 8);
     const __m256i w10 = _mm256_sub_epi16(fx2, w11);
     const __m256i w01 = _mm256_sub_epi16(fy2, w11);
-    const __m256i w00 = _mm256_add_epi16(_mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), fx2), fy2), w11);
+    const __m256i w00 =
+        _mm256_add_epi16(_mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), fx2), fy2), w11);
     // (p >> 8) & 0x00ff00ff is a 16-bit shift; so is taking the high bytes.
     const __m256i ag = MixSum8(w00, w10, w01, w11, _mm256_srli_epi16(p00, 8), _mm256_srli_epi16(p10, 8),
                                _mm256_srli_epi16(p01, 8), _mm256_srli_epi16(p11, 8));
