@@ -286,6 +286,24 @@ ZORP_AVX2 int64_t RunRow8(uint32_t* d, int64_t u0, int64_t n, const Op& op, cons
     }
     _mm256_storeu_si256(dp, op.Eight(_mm256_loadu_si256(dp), s));
   }
+  if (i < n && n >= 8) {
+    // The last few: the eight that end the row, composed again only in the
+    // lanes not yet done (the others keep what they now hold).
+    const int64_t j = n - 8;
+    auto* dp = reinterpret_cast<__m256i*>(d + j);
+    const __m256i s = row.Eight(u0 + j);
+    const __m256i dv = _mm256_loadu_si256(dp);
+    __m256i out;
+    if constexpr (CopiesAll<Op>()) {
+      out = s;
+    } else {
+      out = op.Eight(dv, s);
+    }
+    const __m256i fresh = _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                             _mm256_set1_epi32(static_cast<int>(i - j - 1)));
+    _mm256_storeu_si256(dp, _mm256_blendv_epi8(dv, out, fresh));
+    i = n;
+  }
   return i;
 }
 #endif
