@@ -1,5 +1,7 @@
-// The blitter's driver: clips the source, chooses the routine, resamples what
-// is visible and runs one straight or rotated walker with one operator.
+// The blitter's driver: clips the source, chooses the routine and runs one
+// straight or rotated walker with one operator. Straight draws of 32-bit images
+// resample as they compose; rotated and indexed ones resample the visible
+// window into a buffer first.
 #include "engine/blit.h"
 
 #include <algorithm>
