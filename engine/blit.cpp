@@ -1,5 +1,7 @@
-// The blitter's driver: clips the source, chooses the routine, resamples what
-// is visible and runs one straight or rotated walker with one operator.
+// The blitter's driver: clips the source, chooses the routine and runs one
+// straight or rotated walker with one operator. Straight draws of 32-bit images
+// resample as they compose; rotated and indexed ones resample the visible
+// window into a buffer first.
 #include "engine/blit.h"
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <memory>
 
 #include "engine/blit_ops.h"
+#include "engine/blit_rows.h"
 #include "engine/engine_log.h"
 
 using namespace blit_detail;
@@ -132,20 +135,6 @@ concept HasFour = requires(const Op& op) { op.Four(__m128i{}, __m128i{}); };
 template <class Op>
 concept HasEight = requires(const Op& op) { op.Eight(__m256i{}, __m256i{}); };
 
-template <class Op>
-ZORP_AVX2 void WalkStraight8(const Geometry& g, const Fetch32& f, const Op& op) {
-  for (int64_t v = g.v0; v < g.v1; ++v) {
-    const uint8_t* src = f.Row(v);
-    uint32_t* d = g.dst + (g.originY + v) * g.dstStride;
-    int64_t u = g.u0;
-    for (; u + 8 <= g.u1; u += 8) {
-      const auto* sp = reinterpret_cast<const __m256i*>(src + (f.view.baseX + u) * 4);
-      auto* dp = reinterpret_cast<__m256i*>(d + g.originX + u);
-      _mm256_storeu_si256(dp, op.Eight(_mm256_loadu_si256(dp), _mm256_loadu_si256(sp)));
-    }
-    for (; u < g.u1; ++u) op(d[g.originX + u], f.At(src, u));
-  }
-}
 #endif
 
 int BestSimdLevel() {
@@ -166,38 +155,35 @@ int SimdLevel() {
   return g_simdLevel;
 }
 
-template <class Fetch, class Op>
-void WalkStraight(const Geometry& g, const Fetch& f, const Op& op) {
+// Composes output columns [u0, u1) of one row; d is the destination of column u0.
+template <class Op, class Row>
+void RunRow(uint32_t* d, int64_t u0, int64_t u1, const Op& op, const Row& row) {
+  const int64_t n = u1 - u0;
+  int64_t i = 0;
+  [[maybe_unused]] const int level = SimdLevel();
 #if ZORP_BLIT_AVX2
-  if constexpr (std::is_same_v<Fetch, Fetch32> && HasEight<Op>) {
-    if (SimdLevel() >= 2) {
-      WalkStraight8(g, f, op);
-      return;
-    }
+  if constexpr (HasEight<Op>) {
+    if (level >= 2) i = RunRow8(d, u0, n, op, row);
   }
 #endif
 #if ZORP_BLIT_SSE2
-  if constexpr (std::is_same_v<Fetch, Fetch32> && HasFour<Op>) {
-    if (SimdLevel() >= 1) {
-      for (int64_t v = g.v0; v < g.v1; ++v) {
-        const uint8_t* src = f.Row(v);
-        uint32_t* d = g.dst + (g.originY + v) * g.dstStride;
-        int64_t u = g.u0;
-        for (; u + 4 <= g.u1; u += 4) {
-          const auto* sp = reinterpret_cast<const __m128i*>(src + (f.view.baseX + u) * 4);
-          auto* dp = reinterpret_cast<__m128i*>(d + g.originX + u);
-          _mm_storeu_si128(dp, op.Four(_mm_loadu_si128(dp), _mm_loadu_si128(sp)));
-        }
-        for (; u < g.u1; ++u) op(d[g.originX + u], f.At(src, u));
-      }
-      return;
-    }
+  if constexpr (HasFour<Op>) {
+    if (level >= 1) i += RunRow4(d + i, u0 + i, n - i, op, row);
   }
 #endif
+  for (; i < n; ++i) op(d[i], Px{row.At(u0 + i), false});
+}
+
+template <class Fetch, class Op>
+void WalkStraight(const Geometry& g, const Fetch& f, const Op& op) {
   for (int64_t v = g.v0; v < g.v1; ++v) {
     const uint8_t* src = f.Row(v);
-    uint32_t* d = g.dst + (g.originY + v) * g.dstStride;
-    for (int64_t u = g.u0; u < g.u1; ++u) op(d[g.originX + u], f.At(src, u));
+    uint32_t* d = g.dst + (g.originY + v) * g.dstStride + g.originX + g.u0;
+    if constexpr (std::is_same_v<Fetch, Fetch32>) {
+      RunRow(d, g.u0, g.u1, op, StoredRow{src, f.view.baseX});
+    } else {
+      for (int64_t u = g.u0; u < g.u1; ++u) op(d[u - g.u0], f.At(src, u));
+    }
   }
 }
 
@@ -331,107 +317,86 @@ struct Resample {
   bool indexed;
 };
 
-uint32_t SampleEdge(const Source& src, int64_t x, int64_t y) {
-  bool outside = false;
-  if (x < 0) x = 0, outside = true;
-  if (x >= src.width) x = src.width - 1, outside = true;
-  if (y < 0) y = 0, outside = true;
-  if (y >= src.rows) y = src.rows - 1, outside = true;
-  uint32_t p;
-  std::memcpy(&p, src.pixels + (y * src.width + x) * 4, 4);
-  return outside ? p & 0x00ffffffu : p;
+// The steps of a 32-bit resampling of the clipped source (sx, sy, cw, ch) to
+// the drawn size: 10-bit nearest from accumulators at 512 keeping the first
+// and last pixels, or 16.16 bilinear from 0.
+struct ScaleMap {
+  int64_t sx, sy, cw, ch;
+  int64_t stepX, stepY;
+  bool smooth;
+};
+
+ScaleMap MakeScaleMap(const Resample& rs) {
+  ScaleMap m{rs.sx, rs.sy, rs.cw, rs.ch, 0, 0, rs.smooth};
+  const int64_t one = rs.smooth ? 65536 : 1024;
+  if (rs.cw >= 2 && rs.pw >= 2) m.stepX = (rs.cw * one - one) / (rs.pw - 1);
+  if (rs.ch >= 2 && rs.ph >= 2) m.stepY = (rs.ch * one - one) / (rs.ph - 1);
+  return m;
 }
 
-// The bilinear mix of the 2 x 2 block at byte offset off of rows r0 and r1.
-uint32_t SampleBilinear(const uint8_t* r0, const uint8_t* r1, int64_t off, uint32_t fx, uint32_t fy) {
-  uint32_t p00, p10, p01, p11;
-  std::memcpy(&p00, r0 + off, 4);
-  std::memcpy(&p10, r0 + off + 4, 4);
-  std::memcpy(&p01, r1 + off, 4);
-  std::memcpy(&p11, r1 + off + 4, 4);
-  return Bilinear(p00, p10, p01, p11, fx, fy);
-}
-
-#if ZORP_BLIT_AVX2
-ZORP_AVX2 void GatherRow8(const uint8_t* s, const int32_t* cols, int64_t n, uint8_t* d) {
-  int64_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols + i));
-    const __m256i px = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s), idx, 4);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), px);
+// Rows [v0, v1), columns [u0, u1) of the resampled source composed by op in
+// one pass; dest(v) is the destination of column u0 of output row v.
+template <class Op, class Dest>
+void WalkNearest(const Source& src, const ScaleMap& m, int64_t u0, int64_t u1, int64_t v0, int64_t v1,
+                 const Dest& dest, const Op& op) {
+  for (int64_t v = v0; v < v1; ++v) {
+    const int64_t row = m.sy + std::min((512 + v * m.stepY) >> 10, m.ch - 1);
+    const uint8_t* p = src.pixels + (row * src.width + m.sx) * 4;
+    RunRow(dest(v), u0, u1, op, NearestRow{p, m.stepX, 512, 10, src.width - m.sx});
   }
-  for (; i < n; ++i) std::memcpy(d + i * 4, s + int64_t{cols[i]} * 4, 4);
 }
-#endif
 
-// d[i] = pixel cols[i] of the row s.
-void GatherRow(const uint8_t* s, const int32_t* cols, int64_t n, uint8_t* d) {
-#if ZORP_BLIT_AVX2
-  if (SimdLevel() >= 2) {
-    GatherRow8(s, cols, n, d);
-    return;
+// Bilinear: samples whose column or row index is the first or the last of the
+// clipped source are taken singly, the others mix a 2 x 2 block. A single
+// sample falls outside the stored image (and would be taken from its edge,
+// made clear) only past the drawn size, so here it is the pixel itself.
+template <class Op, class Dest>
+void WalkBilinear(const Source& src, const ScaleMap& m, int64_t u0, int64_t u1, int64_t v0, int64_t v1,
+                  const Dest& dest, const Op& op) {
+  auto inside = [](int64_t acc, int64_t n) {
+    const int64_t idx = std::min(std::max<int64_t>(0, acc >> 16), n - 1);
+    return idx > 0 && idx < n - 1;
+  };
+  // Output columns whose sample is interior form one run (the accumulator grows).
+  int64_t in0 = u1, in1 = u0 - 1;
+  for (int64_t u = u0; u < u1; ++u) {
+    if (inside(u * m.stepX, m.cw)) in0 = std::min(in0, u), in1 = u;
   }
-#endif
-  for (int64_t i = 0; i < n; ++i) std::memcpy(d + i * 4, s + int64_t{cols[i]} * 4, 4);
-}
-
-#if ZORP_BLIT_AVX2
-ZORP_AVX2 inline __m256i WeightedSum8(__m256i w00, __m256i w10, __m256i w01, __m256i w11, __m256i a,
-                                      __m256i b, __m256i c, __m256i e) {
-  return _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(w00, a), _mm256_mullo_epi32(w10, b)),
-                          _mm256_add_epi32(_mm256_mullo_epi32(w01, c), _mm256_mullo_epi32(w11, e)));
-}
-
-// The bilinear mix of n - n % 8 interior samples of rows r0 and r1 into d
-// (columns and x weights per sample, one y weight); returns how many.
-ZORP_AVX2 int64_t BilinearRun8(const uint8_t* r0, const uint8_t* r1, const int32_t* cols,
-                               const uint32_t* fxs, uint32_t fy, int64_t n, uint8_t* d) {
-  const int64_t count = n - n % 8;
-  const int* b0 = reinterpret_cast<const int*>(r0);
-  const int* b1 = reinterpret_cast<const int*>(r1);
-  const __m256i one = _mm256_set1_epi32(1);
-  const __m256i m = _mm256_set1_epi32(0x00ff00ff);
-  const __m256i vfy = _mm256_set1_epi32(static_cast<int>(fy));
-  const __m256i c256 = _mm256_set1_epi32(256);
-  for (int64_t i = 0; i < count; i += 8) {
-    const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols + i));
-    const __m256i idx1 = _mm256_add_epi32(idx, one);
-    const __m256i p00 = _mm256_i32gather_epi32(b0, idx, 4);
-    const __m256i p10 = _mm256_i32gather_epi32(b0, idx1, 4);
-    const __m256i p01 = _mm256_i32gather_epi32(b1, idx, 4);
-    const __m256i p11 = _mm256_i32gather_epi32(b1, idx1, 4);
-    const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fxs + i));
-    const __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi32(fx, vfy), 8);
-    const __m256i w10 = _mm256_sub_epi32(fx, w11);
-    const __m256i w01 = _mm256_sub_epi32(vfy, w11);
-    const __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(c256, fx), vfy), w11);
-    const __m256i ag = WeightedSum8(w00, w10, w01, w11, _mm256_and_si256(_mm256_srli_epi32(p00, 8), m),
-                                    _mm256_and_si256(_mm256_srli_epi32(p10, 8), m),
-                                    _mm256_and_si256(_mm256_srli_epi32(p01, 8), m),
-                                    _mm256_and_si256(_mm256_srli_epi32(p11, 8), m));
-    const __m256i rb = WeightedSum8(w00, w10, w01, w11, _mm256_and_si256(p00, m), _mm256_and_si256(p10, m),
-                                    _mm256_and_si256(p01, m), _mm256_and_si256(p11, m));
-    const __m256i out = _mm256_or_si256(_mm256_and_si256(ag, _mm256_set1_epi32(static_cast<int>(0xff00ff00u))),
-                                        _mm256_and_si256(_mm256_srli_epi32(rb, 8), m));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), out);
+  for (int64_t v = v0; v < v1; ++v) {
+    const int64_t y = v * m.stepY;
+    const int64_t py = (m.sy << 16) + y;
+    uint32_t* d = dest(v);
+    const uint8_t* r0 = src.pixels + ((py >> 16) * src.width + m.sx) * 4;
+    const NearestRow single{r0, m.stepX, 0, 16, src.width - m.sx};
+    if (!inside(y, m.ch) || in0 > in1) {
+      RunRow(d, u0, u1, op, single);
+      continue;
+    }
+    for (int64_t u = u0; u < in0; ++u) op(d[u - u0], Px{single.At(u), false});
+    const uint32_t fy = static_cast<uint32_t>((py >> 8) & 0xff);
+    RunRow(d + (in0 - u0), in0, in1 + 1, op,
+           BilinearRow<KeepsClear<Op>()>{r0, r0 + src.width * 4, m.stepX, fy, src.width - m.sx});
+    for (int64_t u = in1 + 1; u < u1; ++u) op(d[u - u0], Px{single.At(u), false});
   }
-  return count;
 }
-#endif
 
-std::unique_ptr<uint8_t[]> ResampleWindow(const Source& src, const Resample& rs, int64_t wx0,
-                                          int64_t wy0, int64_t ww, int64_t wh) {
-  auto buf = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(ww * wh * src.bpp));
+// The window [wx0, wx0 + ww) x [wy0, wy0 + wh) of the resampled source, for
+// the rotated walks, which read it in any order.
+std::unique_ptr<uint32_t[]> ResampleWindow(const Source& src, const Resample& rs, int64_t wx0,
+                                           int64_t wy0, int64_t ww, int64_t wh) {
+  const size_t bytes = static_cast<size_t>(ww * wh * src.bpp);
+  auto buf = std::make_unique_for_overwrite<uint32_t[]>((bytes + 3) / 4);
   if (rs.indexed) {
     // ResizeIndexedPixels: step = clipped x 1024 div size, accumulators from 0.
     const int64_t stepX = rs.cw * 1024 / rs.pw, stepY = rs.ch * 1024 / rs.ph;
     const int bpp = src.bpp;
     auto cols = std::make_unique_for_overwrite<int64_t[]>(static_cast<size_t>(ww));
     for (int64_t i = 0; i < ww; ++i) cols[i] = rs.sx + std::min(((wx0 + i) * stepX) >> 10, rs.cw - 1);
+    auto* out = reinterpret_cast<uint8_t*>(buf.get());
     for (int64_t j = 0; j < wh; ++j) {
       const int64_t row = rs.sy + std::min(((wy0 + j) * stepY) >> 10, rs.ch - 1);
       const uint8_t* s = src.pixels + row * src.width * bpp;
-      uint8_t* d = buf.get() + j * ww * bpp;
+      uint8_t* d = out + j * ww * bpp;
       if (bpp == 1) {
         for (int64_t i = 0; i < ww; ++i) d[i] = s[cols[i]];
       } else {
@@ -440,74 +405,12 @@ std::unique_ptr<uint8_t[]> ResampleWindow(const Source& src, const Resample& rs,
     }
     return buf;
   }
-  if (!rs.smooth) {
-    // Nearest, 10-bit: accumulators from 512, first and last pixels kept.
-    const int64_t stepX = rs.cw >= 2 && rs.pw >= 2 ? (rs.cw * 1024 - 1024) / (rs.pw - 1) : 0;
-    const int64_t stepY = rs.ch >= 2 && rs.ph >= 2 ? (rs.ch * 1024 - 1024) / (rs.ph - 1) : 0;
-    // Source columns are below 65536 (record widths are 16-bit).
-    auto cols = std::make_unique_for_overwrite<int32_t[]>(static_cast<size_t>(ww));
-    for (int64_t i = 0; i < ww; ++i) {
-      cols[i] = static_cast<int32_t>(rs.sx + std::min((512 + (wx0 + i) * stepX) >> 10, rs.cw - 1));
-    }
-    int64_t prevRow = -1;
-    for (int64_t j = 0; j < wh; ++j) {
-      const int64_t row = rs.sy + std::min((512 + (wy0 + j) * stepY) >> 10, rs.ch - 1);
-      uint8_t* d = buf.get() + j * ww * 4;
-      if (row == prevRow) {  // an enlarged row repeats the one above
-        std::memcpy(d, d - ww * 4, static_cast<size_t>(ww) * 4);
-        continue;
-      }
-      prevRow = row;
-      GatherRow(src.pixels + row * src.width * 4, cols.get(), ww, d);
-    }
-    return buf;
-  }
-  // Bilinear, 16.16: interior samples mix a 2 x 2 block, the outer ring is taken singly.
-  const int64_t stepX = rs.cw >= 2 && rs.pw >= 2 ? ((rs.cw << 16) - 65536) / (rs.pw - 1) : 0;
-  const int64_t stepY = rs.ch >= 2 && rs.ph >= 2 ? ((rs.ch << 16) - 65536) / (rs.ph - 1) : 0;
-  auto inside = [](int64_t acc, int64_t n) {
-    const int64_t idx = std::min(std::max<int64_t>(0, acc >> 16), n - 1);
-    return idx > 0 && idx < n - 1;
-  };
-  // Output columns whose sample is interior form one run (the accumulator grows).
-  int64_t in0 = ww, in1 = -1;
-  for (int64_t i = 0; i < ww; ++i) {
-    if (inside((wx0 + i) * stepX, rs.cw)) in0 = std::min(in0, i), in1 = i;
-  }
-  const int64_t run = in1 >= in0 ? in1 - in0 + 1 : 0;
-  auto colX = std::make_unique_for_overwrite<int32_t[]>(static_cast<size_t>(run));
-  auto colF = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(run));
-  for (int64_t i = 0; i < run; ++i) {
-    const int64_t px = (rs.sx << 16) + (wx0 + in0 + i) * stepX;
-    colX[i] = static_cast<int32_t>(px >> 16);  // below 65536: record widths are 16-bit
-    colF[i] = static_cast<uint32_t>((px >> 8) & 0xff);
-  }
-  for (int64_t j = 0; j < wh; ++j) {
-    const int64_t y = (wy0 + j) * stepY;
-    const int64_t py = (rs.sy << 16) + y;
-    uint8_t* d = buf.get() + j * ww * 4;
-    auto edge = [&](int64_t i) {
-      const uint32_t p = SampleEdge(src, (((rs.sx << 16) + (wx0 + i) * stepX) >> 16), py >> 16);
-      std::memcpy(d + i * 4, &p, 4);
-    };
-    if (!inside(y, rs.ch) || in0 > in1) {
-      for (int64_t i = 0; i < ww; ++i) edge(i);
-      continue;
-    }
-    for (int64_t i = 0; i < in0; ++i) edge(i);
-    // The interior run: column offsets and weights once per window, rows once per row.
-    const uint8_t* r0 = src.pixels + (py >> 16) * src.width * 4;
-    const uint8_t* r1 = r0 + src.width * 4;
-    const uint32_t fy = static_cast<uint32_t>((py >> 8) & 0xff);
-    int64_t i = in0;
-#if ZORP_BLIT_AVX2
-    if (SimdLevel() >= 2) i += BilinearRun8(r0, r1, colX.get(), colF.get(), fy, run, d + in0 * 4);
-#endif
-    for (; i <= in1; ++i) {
-      const uint32_t p = SampleBilinear(r0, r1, int64_t{colX[i - in0]} * 4, colF[i - in0], fy);
-      std::memcpy(d + i * 4, &p, 4);
-    }
-    for (int64_t i = in1 + 1; i < ww; ++i) edge(i);
+  const ScaleMap m = MakeScaleMap(rs);
+  auto rowOf = [&](int64_t v) { return buf.get() + (v - wy0) * ww; };
+  if (m.smooth) {
+    WalkBilinear(src, m, wx0, wx0 + ww, wy0, wy0 + wh, rowOf, OpRowCopy{});
+  } else {
+    WalkNearest(src, m, wx0, wx0 + ww, wy0, wy0 + wh, rowOf, OpRowCopy{});
   }
   return buf;
 }
@@ -683,12 +586,50 @@ bool RoutineDraws(BlitRoutine routine, double alpha, uint32_t key) {
   }
 }
 
-// Runs the walker with the operator that the routine, mode and object alpha
-// select (RoutineDraws has said that it draws).
+// A draw from a source as stored (or resampled into a window first): the
+// straight or rotated walker with an operator, the smooth rotation, or the
+// row copy.
 template <class Fetch>
-void RunRoutine(BlitRoutine routine, const Geometry& g, const Fetch& f, double alpha,
-                uint32_t key) {
-  constexpr bool kIndexed = !std::is_same_v<Fetch, Fetch32>;
+struct FetchDraw {
+  const Geometry& g;
+  Fetch f;
+  bool rotated;
+  template <class Op>
+  void operator()(const Op& op) const {
+    if (rotated) {
+      WalkRotated(g, f, op);
+    } else {
+      WalkStraight(g, f, op);
+    }
+  }
+  void Smooth(uint32_t v) const { WalkRotatedSmooth(g, f, v); }
+  void Copy() const {
+    if constexpr (std::is_same_v<Fetch, Fetch32>) CopyRows(g, f);
+  }
+};
+
+// A straight draw of a resampled 32-bit source, resampling as it composes.
+struct ScaledDraw {
+  const Geometry& g;
+  const Source& src;
+  ScaleMap m;
+  template <class Op>
+  void operator()(const Op& op) const {
+    auto rowOf = [this](int64_t v) { return g.dst + (g.originY + v) * g.dstStride + g.originX + g.u0; };
+    if (m.smooth) {
+      WalkBilinear(src, m, g.u0, g.u1, g.v0, g.v1, rowOf, op);
+    } else {
+      WalkNearest(src, m, g.u0, g.u1, g.v0, g.v1, rowOf, op);
+    }
+  }
+  void Smooth(uint32_t) const {}  // a rotation: never straight
+  void Copy() const { (*this)(OpRowCopy{}); }
+};
+
+// Runs the draw with the operator that the routine, mode and object alpha
+// select (RoutineDraws has said that it draws).
+template <bool kIndexed, class Draw>
+void RunRoutine(BlitRoutine routine, const Draw& run, double alpha, uint32_t key) {
   const AlphaRange range = RangeOf(alpha);
   OpState st;
   st.v = AlphaByte(alpha);
@@ -696,13 +637,6 @@ void RunRoutine(BlitRoutine routine, const Geometry& g, const Fetch& f, double a
   st.t = key >> 24;
   st.matte = (key & 0xff) << 16 | (key & 0xff00) | ((key >> 16) & 0xff);
   const bool rotated = WalkOf(routine) == Walk::Rotated;
-  auto run = [&](const auto& op) {
-    if (rotated) {
-      WalkRotated(g, f, op);
-    } else {
-      WalkStraight(g, f, op);
-    }
-  };
   switch (routine) {
     case BlitRoutine::Alpha:
     case BlitRoutine::IndexedAlpha:
@@ -747,10 +681,10 @@ void RunRoutine(BlitRoutine routine, const Geometry& g, const Fetch& f, double a
     case BlitRoutine::RotatedSmooth:
     case BlitRoutine::IndexedAlphaRotatedSmooth:
     case BlitRoutine::IndexedRotatedSmooth:
-      WalkRotatedSmooth(g, f, st.v);
+      run.Smooth(st.v);
       return;
     case BlitRoutine::RowCopy:
-      if constexpr (!kIndexed) CopyRows(g, f);
+      run.Copy();
       return;
     case BlitRoutine::None:
       return;
@@ -868,28 +802,33 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
   // Nothing of it may land inside the clip; the draw still counts as made.
   if (!visible || wx0 > wx1 || wy0 > wy1) return BlitResult::Drawn;
 
-  std::unique_ptr<uint8_t[]> buffer;
+  const Resample rs{sx, sy, cw, ch, g.w, g.h, !indexed && (params.flags & OBJ_SMOOTH_SCALE) != 0,
+                    indexed};
+  if (resample && !indexed && walk == Walk::Straight) {
+    RunRoutine<false>(routine, ScaledDraw{g, src, MakeScaleMap(rs)}, alpha, key);
+    return BlitResult::Drawn;
+  }
+  std::unique_ptr<uint32_t[]> buffer;
   SourceView view;
   if (resample) {
-    const Resample rs{sx, sy, cw, ch, g.w, g.h,
-                      !indexed && (params.flags & OBJ_SMOOTH_SCALE) != 0, indexed};
     const int64_t ww = wx1 - wx0 + 1, wh = wy1 - wy0 + 1;
     buffer = ResampleWindow(src, rs, wx0, wy0, ww, wh);
-    view = {buffer.get(), ww, -wx0, -wy0};
+    view = {reinterpret_cast<const uint8_t*>(buffer.get()), ww, -wx0, -wy0};
   } else {
     view = {src.pixels, src.width, sx, sy};
   }
 
+  const bool rotated = walk == Walk::Rotated;
   if (!indexed) {
-    RunRoutine(routine, g, Fetch32{view}, alpha, key);
+    RunRoutine<false>(routine, FetchDraw<Fetch32>{g, {view}, rotated}, alpha, key);
   } else {
     uint32_t lut[256];
     BuildPalette(record, lut);
     const int transparent = record.colorKey <= 255 ? static_cast<int>(record.colorKey) : 256;
     if (src.bpp == 2) {
-      RunRoutine(routine, g, FetchIndexed16{view, lut, transparent}, alpha, key);
+      RunRoutine<true>(routine, FetchDraw<FetchIndexed16>{g, {view, lut, transparent}, rotated}, alpha, key);
     } else {
-      RunRoutine(routine, g, FetchIndexed8{view, lut, transparent}, alpha, key);
+      RunRoutine<true>(routine, FetchDraw<FetchIndexed8>{g, {view, lut, transparent}, rotated}, alpha, key);
     }
   }
   return BlitResult::Drawn;

@@ -129,21 +129,18 @@ namespace simd {
 inline __m128i AlphaMask() { return _mm_set1_epi32(static_cast<int>(0xff000000u)); }
 
 // Lerp of the colour bytes of four pixels with per-pixel weights k (0..255 in
-// each 32-bit lane); the alpha bytes of the result are meaningless.
+// each 32-bit lane); the alpha bytes of the result are meaningless. Two
+// channels to a 32-bit lane as in the scalar form: each sum S.c k + D.c (255 -
+// k) stays below 65536, so the 16-bit halves never carry.
 inline __m128i Lerp4(__m128i s, __m128i d, __m128i k) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i k16 = _mm_or_si128(k, _mm_slli_epi32(k, 16));  // k in both halves
-  const __m128i klo = _mm_unpacklo_epi32(k16, k16);            // pixels 0, 1
-  const __m128i khi = _mm_unpackhi_epi32(k16, k16);            // pixels 2, 3
-  const __m128i c255 = _mm_set1_epi16(255);
-  auto half = [&](__m128i s8, __m128i d8, __m128i kk) {
-    const __m128i prod = _mm_add_epi16(_mm_mullo_epi16(s8, kk),
-                                       _mm_mullo_epi16(d8, _mm_sub_epi16(c255, kk)));
-    return _mm_srli_epi16(prod, 8);
-  };
-  const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), klo);
-  const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), khi);
-  return _mm_packus_epi16(lo, hi);
+  const __m128i m = _mm_set1_epi32(0x00ff00ff);
+  const __m128i k2 = _mm_or_si128(k, _mm_slli_epi32(k, 16));  // k in both halves
+  const __m128i ik2 = _mm_sub_epi16(m, k2);                    // 255 - k
+  const __m128i rb = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(s, m), k2),
+                                   _mm_mullo_epi16(_mm_and_si128(d, m), ik2));
+  const __m128i ag = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(s, 8), k2),
+                                   _mm_mullo_epi16(_mm_srli_epi16(d, 8), ik2));
+  return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_andnot_si128(m, ag));
 }
 
 inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
@@ -173,23 +170,16 @@ namespace simd8 {
 
 ZORP_AVX2 inline __m256i AlphaMask() { return _mm256_set1_epi32(static_cast<int>(0xff000000u)); }
 
-// As simd::Lerp4; unpacking and packing stay within 128-bit lanes, so the
-// pixel order survives.
+// As simd::Lerp4.
 ZORP_AVX2 inline __m256i Lerp8(__m256i s, __m256i d, __m256i k) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i k16 = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
-  const __m256i klo = _mm256_unpacklo_epi32(k16, k16);
-  const __m256i khi = _mm256_unpackhi_epi32(k16, k16);
-  const __m256i c255 = _mm256_set1_epi16(255);
-  const __m256i lo = _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), klo),
-                       _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(c255, klo))),
-      8);
-  const __m256i hi = _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), khi),
-                       _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(c255, khi))),
-      8);
-  return _mm256_packus_epi16(lo, hi);
+  const __m256i m = _mm256_set1_epi32(0x00ff00ff);
+  const __m256i k2 = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
+  const __m256i ik2 = _mm256_sub_epi16(m, k2);
+  const __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, m), k2),
+                                      _mm256_mullo_epi16(_mm256_and_si256(d, m), ik2));
+  const __m256i ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), k2),
+                                      _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), ik2));
+  return _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(m, ag));
 }
 
 ZORP_AVX2 inline __m256i Blended8(__m256i d, __m256i s, __m256i k) {
@@ -251,6 +241,26 @@ struct OpBlend {
     return _mm256_blendv_epi8(out, d, simd8::ClearMask(s));
   }
 #endif
+  // Eight or four opaque source pixels at full alpha: Blend(255) takes each
+  // colour byte one step down (S x 255 >> 8) onto a destination pixel that has
+  // alpha, and the pixel unchanged onto one that has none.
+#if ZORP_BLIT_SSE2
+  __m128i OpaqueFour(__m128i d, __m128i s) const
+    requires(!Scaled)
+  {
+    const __m128i down = _mm_subs_epu8(s, _mm_set1_epi32(0x00010101));
+    const __m128i bare = _mm_cmpeq_epi32(_mm_and_si128(d, simd::AlphaMask()), _mm_setzero_si128());
+    return simd::Select(bare, s, down);
+  }
+#endif
+#if ZORP_BLIT_AVX2
+  ZORP_AVX2 __m256i OpaqueEight(__m256i d, __m256i s) const
+    requires(!Scaled)
+  {
+    const __m256i down = _mm256_subs_epu8(s, _mm256_set1_epi32(0x00010101));
+    return _mm256_blendv_epi8(down, s, simd8::ClearMask(d));
+  }
+#endif
 };
 
 // Per-pixel alpha against the matte colour; indexed images draw a == T too.
@@ -301,6 +311,21 @@ struct OpCopy {
     return _mm256_blendv_epi8(s, d, simd8::ClearMask(s));
   }
 #endif
+  // Opaque source pixels replace the destination whole.
+  static constexpr bool kOpaqueStores = true;
+};
+
+// The straight row copy of a resampled image: every pixel whole, clear ones too.
+struct OpRowCopy {
+  static constexpr bool kKeepsClear = false;
+  void operator()(uint32_t& d, Px s) const { d = s.argb; }
+#if ZORP_BLIT_SSE2
+  __m128i Four(__m128i, __m128i s) const { return s; }
+#endif
+#if ZORP_BLIT_AVX2
+  ZORP_AVX2 __m256i Eight(__m256i, __m256i s) const { return s; }
+#endif
+  static constexpr bool kOpaqueStores = true;
 };
 
 // Without per-pixel alpha at partial object alpha: Mix(v).

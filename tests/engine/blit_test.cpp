@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -415,6 +416,96 @@ TEST_P(BlitDifferential, MatchesScalarModelAcrossTheCaseTable) {
   }
   EXPECT_EQ(failures, 0) << "of " << cases << " cases";
   EXPECT_GT(changed, cases / 3) << "the table must mostly draw something";
+}
+
+// Pictures as sprites are: long runs of clear and of opaque pixels with soft
+// rims, stray holes and specks, so that whole blocks of every SIMD width are
+// clear, opaque or mixed; drawn onto a backdrop whose runs of alpha 0 test the
+// opaque blocks' two cases. Sizes enlarge and reduce by whole and uneven
+// factors, and source rectangles reach the stored image's last column and row.
+TEST_P(BlitDifferential, SpritesMatchTheModelAtEveryScale) {
+  constexpr int kW = 41, kH = 29;
+  uint32_t seed = 777;
+  std::vector<uint32_t> sprite(kW * kH), keyed(kW * kH);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const int edge = std::min({x, y, kW - 1 - x, kH - 1 - y});
+      uint32_t a = edge < 3 ? 0 : edge < 5 ? 40 + Next(seed) % 200 : 255;
+      const uint32_t r = Next(seed) % 97;
+      if (r == 0) a = 0;        // a hole
+      if (r == 1) a = Next(seed) % 256;  // a speck
+      const uint32_t rgb = Next(seed) & 0xffffff;
+      sprite[static_cast<size_t>(y * kW + x)] = a << 24 | rgb;
+      keyed[static_cast<size_t>(y * kW + x)] = (a == 0 ? 0u : 255u) << 24 | rgb;
+    }
+  }
+  std::vector<TestImage> images;
+  images.push_back(TestImage::Make32(kW, kH, IMAGE_ALPHA, sprite));
+  images.push_back(TestImage::Make32(kW, kH, IMAGE_ALPHA | IMAGE_TRANSPARENT, keyed));
+  images.push_back(TestImage::Make32(kW, kH, IMAGE_TRANSPARENT, keyed));
+  images.push_back(TestImage::Make32(kW, kH, 0, sprite));
+
+  constexpr int kSW = 100, kSH = 70;
+  std::vector<uint32_t> backdrop(kSW * kSH);
+  for (size_t i = 0; i < backdrop.size(); ++i) {
+    const uint32_t run = static_cast<uint32_t>((i / 13) % 5);  // runs of bare, opaque and mixed
+    const uint32_t a = run == 0 ? 0 : run < 3 ? 255 : Next(seed) % 256;
+    backdrop[i] = a << 24 | (Next(seed) & 0xffffff);
+  }
+
+  struct Size { int w, h; };
+  const Size sizes[] = {{kW, kH}, {82, 58}, {57, 43}, {23, 17}, {13, 9}, {97, 11}, {8, 64}};
+  struct Src { int x, y, w, h; };
+  const Src sources[] = {{0, 0, kW, kH}, {5, 3, 30, 22}, {11, 7, 30, 22}};
+  const uint32_t flagSets[] = {0, OBJ_SMOOTH_SCALE, OBJ_MASK_MODE, OBJ_MASK_MODE | OBJ_SMOOTH_SCALE, OBJ_CLIP};
+  const double alphas[] = {1.0, 0.5};
+  const uint32_t keys[] = {IMAGE_BLEND_KEY, 0x60102030u};
+  struct Pos { int x, y; };
+  const Pos positions[] = {{50, 35}, {3, 30}, {95, 66}};
+
+  int cases = 0, failures = 0;
+  for (size_t im = 0; im < images.size(); ++im) {
+    for (const Size& sz : sizes) {
+      for (const Src& src : sources) {
+        for (uint32_t flags : flagSets) {
+          for (double alpha : alphas) {
+            for (uint32_t key : keys) {
+              const Pos& pos = positions[cases % 3];
+              BlitParams p = Place(pos.x, pos.y, sz.w, sz.h, 0, flags);
+              if (flags & OBJ_CLIP) p.clipLeft = pos.x - 30, p.clipTop = pos.y - 9, p.clipRight = pos.x + 17, p.clipBottom = pos.y + 20;
+              BlitParams q = p;
+              std::vector<uint32_t> got = backdrop, want = backdrop;
+              SurfaceInfo sg{got.data(), kSW, kSH, 4, IMAGE_BLEND_KEY};
+              SurfaceInfo sw{want.data(), kSW, kSH, 4, IMAGE_BLEND_KEY};
+              // Every other case limited to a band, as the painter draws dirty rectangles.
+              const BlitRect limit = cases % 2 ? BlitRect{7 + cases % 11, 0, 61 + cases % 7, kSH}
+                                               : BlitRect{0, 0, kSW, kSH};
+              const BlitResult rg = BlitImage(sg, p, images[im].record, src.x, src.y, src.w, src.h, alpha, key, limit);
+              const BlitResult rw = ReferenceBlitImage(sw, q, images[im].record, src.x, src.y, src.w, src.h, alpha, key);
+              ++cases;
+              bool same = rg == rw;
+              for (int y = 0; y < kSH && same; ++y) {
+                for (int x = 0; x < kSW; ++x) {
+                  const bool inside = x >= limit.left && x < limit.right && y >= limit.top && y < limit.bottom;
+                  const size_t at = static_cast<size_t>(y * kSW + x);
+                  if (got[at] != (inside ? want[at] : backdrop[at])) {
+                    same = false;
+                    if (++failures <= 10) {
+                      ADD_FAILURE() << "image " << im << " size " << sz.w << "x" << sz.h << " src " << src.x << ","
+                                    << src.y << " flags " << flags << " alpha " << alpha << " key " << key
+                                    << " at " << x << "," << y << ": " << std::hex << got[at] << " want " << want[at];
+                    }
+                    break;
+                  }
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0) << "of " << cases << " cases";
 }
 
 TEST(BlitResampling, OnlyTheVisiblePartOfAHugeScaleIsComputed) {
