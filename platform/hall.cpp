@@ -157,23 +157,7 @@ struct HallEndpoint::State {
       std::vector<size_t> closed;
       for (size_t i = 2; i < fds.size(); ++i) {
         if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        const int fd = peers[i - 2].first;
-        bool keep = true;
-        for (;;) {
-          HallFrame frame;
-          const int rc = ReadFrame(fd, frame);
-          if (rc == -1) break;
-          if (rc == 0) {
-            keep = false;
-            break;
-          }
-          if (rc == -2) {
-            Refuse("hall link: a malformed frame, connection dropped");
-            keep = false;
-            break;
-          }
-          Deliver(fd, frame, peers[i - 2].second);
-        }
+        const bool keep = Drain(peers[i - 2].first, peers[i - 2].second);
         if (!keep) closed.push_back(i - 2);
       }
       for (size_t k = closed.size(); k-- > 0;) {
@@ -190,21 +174,32 @@ struct HallEndpoint::State {
             close(fd);
             continue;
           }
-          peers.emplace_back(fd, peer);
           // A peer may have sent and closed before the accept: read it now.
-          HallFrame frame;
-          int rc;
-          bool keep = true;
-          while ((rc = ReadFrame(fd, frame)) == 1) Deliver(fd, frame, peer);
-          if (rc == 0 || rc == -2) keep = false;
-          if (!keep) {
+          if (Drain(fd, peer)) {
+            peers.emplace_back(fd, peer);
+          } else {
             close(fd);
-            peers.pop_back();
           }
         }
       }
     }
     for (auto& p : peers) close(p.first);
+  }
+
+  // Handles every frame waiting on the connection; false when it ended or
+  // sent a malformed frame.
+  bool Drain(int fd, const HallPeer& peer) {
+    for (;;) {
+      HallFrame frame;
+      const int rc = ReadFrame(fd, frame);
+      if (rc == -1) return true;
+      if (rc == 0) return false;
+      if (rc == -2) {
+        Refuse("hall link: a malformed frame, connection dropped");
+        return false;
+      }
+      Deliver(fd, frame, peer);
+    }
   }
 
   void Deliver(int fd, const HallFrame& frame, const HallPeer& peer) {
