@@ -85,8 +85,6 @@ class GameFrameLink {
   virtual void ShowForceExitDialog() {}
   virtual void OpenPanelUserCard() {}
   virtual void NotifySafeBoxChange(const uint8_t* record, size_t length) { (void)record, (void)length; }
-  virtual void LockCore() {}
-  virtual void UnlockCore() {}
 };
 
 // The main window as the application sees it.

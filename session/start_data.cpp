@@ -38,3 +38,17 @@ std::vector<uint8_t> WriteMatchStartData(const RoomBlock& room, const TableBlock
   Append(out, match);
   return out;
 }
+
+size_t StartDataLength(const uint8_t* data, size_t n) {
+  if (!data || n < kStartRoomSize + TableBlock::kSize) return 0;
+  RoomBlock room;
+  room.Load(data);
+  TableBlock table;
+  table.Load(data + kStartRoomSize);
+  const int64_t seats = table.PlayerCount();
+  const int64_t lookers = table.LookerCount();
+  if (seats < 0 || lookers < 0) return 0;
+  const uint64_t length = kStartRoomSize + TableBlock::kSize + static_cast<uint64_t>(seats + lookers) * UserRecord::kSize +
+                          (room.HasTitleList() ? kStartTitleListSize : 0);
+  return length > 0xFFFFFF ? 0 : static_cast<size_t>(length);
+}

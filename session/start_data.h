@@ -25,3 +25,8 @@ std::vector<uint8_t> WriteStartData(const StartDataParts& parts);
 // own record and the match block.
 std::vector<uint8_t> WriteMatchStartData(const RoomBlock& room, const TableBlock& table, const UserRecord& own,
                                          const MatchBlock& match);
+
+// The length that a normal start-data record announces in its own room and
+// table blocks (the title list included when the room says so); 0 when the
+// first bytes cannot hold those blocks or the counts are negative.
+size_t StartDataLength(const uint8_t* data, size_t n);
