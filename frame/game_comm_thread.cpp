@@ -77,6 +77,7 @@ struct CGameCommThread::State {
           if (m.wparam) {
             const std::string text(reinterpret_cast<const char*>(m.wparam));
             delete[] reinterpret_cast<char*>(m.wparam);
+            QmtLog("wait text: %s", text.c_str());
             dialog.ShowText(text, static_cast<int>(m.lparam), platform::TickCount());
           } else {
             dialog.Hide();
