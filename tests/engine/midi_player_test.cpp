@@ -229,3 +229,23 @@ TEST(MidiPlayerSound, TheSongThroughFluidSynthIsHeardAndSilenceWithoutASoundfont
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MidiPlayerLoops, ALoopWithNothingToPlayOrNoLengthEnds) {
+  using midi_file::File;
+  using midi_file::Track;
+  const std::vector<uint8_t> empty = File(0, 96, {Track({{0, midi_file::EndOfTrack()}})});
+  const std::vector<uint8_t> instant = File(0, 96, {Track({{0, {0x90, 60, 1}}, {0, midi_file::EndOfTrack()}})});
+  for (const auto* song : {&empty, &instant}) {
+    Recorder sink;
+    MidiPlayer p(&sink, true);
+    ASSERT_EQ(p.Load(song->data(), static_cast<uint32_t>(song->size())), 1);
+    ASSERT_EQ(p.Play(true), 1);
+    for (int i = 0; i < 10; ++i) p.GetStream()->Advance(10000);
+    EXPECT_EQ(p.IsPlaying(), 0) << "it ends instead of spinning";
+    EXPECT_LE(sink.played.size(), 1u);
+  }
+}
+
+}  // namespace
