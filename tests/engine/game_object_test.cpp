@@ -123,6 +123,25 @@ TEST_F(GameObjectTest, TheFiguresNoteKeepsOneRefreshUntilItIsHidden) {
   EXPECT_FALSE(note->IsShown());
 }
 
+TEST_F(GameObjectTest, WithoutTheUiLayerThereIsNoMessageBoxAndTheDetailsAreACanvas) {
+  EventRecord ok;
+  EXPECT_EQ(self_->ShowMessageBox("text", MakeEventRecord(&ok, 1, 2, 0, 0), nullptr, 0), 0u);
+  const int before = objects_->GetObjectCount();
+  self_->ShowSystemDetails();
+  EXPECT_EQ(objects_->GetObjectCount(), before + 1);
+  RunFor(600);
+  EXPECT_EQ(objects_->GetEventCount(), 0) << "faded in";
+  static GameObject* seen = nullptr;
+  SetSystemBoxMakers({[](GameObject* g, const char*, const EventRecord*, const EventRecord*, int) -> uint64_t {
+                        seen = g;
+                        return 77;
+                      },
+                      nullptr});
+  EXPECT_EQ(self_->ShowMessageBox("text", &ok, nullptr, 3), 77u);
+  EXPECT_EQ(seen, self_);
+  SetSystemBoxMakers({});
+}
+
 TEST_F(GameObjectTest, TheBoardHidesAfterItsFirstWaitEvenWhenShownAgain) {
   EXPECT_EQ(self_->GetSystemBoard(), nullptr);
   EXPECT_NE(self_->ShowSystemBoard("hello", 3), 0u);
