@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/block_pool.h"
 #include "engine/canvas_object.h"
 #include "engine/engine_log.h"
 #include "engine/game_core.h"
@@ -32,6 +33,8 @@ constexpr uint32_t kOverlayKey = 0xFF00FF;
 constexpr uint32_t kBoardBackground = 0x8000;
 constexpr uint32_t kNoteRefreshMs = 1000;
 constexpr int kNoteSide = 100;
+constexpr int kDetailsWidth = 300;
+constexpr int kDetailsHeight = 200;
 // Kind 6 of the picture container: what SaveImage writes.
 constexpr int kSavedImageKind = 6;
 // The shadow sits just below its object and follows all of it.
@@ -108,8 +111,39 @@ uint64_t GameObject::ShowMessageBox(const char* text, const EventRecord* ok, con
   return g_boxMakers.messageBox ? g_boxMakers.messageBox(this, text, ok, cancel, seconds) : 0;
 }
 
+// The engine's figures; the UI layer's panel when it registered one, else
+// a plain canvas of the same look.
 void GameObject::ShowSystemDetails() {
-  if (g_boxMakers.systemDetails) g_boxMakers.systemDetails(this);
+  if (g_boxMakers.systemDetails) {
+    g_boxMakers.systemDetails(this);
+    return;
+  }
+  CanvasObject* panel = CreateCanvas(kDetailsWidth, kDetailsHeight, kOverlayKey);
+  ObjectModule* objects = GetObjectModule();
+  if (panel == nullptr || objects == nullptr) return;
+  PaintModule* paint = GetPaintModule();
+  panel->SetBackgroundColor(kBoardBackground);
+  panel->Clear();
+  panel->DrawBorder(0, 1);
+  panel->SetTextColor(0xFFFFFF, 1.0);
+  panel->SetFont(kOverlayFontSize, kOverlayFontWeight, kOverlayFace);
+  char line[96];
+  panel->DrawText(100, 0, "<size=20>系统详情");
+  std::snprintf(line, sizeof line, "实体:%d", objects->GetObjectCount());
+  panel->DrawText(10, 20, line);
+  std::snprintf(line, sizeof line, "事件:%d", objects->GetEventCount());
+  panel->DrawText(10, 40, line);
+  std::snprintf(line, sizeof line, "内存申请:%ld Byte", static_cast<long>(BlockPool::AllocatedBytes()));
+  panel->DrawText(10, 60, line);
+  std::snprintf(line, sizeof line, "内存使用:%ld Byte", static_cast<long>(BlockPool::UsedBytes()));
+  panel->DrawText(10, 80, line);
+  std::snprintf(line, sizeof line, "FPS:%.1f 帧", paint ? paint->GetFrameRate() : 0.0);
+  panel->DrawText(10, 100, line);
+  panel->Show();
+  panel->MoveTo(GetViewWidth() / 2, GetViewHeight() / 2);
+  panel->SetAlpha(0);
+  panel->Update();
+  FadeTo(panel, 0.1, 1.0, kActionInterval, nullptr);
 }
 
 CanvasObject* GameObject::MakeOverlay(const char* name, int size) {

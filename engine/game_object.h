@@ -37,7 +37,8 @@ using DelayedCall = void (*)(void* arguments);
 class GameObject;
 
 // The message box lives with the UI controls, above the engine: the UI layer
-// registers how to build one. Without a maker the operations show nothing.
+// registers how to build one. Without a maker no message box is shown, and
+// the details panel is a plain canvas.
 struct SystemBoxMakers {
   // text, ok and cancel records (null: no such button), countdown seconds;
   // the handle of the fade-in, 0 when nothing was shown.

@@ -225,7 +225,9 @@ int MidiPlayer::FillStreamBuffer(bool reset, MidiStreamBuffer* buffer) {
     pending_ = MidiEvent{};
   }
   if (mergeFlags_ & kMergeEnded) {
-    if (!loop_) return kAllEnded;
+    // A piece of no length cannot loop: its passes would take no time and
+    // the stream would play them for ever without its clock moving.
+    if (!loop_ || pieceEnd_ == 0) return kAllEnded;
     RewindTracks();
     mergeFlags_ = 0;
   }
@@ -450,9 +452,10 @@ void MidiPlayer::OnBufferDone(Buffer* header) {
   b->capacity = kBufferBytes;
   b->firstTick = 0;
   b->spanFlag = 0;
-  // The end of the piece, and a read error too: nothing more comes, so the
-  // player ends instead of standing "playing" for ever.
-  if (FillStreamBuffer(false, b) != 0) {
+  // The end of the piece, a read error, or a loop with nothing in it:
+  // nothing more comes, so the player ends instead of standing "playing"
+  // for ever (or handing the stream empty buffers without end).
+  if (FillStreamBuffer(false, b) != 0 || b->written == 0) {
     state_ = kEnding;
     if (buffersOut_ <= 0) finish();
     return;

@@ -202,6 +202,40 @@ TEST_F(TimedActionsTest, ResizeStepsToTheTargetAndFlipLandsOnTheOtherFace) {
   EXPECT_NEAR(card->GetWidth(), 40, 1e-3) << "the last run draws the end angle";
 }
 
+TEST_F(TimedActionsTest, FrameLoopsRunForEverOrStopOnTheFrameBeforeTheStart) {
+  ImageRecord record;
+  uint32_t durations[3] = {100, 100, 100};
+  record.serial = 5;
+  record.width = record.height = 4;
+  record.frameCount = 3;
+  record.flags = IMAGE_DURATIONS;
+  record.durations = durations;
+  ImageInfo info;
+  info.serial = 5;
+  info.record = &record;
+  info.width = info.height = 4;
+  const auto sprite = [&] {
+    auto* s = new SpriteObject;
+    objects_->AddObject(s, nullptr);
+    s->SetImage(&info, true);
+    return s;
+  };
+  SpriteObject* forever = sprite();
+  SpriteObject* once = sprite();
+  ASSERT_NE(probe_->AnimateFrames(forever, 0, -1, 0, 0, nullptr), 0u);
+  ASSERT_NE(probe_->AnimateFrames(once, 0, 1, 1, 0, Done()), 0u);
+  RunUntil(150);
+  EXPECT_EQ(forever->GetFrame(), 1) << "the frame the elapsed time reaches";
+  RunUntil(2000);
+  EXPECT_EQ(objects_->GetEventCount(), 1) << "the endless loop still runs";
+  EXPECT_EQ(probe_->events, (std::vector<int>{kDone}));
+  EXPECT_EQ(once->GetFrame(), 0) << "one pass from frame 1 ends on frame 0";
+  record.serial = 6;  // the picture went away
+  RunUntil(2100);
+  EXPECT_EQ(objects_->GetEventCount(), 0);
+  record.durations = nullptr;
+}
+
 struct CallLog {
   static void Note(void* bytes) { seen = *static_cast<int*>(bytes); }
   static inline int seen = 0;

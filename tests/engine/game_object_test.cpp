@@ -12,9 +12,13 @@
 #include <vector>
 
 #include "engine/canvas_object.h"
+#include "engine/engine_log.h"
+#include "engine/image_record.h"
 #include "engine/game_core.h"
 #include "engine/object_module.h"
 #include "engine/page_object.h"
+#include "engine/paint_module.h"
+#include "engine/pps_codec.h"
 #include "engine/resource_module.h"
 #include "engine/support/manual_core_clock.h"
 #include "engine/support/test_home.h"
@@ -119,6 +123,25 @@ TEST_F(GameObjectTest, TheFiguresNoteKeepsOneRefreshUntilItIsHidden) {
   EXPECT_FALSE(note->IsShown());
 }
 
+TEST_F(GameObjectTest, WithoutTheUiLayerThereIsNoMessageBoxAndTheDetailsAreACanvas) {
+  EventRecord ok;
+  EXPECT_EQ(self_->ShowMessageBox("text", MakeEventRecord(&ok, 1, 2, 0, 0), nullptr, 0), 0u);
+  const int before = objects_->GetObjectCount();
+  self_->ShowSystemDetails();
+  EXPECT_EQ(objects_->GetObjectCount(), before + 1);
+  RunFor(600);
+  EXPECT_EQ(objects_->GetEventCount(), 0) << "faded in";
+  static GameObject* seen = nullptr;
+  SetSystemBoxMakers({[](GameObject* g, const char*, const EventRecord*, const EventRecord*, int) -> uint64_t {
+                        seen = g;
+                        return 77;
+                      },
+                      nullptr});
+  EXPECT_EQ(self_->ShowMessageBox("text", &ok, nullptr, 3), 77u);
+  EXPECT_EQ(seen, self_);
+  SetSystemBoxMakers({});
+}
+
 TEST_F(GameObjectTest, TheBoardHidesAfterItsFirstWaitEvenWhenShownAgain) {
   EXPECT_EQ(self_->GetSystemBoard(), nullptr);
   EXPECT_NE(self_->ShowSystemBoard("hello", 3), 0u);
@@ -170,6 +193,63 @@ TEST_F(GameObjectTest, TheShadowIsTheBoxBlurredAlphaOfTheImageOneCellOut) {
   EXPECT_LT(shadow->GetZ(), card->GetZ());
   EXPECT_TRUE(card->HasChild(shadow->GetId()));
   EXPECT_EQ(self_->CreateShadow(self_), nullptr) << "no image, no shadow";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameObjectWithPainter, ImagesByNameSaveAndFillTheViewAndAMissingOneIsLogged) {
+  TestHome home("gameobj_paint_");
+  ManualCoreClock clock;
+  HeadlessPresenter screen;
+  GameCore core(&clock);
+  core.Init(nullptr);
+  auto* resources = new ResourceModule;
+  auto* objects = new ObjectModule;
+  auto* paint = new GdiPaintModule(&screen);
+  ASSERT_EQ(core.LoadModule(resources, true, true), ORBILON_RETURN_SUCCESS);
+  ASSERT_EQ(core.LoadModule(objects, true, false), ORBILON_RETURN_SUCCESS);
+  ASSERT_EQ(core.LoadModule(paint, true, true), ORBILON_RETURN_SUCCESS);
+  paint->SetSize(64, 48);
+  auto* self = new GameObject;
+  objects->AddObject(self, nullptr);
+  EXPECT_EQ(self->GetViewWidth(), 64);
+  EXPECT_EQ(self->GetViewHeight(), 48);
+
+  std::vector<uint32_t> px(16, 0xFF00FF00u);
+  ImageRecord record;
+  record.width = record.height = 4;
+  record.pixels = reinterpret_cast<uint8_t*>(px.data());
+  record.byteCount = 64;
+  record.frameCount = 1;
+  record.framesPerRow = 1;
+  uint32_t size = 0;
+  uint8_t* pps = EncodePpsImage(&record, nullptr, 1, &size);
+  ASSERT_NE(pps, nullptr);
+  resources->AddMemory(nullptr, "green.pps", pps, size);
+
+  ImageInfo info;
+  self->GetImageInfo(&info, "green", 0);
+  ASSERT_NE(info.record, nullptr);
+  EXPECT_EQ(info.width, 4);
+  const std::string saved = (home.Path() / "green_copy.pps").string();
+  EXPECT_EQ(self->SaveImage("green", saved.c_str()), 1);
+  EXPECT_FALSE(ReadFileBytes(saved).empty());
+
+  self->GetImageInfo(&info, "nothing", 0);
+  EXPECT_EQ(info.record, nullptr);
+  EXPECT_EQ(self->SaveImage("nothing", saved.c_str()), 0);
+  EXPECT_NE(ReadFileBytes(RunLogPath()).find("res \"nothing\" does not exists!"), std::string::npos);
+
+  self->FillScreen(0x0000FF);  // COLORREF red
+  SurfaceInfo surface;
+  paint->GetBufferInfo(&surface);
+  ASSERT_NE(surface.pixels, nullptr);
+  EXPECT_EQ(surface.pixels[0] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(self->UnloadImage("green", true), 1);
+  EXPECT_EQ(self->UnloadImage("green", true), 0) << "already gone";
+  core.UnloadAllModules();
 }
 
 }  // namespace

@@ -229,3 +229,51 @@ TEST(MidiPlayerSound, TheSongThroughFluidSynthIsHeardAndSilenceWithoutASoundfont
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MidiPlayerLoops, ALoopWithNothingToPlayOrNoLengthEnds) {
+  using midi_file::File;
+  using midi_file::Track;
+  const std::vector<uint8_t> empty = File(0, 96, {Track({{0, midi_file::EndOfTrack()}})});
+  const std::vector<uint8_t> instant = File(0, 96, {Track({{0, {0x90, 60, 1}}, {0, midi_file::EndOfTrack()}})});
+  for (const auto* song : {&empty, &instant}) {
+    Recorder sink;
+    MidiPlayer p(&sink, true);
+    ASSERT_EQ(p.Load(song->data(), static_cast<uint32_t>(song->size())), 1);
+    ASSERT_EQ(p.Play(true), 1);
+    for (int i = 0; i < 10; ++i) p.GetStream()->Advance(10000);
+    EXPECT_EQ(p.IsPlaying(), 0) << "it ends instead of spinning";
+    EXPECT_LE(sink.played.size(), 1u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MidiPlayerMerge, TracksMergeByTickInTrackOrderAndAnEmptyFirstTrackIsSkipped) {
+  using midi_file::File;
+  using midi_file::Track;
+  const auto eot = midi_file::EndOfTrack();
+  const std::vector<uint8_t> song =
+      File(1, 96,
+           {std::vector<uint8_t>{},  // a track of length 0
+            Track({{0, {0x91, 1, 1}}, {10, {0x91, 2, 1}}, {0, eot}}),
+            Track({{0, {0x92, 3, 1}}, {5, {0xB2, 7, 127}}, {5, {0x92, 4, 1}}, {0, eot}}),
+            Track({{10, {0x93, 5, 1}}, {0, eot}})});
+  Recorder sink;
+  MidiPlayer p(&sink, true);
+  ASSERT_EQ(p.Load(song.data(), static_cast<uint32_t>(song.size())), 1);
+  ASSERT_EQ(p.Play(false), 1);
+  for (int i = 0; i < 1000; ++i) p.GetStream()->Advance(1000);
+  std::vector<std::pair<uint64_t, uint32_t>> got;
+  for (const Played& e : sink.played) got.emplace_back(e.tick, e.message);
+  const std::vector<std::pair<uint64_t, uint32_t>> want = {
+      {0, 0x010191}, {0, 0x010392}, {5, 0x7F07B2}, {10, 0x010291}, {10, 0x010492}, {10, 0x010593}};
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(p.GetChannelVolume(2), 100) << "127 is full volume";
+  EXPECT_EQ(p.GetChannelVolume(1), 100) << "untouched channels stay at 100";
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -183,6 +184,30 @@ TEST(MusicModuleInHost, TheHostWindowLoadsTheEngineModulesInOrder) {
   for (Module* m : w.GetCore()->GetModules()) ids.push_back(m->GetModuleID());
   EXPECT_EQ(ids, (std::vector<int>{MODULE_RESOURCE, MODULE_OBJECT, MODULE_PAINT, MODULE_MUSIC, MODULE_INPUT}));
   w.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MusicModuleWithoutDevice, TheModuleDoesNotLoadAndSoundsPlayNothing) {
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = before ? before : "";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  TestHome home("music_nodev_");
+  GameCore core;
+  core.Init(nullptr);
+  core.LoadModule(new ResourceModule, true, true);
+  core.LoadModule(new ObjectModule, true, false);
+  EXPECT_EQ(core.LoadModule(new MusicModule, true, false), ORBILON_RETURN_MODULE_INITIAL_FAILD);
+  auto* self = new GameObject;
+  dynamic_cast<ObjectModule*>(core.GetModule(MODULE_OBJECT))->AddObject(self, nullptr);
+  EXPECT_EQ(self->GetMusicModule(), nullptr);
+  EXPECT_EQ(self->PlaySound("hit.wav", 1, nullptr), 0);
+  self->StopAllSounds();
+  core.UnloadAllModules();
+  if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace
