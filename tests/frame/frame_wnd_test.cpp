@@ -63,6 +63,11 @@ TEST_F(FrameTest, HostileCopyDataIsRefusedWithoutTouchingARecord) {
     EXPECT_EQ(Snapshot(), before) << c.what;
   }
   EXPECT_EQ(Window()->GetRefusedCopyData(), refusedBefore + 6);
+  // Id 13 is the hall's own: deciphered, taken, dropped.
+  uint32_t taken = 0;
+  ASSERT_TRUE(OffThread([&] { return hall->SendCopyData(HALL_DATA_IGNORED, std::vector<uint8_t>(50, 3), &taken); }));
+  EXPECT_EQ(taken, 1u);
+  EXPECT_EQ(Snapshot(), before);
 
   // A sender that is not the hall: another window of the same uid.
   platform::HallEndpoint intruder;
@@ -193,6 +198,28 @@ TEST_F(FrameTest, CloseTwiceWithinThirtySecondsOfAnExitRequestOnlyRepeatsTheWait
   EXPECT_EQ(connection.leaveRequests, 1);
   EXPECT_EQ(app.GetCommThread(), nullptr);
   EXPECT_TRUE(hall->WaitFor(HallEvent::Exit, 0));
+}
+
+TEST_F(FrameTest, PagesOpenThroughTheHallAndALostBoutSendsTheOtherExitNotice) {
+  Start();
+  ASSERT_TRUE(OffThread([&] { return app.OpenUrlByHall("http://shop.invalid/item?id=3", 1); }));
+  HallEvent url;
+  ASSERT_TRUE(hall->WaitFor(HallEvent::OpenUrl, 1000, &url));
+  ASSERT_EQ(url.data.size(), 544u);  // sent as the cipher's 560 bytes
+  HallUrlRecord record;
+  record.Load(url.data.data());
+  EXPECT_EQ(static_cast<uint32_t>(record.Word(HallUrlRecord::kWindow)), Window()->GetHallHandle());
+  EXPECT_EQ(record.Word(HallUrlRecord::kUserId), 1001);
+  EXPECT_EQ(record.Word(HallUrlRecord::kGameId), 1);
+  EXPECT_EQ(record.Word(HallUrlRecord::kHallValue), 2);
+  EXPECT_EQ(record.Word(HallUrlRecord::kFlag), 1);
+  EXPECT_EQ(record.Text(HallUrlRecord::kUrl, 256), "http://shop.invalid/item?id=3");
+  app.SetDisconnectedInGame(1);
+  EXPECT_TRUE(OffThread([&] { return Window()->RunCloseRules(); }));
+  HallEvent exit;
+  ASSERT_TRUE(hall->WaitFor(HallEvent::ExitInGame, 1000, &exit));
+  EXPECT_EQ(platform::GetLeI32(exit.data.data() + 24), 1);
+  EXPECT_FALSE(hall->WaitFor(HallEvent::Exit, 0));
 }
 
 QmtNetHeader* Header(int32_t connection) {
