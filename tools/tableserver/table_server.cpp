@@ -81,6 +81,16 @@ int TableServer::Clients() {
   return n;
 }
 
+std::vector<int32_t> TableServer::RequestIds() {
+  std::lock_guard<std::mutex> g(lock_);
+  return requestIds_;
+}
+
+void TableServer::WithGame(const std::function<void(TableGame&)>& f) {
+  std::lock_guard<std::mutex> g(lock_);
+  f(game_);
+}
+
 // Under lock_ (the table calls it while it plays).
 void TableServer::Notify(int chair, int32_t id, const Bytes& data) {
   if (chair < 0 || chair >= TableGame::kChairs || !seated_[chair]) return;
@@ -126,6 +136,7 @@ void TableServer::ClientLoop(Client* client) {
     TableReply reply;
     {
       std::lock_guard<std::mutex> g(lock_);
+      requestIds_.push_back(request.Id());
       if (request.Id() == kReqEnterGame) {
         int chair = -1;
         const int old = client->chair;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,6 +42,10 @@ class TableServer : private TableOutbox {
   int BoutsPlayed();
   int StatsReports();
   int Clients();
+  // The ids of the requests received so far, in order.
+  std::vector<int32_t> RequestIds();
+  // Runs f on the table under the server's lock.
+  void WithGame(const std::function<void(TableGame&)>& f);
 
  private:
   struct Client {
@@ -67,6 +72,7 @@ class TableServer : private TableOutbox {
   std::atomic<bool> stop_{false};
   std::condition_variable_any wake_;
   bool woken_ = false;
+  std::vector<int32_t> requestIds_;
 };
 
 }  // namespace tableserver
