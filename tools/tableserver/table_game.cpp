@@ -819,7 +819,15 @@ void TableGame::EndBout(bool won) {
 // ---- robots and time-outs ------------------------------------------------------------
 
 void TableGame::RobotTurn(int chair) {
-  const RobotTurnChoice c = ChooseTurn(*table_, chair, drawnTile_);
+  RobotTurnChoice c;
+  if (!settings_.plainRobots) {
+    c = ChooseTurn(*table_, chair, drawnTile_);
+  } else if (const int flower = table_->FindFlowerInHand(chair); flower >= 0) {
+    c.move = RobotMove::kFlower;
+    c.tile = flower;
+  } else if (drawnTile_ >= 0 && DoSelfHu(chair, drawnTile_) == kResultOk) {
+    return;
+  }
   int code = kResultRefused;
   switch (c.move) {
     case RobotMove::kSelfHu: code = DoSelfHu(chair, c.tile); break;
@@ -828,7 +836,7 @@ void TableGame::RobotTurn(int chair) {
     case RobotMove::kPnGang: code = DoPnGang(chair, c.tile, c.ids, nullptr, true); break;
     case RobotMove::kThrow: code = DoThrow(chair, c.tile); break;
   }
-  if (code == kResultRefused && phase_ == Phase::kTurn && turnChair_ == chair) {
+  if (code != kResultOk && phase_ == Phase::kTurn && turnChair_ == chair) {
     ThrowRequest t;
     t.chair = chair;
     table_->MakeAutoThrow(t);
@@ -842,7 +850,8 @@ void TableGame::RobotTurn(int chair) {
 void TableGame::RobotClaims() {
   for (int c = 0; c < kChairs && phase_ == Phase::kClaims; ++c) {
     if (decisions_[c].decided || !IsAutomatic(c)) continue;
-    const RobotClaimChoice choice = ChooseClaim(*table_, c, thrower_, thrownTile_, options_[c]);
+    const RobotClaimChoice choice =
+        ChooseClaim(*table_, c, thrower_, thrownTile_, settings_.plainRobots ? options_[c] & CLAIM_HU : options_[c]);
     Claim claim = Claim::kPass;
     switch (choice.claim) {
       case RobotClaim::kPass: break;

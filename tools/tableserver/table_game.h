@@ -29,6 +29,7 @@ struct GameSettings {
   int tableNumber = 1;
   int graceMs = 3000;     // a person's extra time past the throw and claim clocks
   int minimumFans = 0;    // fans a win needs; 0 keeps the table's own
+  bool plainRobots = false;  // robots throw their first tile and claim only hu (a baseline)
 };
 
 // Where the notifications go: one call per receiving chair, with the bytes
