@@ -256,7 +256,8 @@ std::vector<uint8_t> CGameConnection::TableHead(size_t total) const {
 
 bool CGameConnection::SendOnly(int32_t id, const std::vector<uint8_t>& body) {
   int32_t length = static_cast<int32_t>(body.size());
-  return Request(nullptr, id, &length, body.data(), nullptr, nullptr, 0);
+  lastSendOk_ = Request(nullptr, id, &length, body.data(), nullptr, nullptr, 0);
+  return lastSendOk_;
 }
 
 bool CGameConnection::Ask(std::string* text, int32_t id, const std::vector<uint8_t>& body, int32_t* code,
@@ -505,8 +506,8 @@ bool CGameConnection::SendRequest201161(std::string* text) {
   return Request(text, 201161, &length, body.data(), nullptr, nullptr, 0);
 }
 
-bool CGameConnection::SendLeaveTable(int32_t userId, int32_t chair) {
-  return SendOnly(201120, LeaveBody(host_app_, userId, chair));
+void CGameConnection::SendLeaveTable(int32_t userId, int32_t chair) {
+  SendOnly(201120, LeaveBody(host_app_, userId, chair));
 }
 
 bool CGameConnection::SendText201210(const std::string& text) {
@@ -536,14 +537,14 @@ bool CGameConnection::SendRequest201180(int32_t value) {
   return SendOnly(201180, b);
 }
 
-bool CGameConnection::ReportNetStats() {
+void CGameConnection::ReportNetStats() {
   uint32_t average = 0, maximum = 0;
   stats_.Take(&average, &maximum);
   std::vector<uint8_t> b(16, 0);
   Put(b, 0, host_app_->GetUserID());
   Put(b, 4, static_cast<int32_t>(average));
   Put(b, 8, static_cast<int32_t>(maximum));
-  return SendOnly(201020, b);
+  SendOnly(201020, b);
 }
 
 bool CGameConnection::ReportNetStatsIfDue(uint32_t nowTick) {
@@ -554,7 +555,8 @@ bool CGameConnection::ReportNetStatsIfDue(uint32_t nowTick) {
   }
   if (nowTick - lastReport_ < kStatsPeriodMs) return false;
   lastReport_ = nowTick;
-  return ReportNetStats();
+  ReportNetStats();
+  return lastSendOk_;
 }
 
 bool CGameConnection::SendRequest201221() {
@@ -566,8 +568,8 @@ bool CGameConnection::SendRequest201221() {
   return SendOnly(201221, b);
 }
 
-bool CGameConnection::ReportDispatchError(int32_t id, const uint8_t* /*data*/, int32_t length,
-                                          const std::array<int32_t, 4>& last) {
+void CGameConnection::ReportDispatchError(int32_t id, const uint8_t* /*data*/, int32_t length) {
+  const std::array<int32_t, 4> last = host_app_->GetLastMessage();
   std::vector<uint8_t> b(128, 0);
   Put(b, 0, host_app_->GetUserID());
   Put(b, 4, host_app_->GetRoomID());
@@ -578,7 +580,7 @@ bool CGameConnection::ReportDispatchError(int32_t id, const uint8_t* /*data*/, i
   Put(b, 28, length);
   Put(b, 32, static_cast<int32_t>(platform::TickCount()));
   for (size_t i = 0; i < 4; ++i) Put(b, 36 + 4 * i, last[i]);
-  return SendOnly(201162, b);
+  SendOnly(201162, b);
 }
 
 bool CGameConnection::SendRequest201230(int32_t value) {

@@ -13,6 +13,7 @@
 #include "net/proxy_socket.h"
 #include "net/qmt_key.h"
 #include "net/qmt_socket.h"
+#include "session/game_links.h"
 
 // What the connection reads and calls of the application. Every operation
 // has a neutral default so a test host overrides only what it needs.
@@ -54,6 +55,8 @@ class GameConnectionHost {
   virtual void OnSilverTooLow(const uint8_t* data, size_t length) { (void)data, (void)length; }
   virtual void OnSilverTooHigh(const uint8_t* data, size_t length) { (void)data, (void)length; }
   virtual void AddSystemText(const std::string& markup) { (void)markup; }
+  // The dispatcher's last message {id, inner id, length, tick} for an error report.
+  virtual std::array<int32_t, 4> GetLastMessage() { return {}; }
 };
 
 // Response times of the requests that waited for a reply, between reports.
@@ -77,7 +80,7 @@ inline constexpr int32_t kCodeTimedOut = 1030;
 inline constexpr int32_t kCodeDisconnected = 1031;
 inline constexpr int32_t kProgramMajorDefault = 1;
 
-class CGameConnection : public CQmtSocket {
+class CGameConnection : public CQmtSocket, public GameServerLink {
  public:
   static constexpr uint32_t kStatsPeriodMs = 60000;
 
@@ -85,13 +88,14 @@ class CGameConnection : public CQmtSocket {
   ~CGameConnection() override;
 
   // The packet key: the built-in table unless a setting replaces it.
-  virtual void InitCodec();
+  void InitCodec() override;
   void SetPacketKey(const QmtKeyTable& key) { key_ = key; }
-  virtual void Disconnect();
-  virtual bool Connect(const std::string& serverName, const std::string& host, int port, bool* proxyFailed);
-  virtual std::string GetProxyHost() const { return proxyHost_; }
-  virtual void SetNotifyThread(QmtMessageSink* sink) { sink_ = sink; }
-  virtual void LoadProxySettings(const std::string& iniPath);
+  void Disconnect() override;
+  bool Connect(const std::string& serverName, const std::string& host, int port, bool* proxyFailed) override;
+  std::string GetProxyHost() const override { return proxyHost_; }
+  void SetNotifyThread(QmtMessageSink* sink) override { sink_ = sink; }
+  void LoadProxySettings(const std::string& iniPath) override;
+  int32_t GetId() const override { return CQmtSocket::GetId(); }
   // The six proxy settings at once (what LoadProxySettings reads).
   void SetProxy(int need, int kind, const std::string& host, int port, const std::string& user,
                 const std::string& password);
@@ -106,27 +110,28 @@ class CGameConnection : public CQmtSocket {
   virtual void GetPlatformResultText(std::string* text, int32_t code) const;
 
   // Frame requests.
-  virtual bool QueryGameRunning();
+  bool QueryGameRunning() override;
   virtual bool QueryGameState(std::vector<uint8_t>* state);
-  virtual bool CheckVersion(std::string* text, int* requiredMajor, int* requiredMinor);
-  virtual bool EnterMatch(std::string* text);
-  virtual bool EnterGame(std::string* text);
+  bool CheckVersion(std::string* text, int* requiredMajor, int* requiredMinor) override;
+  bool EnterMatch(std::string* text) override;
+  bool EnterGame(std::string* text) override;
   virtual bool RequestReady(std::string* text);
   virtual bool RequestReadyEx(std::string* text);
   virtual bool ChangeTable(std::string* text);
   // True when the server refuses the leave; text says why.
-  virtual bool RequestLeave(std::string* text, int32_t userId, int32_t chair);
+  bool RequestLeave(std::string* text, int32_t userId, int32_t chair) override;
   virtual bool SendStart(std::string* text);
   virtual bool SendRequest201161(std::string* text);
-  virtual bool SendLeaveTable(int32_t userId, int32_t chair);
+  // The send-only requests the application calls without a result; whether
+  // the last one went out is LastSendOk().
+  void SendLeaveTable(int32_t userId, int32_t chair) override;
   virtual bool SendText201210(const std::string& text);
   virtual bool SendChat(const std::string& text);
   virtual bool CallPlayer(int32_t userId, int32_t chair);
   virtual bool SendRequest201180(int32_t value);
-  virtual bool ReportNetStats();
+  void ReportNetStats() override;
   virtual bool SendRequest201221();
-  virtual bool ReportDispatchError(int32_t id, const uint8_t* data, int32_t length,
-                                   const std::array<int32_t, 4>& lastMessage);
+  void ReportDispatchError(int32_t id, const uint8_t* data, int32_t length) override;
   virtual bool SendRequest201230(int32_t value);
   virtual bool MatchSignUp();
   virtual bool MatchGiveUp();
@@ -150,6 +155,7 @@ class CGameConnection : public CQmtSocket {
   bool MakeMatchLoginBlock(std::array<uint8_t, 176>* block);
 
   const ResponseStats& Stats() const { return stats_; }
+  bool LastSendOk() const { return lastSendOk_; }
   int ConnectedPort() const { return port_; }
   const std::string& ConnectedHost() const { return host_; }
 
@@ -174,4 +180,5 @@ class CGameConnection : public CQmtSocket {
   ResponseStats stats_;
   uint32_t lastReport_ = 0;
   bool reported_ = false;
+  bool lastSendOk_ = false;
 };

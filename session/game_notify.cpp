@@ -97,7 +97,7 @@ std::string CGameNotify::TextAt(const uint8_t* data, size_t length, size_t offse
   return std::string(begin, strnlen(begin, n));
 }
 
-int CGameNotify::Dispatch(int32_t id, const uint8_t* data, int32_t length) {
+int CGameNotify::DispatchMessage(int32_t id, const uint8_t* data, int32_t length) {
   if (length < 0 || (length > 0 && !data)) {
     Drop(id, 0, "no data");
     return 0;

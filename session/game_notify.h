@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+#include "session/game_links.h"
+
 // The "GameFrame" scene object as the dispatcher forwards to it. Every
 // operation does nothing until the frame object overrides it.
 class GameFrameNotifyLink {
@@ -105,15 +107,16 @@ inline constexpr int32_t EVENT_MEMBER_AMULET = 80000061;
 inline constexpr int32_t EVENT_MATCH_OVER = 80000026;
 inline constexpr int32_t EVENT_SIGNUP_COUNT = 80000028;
 
-class CGameNotify {
+class CGameNotify : public GameNotifyLink {
  public:
   explicit CGameNotify(GameNotifyHost* host);
-  virtual ~CGameNotify() = default;
+  ~CGameNotify() override = default;
 
+  void Dispatch(int32_t id, const uint8_t* data, int32_t length) override { DispatchMessage(id, data, length); }
   // 1 when a handler took the message; 0 for an id without a handler and
   // for a message dropped by its checks.
-  virtual int Dispatch(int32_t id, const uint8_t* data, int32_t length);
-  virtual void SetLastMessage(int32_t id, const uint8_t* data, int32_t length);
+  virtual int DispatchMessage(int32_t id, const uint8_t* data, int32_t length);
+  void SetLastMessage(int32_t id, const uint8_t* data, int32_t length) override;
   const std::array<int32_t, 4>& LastMessage() const { return last_; }
 
   // The shortest data of a notification's record (0 for ids without a handler

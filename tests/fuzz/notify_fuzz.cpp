@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A copy of exactly the given bytes, so a read past them is caught.
   uint8_t* copy = size ? new uint8_t[size] : nullptr;
   if (size) std::memcpy(copy, data, size);
-  notify.Dispatch(id, copy, static_cast<int32_t>(size));
+  notify.DispatchMessage(id, copy, static_cast<int32_t>(size));
   notify.SetLastMessage(id, copy, static_cast<int32_t>(size));
   delete[] copy;
   return 0;

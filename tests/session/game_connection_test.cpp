@@ -48,6 +48,8 @@ class FakeHost : public GameConnectionHost {
   }
   void StoreTableInfo(const uint8_t* data, size_t length) override { tableInfo.assign(data, data + length); }
   void OnEnterGameIdle(const uint8_t*, size_t) override { ++enteredIdle; }
+  std::array<int32_t, 4> lastMessage{};
+  std::array<int32_t, 4> GetLastMessage() override { return lastMessage; }
 };
 
 tableserver::ServerOptions Options(int major = 1) {
@@ -80,7 +82,8 @@ void PlayTheSession(tableserver::TableServer& server, CGameConnection& c, FakeHo
   EXPECT_EQ(W(host.tableInfo, 244 + 288 * 3), 9003);
   EXPECT_FALSE(c.QueryGameRunning());
   EXPECT_EQ(c.Stats().Count(), 3);
-  EXPECT_TRUE(c.ReportNetStats());
+  c.ReportNetStats();
+  EXPECT_TRUE(c.LastSendOk());
   EXPECT_EQ(c.Stats().Count(), 0);
   EXPECT_TRUE(WaitUntil([&] { return server.StatsReports() == 1; }));
   bool runs = true;
@@ -268,7 +271,9 @@ TEST(GameConnection, RequestBodies) {
 
   c.sent.clear();
   EXPECT_TRUE(c.RequestForceExit(std::string(80, 'r')));
-  EXPECT_TRUE(c.ReportDispatchError(211030, nullptr, 33, {211011, 0, 136, 99}));
+  host.lastMessage = {211011, 0, 136, 99};
+  c.ReportDispatchError(211030, nullptr, 33);
+  EXPECT_TRUE(c.LastSendOk());
   ASSERT_EQ(c.sent.size(), 2u);
   EXPECT_EQ(c.sent[0].body.size(), 84u);
   EXPECT_EQ(c.sent[0].body[83], 'r');  // cut at the field's 64 bytes

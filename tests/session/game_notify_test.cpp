@@ -115,7 +115,7 @@ TEST(GameNotify, ShortNotificationsAreDroppedWithALogLine) {
     Fixture f;
     // The bytes end exactly where the record would need one more.
     const Bytes data(static_cast<size_t>(minimum - 1), 0x7F);
-    EXPECT_EQ(f.notify.Dispatch(id, data.empty() ? nullptr : data.data(), minimum - 1), 0);
+    EXPECT_EQ(f.notify.DispatchMessage(id, data.empty() ? nullptr : data.data(), minimum - 1), 0);
     ASSERT_EQ(f.log.size(), 1u);
     EXPECT_NE(f.log[0].find("notification " + std::to_string(id) + " dropped"), std::string::npos) << f.log[0];
     EXPECT_EQ(f.host.records, 0);
@@ -124,7 +124,7 @@ TEST(GameNotify, ShortNotificationsAreDroppedWithALogLine) {
     EXPECT_TRUE(f.host.frame.calls.empty());
   }
   Fixture f;
-  EXPECT_EQ(f.notify.Dispatch(211030, nullptr, -5), 0);
+  EXPECT_EQ(f.notify.DispatchMessage(211030, nullptr, -5), 0);
   EXPECT_EQ(f.log.size(), 1u);
   EXPECT_EQ(CGameNotify::MinimumLength(229160), -1);  // not the frame's
 }
@@ -144,7 +144,7 @@ TEST(GameNotify, ChairsOutsideTheTableAndCountsPastTheDataAreDropped) {
       Bytes data(c.length, 0);
       Put(data, 0, 502);
       Put(data, c.at, chair);
-      EXPECT_EQ(f.notify.Dispatch(c.id, data.data(), static_cast<int32_t>(data.size())), 0);
+      EXPECT_EQ(f.notify.DispatchMessage(c.id, data.data(), static_cast<int32_t>(data.size())), 0);
       EXPECT_EQ(f.log.size(), 1u);
       EXPECT_EQ(f.host.records, 0);
       EXPECT_EQ(f.host.seats.size(), 1u);
@@ -166,7 +166,7 @@ TEST(GameNotify, ChairsOutsideTheTableAndCountsPastTheDataAreDropped) {
     Fixture f;
     Bytes data(c.length, 0);
     Put(data, c.at, c.count);
-    EXPECT_EQ(f.notify.Dispatch(c.id, data.data(), static_cast<int32_t>(data.size())), 0);
+    EXPECT_EQ(f.notify.DispatchMessage(c.id, data.data(), static_cast<int32_t>(data.size())), 0);
     EXPECT_EQ(f.log.size(), 1u);
     EXPECT_EQ(f.host.records, 0);
     EXPECT_TRUE(f.host.notices.empty());
@@ -178,7 +178,7 @@ TEST(GameNotify, PlayersEnterAndLeaveTheSeats) {
   Bytes block(136, 0);
   Put(block, 0, 502);
   Put(block, 16, 3);
-  EXPECT_EQ(f.notify.Dispatch(211011, block.data(), 136), 1);
+  EXPECT_EQ(f.notify.DispatchMessage(211011, block.data(), 136), 1);
   EXPECT_EQ(f.host.seats.at(3), 502);
   EXPECT_EQ(f.host.seatCount, 1);
   EXPECT_EQ(f.host.frame.calls, std::vector<std::string>{"enter 3"});
@@ -186,10 +186,10 @@ TEST(GameNotify, PlayersEnterAndLeaveTheSeats) {
   // While a bout runs (and the room does not allow it) nothing changes.
   f.host.playing = true;
   Put(block, 16, 2);
-  f.notify.Dispatch(211011, block.data(), 136);
+  f.notify.DispatchMessage(211011, block.data(), 136);
   EXPECT_EQ(f.host.seats.count(2), 0u);
   f.host.roomConfig = 0x1000;
-  f.notify.Dispatch(211011, block.data(), 136);
+  f.notify.DispatchMessage(211011, block.data(), 136);
   EXPECT_EQ(f.host.seats.count(2), 1u);
   EXPECT_EQ(f.host.seatCount, 2);
 
@@ -198,11 +198,11 @@ TEST(GameNotify, PlayersEnterAndLeaveTheSeats) {
   Put(leave, 0, 900);
   Put(leave, 4, 1);
   Put(leave, 28, 1);
-  f.notify.Dispatch(211010, leave.data(), 36);
+  f.notify.DispatchMessage(211010, leave.data(), 36);
   EXPECT_EQ(f.host.seatCount, 2);
   Put(leave, 0, 502);
   Put(leave, 4, 2);
-  f.notify.Dispatch(211010, leave.data(), 36);
+  f.notify.DispatchMessage(211010, leave.data(), 36);
   EXPECT_EQ(f.host.seats.count(2), 0u);
   EXPECT_EQ(f.host.seatCount, 1);
   EXPECT_TRUE(f.log.empty());
@@ -211,11 +211,11 @@ TEST(GameNotify, PlayersEnterAndLeaveTheSeats) {
 TEST(GameNotify, TextsAndBoxes) {
   Fixture f;
   Bytes hours(60, 0);
-  f.notify.Dispatch(211137, hours.data(), 60);
+  f.notify.DispatchMessage(211137, hours.data(), 60);
   Put(hours, 8, 1);
   Put(hours, 28, 930);
   Put(hours, 60, 2105);
-  f.notify.Dispatch(211137, hours.data(), 64);
+  f.notify.DispatchMessage(211137, hours.data(), 64);
   ASSERT_EQ(f.host.notices.size(), 2u);
   EXPECT_EQ(f.host.notices[0], "已超出限定时间，不能继续游戏。|60|1|");
   EXPECT_EQ(f.host.notices[1], "下列时间段开放：\r\n\r\n9点30分 ~ 21点05分\r\n已超出限定时间，不能继续游戏。|60|1|");
@@ -224,7 +224,7 @@ TEST(GameNotify, TextsAndBoxes) {
   const std::string whole = "http://example.invalid/score";
   link.insert(link.end(), whole.begin(), whole.end());
   link.push_back(0);
-  f.notify.Dispatch(211410, link.data(), static_cast<int32_t>(link.size()));
+  f.notify.DispatchMessage(211410, link.data(), static_cast<int32_t>(link.size()));
   ASSERT_EQ(f.host.links.size(), 1u);
   EXPECT_EQ(f.host.links[0], "#" + whole);
 
@@ -233,14 +233,14 @@ TEST(GameNotify, TextsAndBoxes) {
   Put(idle, 0, 501);
   Put(idle, 4, 1);
   Put(idle, 8, 3);
-  f.notify.Dispatch(211800, idle.data(), 12);
+  f.notify.DispatchMessage(211800, idle.data(), 12);
   EXPECT_EQ(f.host.notices.size(), 2u);
   Put(idle, 4, 0);
   f.host.lookOn = true;
-  f.notify.Dispatch(211800, idle.data(), 12);
+  f.notify.DispatchMessage(211800, idle.data(), 12);
   EXPECT_EQ(f.host.notices.size(), 2u);
   f.host.lookOn = false;
-  f.notify.Dispatch(211800, idle.data(), 12);
+  f.notify.DispatchMessage(211800, idle.data(), 12);
   ASSERT_EQ(f.host.notices.size(), 3u);
   EXPECT_EQ(f.host.notices[2], "您已经连续3局未参与本桌游戏了，请您换张桌子！|5|1|");
 
@@ -248,13 +248,13 @@ TEST(GameNotify, TextsAndBoxes) {
   Bytes answer(24, 0);
   Put(answer, 0, 502);
   Put(answer, 16, 501);
-  f.notify.Dispatch(201213, answer.data(), 24);
+  f.notify.DispatchMessage(201213, answer.data(), 24);
   ASSERT_EQ(f.host.chat.size(), 1u);
   EXPECT_EQ(f.host.chat[0], " <c=2906200>bob拒绝的退出请求 \r\n");
 
   // A text without its end stays inside the data.
   Bytes tip(9, 'x');
-  f.notify.Dispatch(211138, tip.data(), 9);
+  f.notify.DispatchMessage(211138, tip.data(), 9);
   EXPECT_EQ(f.host.notices.back(), "x|60|1|");
   EXPECT_TRUE(f.log.empty());
 
