@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "net/support/proxy_daemons.h"
+#include "net/support/recording_sink.h"
+#include "rules/rules_kit.h"
 #include "platform/bytes.h"
 #include "tableserver/table_server.h"
 
@@ -128,6 +130,106 @@ TEST(GameConnection, TalksThroughASocks5Proxy) {
   refused.SetProxy(1, PROXY_SOCKS5, "127.0.0.1", proxy.port, "zorp", "wrong");
   EXPECT_FALSE(refused.Connect("local", "127.0.0.1", server.Port(), &proxyFailed));
   EXPECT_TRUE(proxyFailed);
+}
+
+// A person at chair 0 with three robots plays a bout over the wire: the
+// start record shows only the own hand, other chairs' draws arrive as backs,
+// the server draws for a person who does not ask, flowers are replaced on
+// request and the result balances.
+TEST(GameConnection, PlaysABoutAsAPerson) {
+  tableserver::ServerOptions o = Options();
+  o.game.bouts = 1;
+  o.game.graceMs = 50;  // the server draws at once for a person who waits
+  tableserver::TableServer server(o);
+  ASSERT_TRUE(server.Start());
+  FakeHost host;
+  CGameConnection c(&host);
+  qmt_test::RecordingSink sink;
+  c.SetNotifyThread(&sink);
+  c.InitCodec();
+  ASSERT_TRUE(c.Connect("local", "127.0.0.1", server.Port(), nullptr));
+  std::string text;
+  ASSERT_TRUE(c.EnterGame(&text)) << text;
+  ASSERT_TRUE(c.SendStart(&text));
+
+  std::vector<int32_t> hand;
+  auto isFlower = [](int id) { return IsFlowerTile(id, -1, -1, 0x80003000) != 0; };
+  auto drop = [&](int id) { hand.erase(std::find(hand.begin(), hand.end(), id)); };
+  int throws = 0, flowers = 0, ownDraws = 0, otherDraws = 0, passes = 0;
+  auto play = [&]() {
+    for (int guard = 0; guard < 8; ++guard) {
+      auto f = std::find_if(hand.begin(), hand.end(), isFlower);
+      if (f == hand.end()) break;
+      std::vector<uint8_t> body(44, 0);
+      platform::PutLeI32(&body[20], *f);
+      int32_t length = 44, code = 0;
+      std::vector<uint8_t> reply;
+      ASSERT_TRUE(c.Request(&text, 229060, &length, body.data(), &code, &reply, 1));
+      ASSERT_EQ(code, 10);
+      drop(*f);
+      ++flowers;
+      if (W(reply, 4) >= 0) hand.push_back(W(reply, 4));
+    }
+    std::vector<uint8_t> body(108, 0);
+    platform::PutLeI32(&body[100], 1);
+    platform::PutLeI32(&body[104], hand.back());
+    int32_t length = 108, code = 0;
+    std::vector<uint8_t> reply;
+    ASSERT_TRUE(c.Request(&text, 222080, &length, body.data(), &code, &reply, 1));
+    EXPECT_EQ(code, 10);
+    drop(hand.back());
+    ++throws;
+  };
+  std::vector<uint8_t> result;
+  size_t seen = 0;
+  for (int wait = 0; wait < 3000 && result.empty(); ++wait) {
+    std::vector<qmt_test::Delivered> items = sink.Items();
+    if (items.size() == seen) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    for (; seen < items.size() && result.empty(); ++seen) {
+      const qmt_test::Delivered& m = items[seen];
+      if (m.id == 211040) {
+        ASSERT_EQ(m.data.size(), 948u);
+        for (size_t k = 0; k < 32; ++k)
+          if (W(m.data, 212 + 4 * k) >= 0) hand.push_back(W(m.data, 212 + 4 * k));
+        EXPECT_EQ(static_cast<int>(hand.size()), W(m.data, 196)) << "the own hand and its count";
+        if (W(m.data, 52) == 0) play();
+      } else if (m.id == 229160) {
+        if (W(m.data, 0) == 0) {
+          EXPECT_NE(W(m.data, 4), 200);
+          hand.push_back(W(m.data, 4));
+          ++ownDraws;
+          play();
+        } else {
+          EXPECT_EQ(W(m.data, 4), 200) << "another chair's draw shown";
+          ++otherDraws;
+        }
+      } else if (m.id == 222170) {
+        // Only the own offer is in the record; the person passes on it.
+        for (size_t chair = 1; chair < 4; ++chair) EXPECT_EQ(W(m.data, 24 + 4 * chair), 0);
+        if (W(m.data, 24) != 0) {
+          EXPECT_NE(W(m.data, 24) & 32, 0) << "the pass bit";
+          std::vector<uint8_t> body(40, 0);
+          int32_t length = 40;
+          EXPECT_TRUE(c.Request(&text, 229005, &length, body.data(), nullptr, nullptr, 0));
+          ++passes;
+        }
+      } else if (m.id == 211080) {
+        result = m.data;
+      }
+    }
+  }
+  ASSERT_FALSE(result.empty());
+  EXPECT_GT(throws, 0);
+  EXPECT_GT(ownDraws, 0);
+  EXPECT_GT(otherDraws, 0);
+  int64_t sum = 0;
+  for (size_t chair = 0; chair < 4; ++chair) sum += W(result, 160 + 4 * chair);
+  EXPECT_EQ(sum, 0);
+  EXPECT_TRUE(server.WaitFinished(5000));
+  (void)flowers, (void)passes;
 }
 
 TEST(GameConnection, VersionTexts) {
