@@ -18,6 +18,13 @@ using tableserver::TableGame;
 
 int32_t W(const Bytes& b, size_t at) { return tableserver::Word(b, at); }
 
+Bytes TableBodyOf(int32_t user, int32_t chair) {
+  Bytes b(32, 0);
+  tableserver::Put(b, 0, user);
+  tableserver::Put(b, 12, chair);
+  return b;
+}
+
 // Whether the chair may see the tile: a back or no tile, or a tile that is
 // out in the open or its own.
 bool Visible(const CZorpTable& t, int viewer, int id) {
@@ -173,6 +180,94 @@ TEST(TableGame, FourRobotsPlaySeededBoutsToTheEnd) {
   EXPECT_EQ(out.counts[tableserver::kNtfStart], 4 * 200);
   EXPECT_EQ(out.counts[tableserver::kNtfResult], 4 * 200);
   EXPECT_GT(out.counts[tableserver::kNtfPassed], 0);
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingOutbox : public tableserver::TableOutbox {
+ public:
+  struct Sent {
+    int chair;
+    int32_t id;
+    Bytes data;
+  };
+  std::vector<Sent> sent;
+  void Notify(int chair, int32_t id, const Bytes& data) override { sent.push_back({chair, id, data}); }
+  int Count(int chair, int32_t id) const {
+    int n = 0;
+    for (const Sent& s : sent) n += s.chair == chair && s.id == id;
+    return n;
+  }
+};
+
+Bytes Login(int32_t user, int32_t chair) {
+  Bytes b(108, 0);
+  tableserver::Put(b, 0, user);
+  tableserver::Put(b, 20, chair);
+  return b;
+}
+
+// A person's seat: entering, the ready mark, the clocks that play for a
+// person who does not move, auto-play asked for and echoed, a reconnect in
+// the middle of a bout, and requests out of turn refused.
+TEST(TableGame, APersonSeat) {
+  tableserver::GameSettings s;
+  s.robots = 3;
+  s.bouts = 2;
+  s.graceMs = 0;
+  int64_t now = 0;
+  RecordingOutbox out;
+  TableGame game(s, &out);
+  game.SetClock([&] { return now; });
+
+  int chair = -1;
+  tableserver::TableReply r = game.Enter(Login(0, 0), &chair);
+  EXPECT_EQ(r.code, tableserver::kResultNoSeat);  // no user id
+  r = game.Enter(Login(501, 2), &chair);
+  EXPECT_EQ(r.code, tableserver::kResultTableIdle);
+  EXPECT_EQ(chair, 0);  // chair 2 is a robot's: the free chair is given
+  ASSERT_EQ(r.data.size(), 244u + 4 * 288u);
+  EXPECT_EQ(W(r.data, 244), 501);
+  r = game.Enter(Login(502, 0), &chair);
+  EXPECT_EQ(r.code, tableserver::kResultNoSeat);
+
+  // Not ready: nothing starts.
+  game.Pump();
+  EXPECT_EQ(game.CurrentPhase(), TableGame::Phase::kIdle);
+  EXPECT_EQ(game.Handle(0, tableserver::kReqThrow, Bytes(108, 0)).code, tableserver::kResultRefused);
+  r = game.Handle(0, tableserver::kReqStart, TableBodyOf(501, 0));
+  EXPECT_FALSE(r.send);
+  EXPECT_EQ(out.Count(1, tableserver::kNtfReady), 1);
+  EXPECT_EQ(out.Count(0, tableserver::kNtfStart), 1);
+
+  // A reconnect while the bout runs gets the table as it stands.
+  r = game.Enter(Login(501, 0), &chair);
+  EXPECT_EQ(r.code, tableserver::kResultTableRestored);
+  EXPECT_EQ(r.data.size(), 6072u);
+
+  // The clocks play for a person who does not move.
+  for (int guard = 0; guard < 100000 && game.BoutsPlayed() == 0; ++guard) {
+    now += 1000;
+    game.Pump();
+  }
+  EXPECT_EQ(game.BoutsPlayed(), 1);
+  EXPECT_EQ(out.Count(0, tableserver::kNtfResult), 1);
+
+  // Auto-play: echoed to every chair, then the server plays the chair at once.
+  Bytes message(24, 0);
+  tableserver::Put(message, 8, tableserver::kMsgAutoOn);
+  tableserver::Put(message, 16, 4);
+  game.Handle(0, tableserver::kReqGameMessage, message);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(out.Count(c, tableserver::kNtfGameMessage), 1) << c;
+  game.Handle(0, tableserver::kReqStart, TableBodyOf(501, 0));
+  for (int guard = 0; guard < 100000 && !game.Finished(); ++guard) game.Pump();  // no clock needed
+  EXPECT_TRUE(game.Finished());
+  EXPECT_EQ(game.BoutsPlayed(), 2);
+  EXPECT_EQ(game.Handle(0, tableserver::kReqGameRunning, {}).code, tableserver::kResultOk);
+  EXPECT_EQ(game.Handle(0, 201999, {}).code, tableserver::kResultUnsupported);
+  EXPECT_EQ(game.Handle(-1, tableserver::kReqCheckVersion, {}).data.size(), 28u);
 }
 
 }  // namespace
