@@ -271,7 +271,7 @@ int CGameNotify::OnTableBoutsOver(const uint8_t* d, size_t n) {
 int CGameNotify::OnOpenHours(const uint8_t* d, size_t n) {
   const int32_t count = W(d, n, 8);
   if (count < 0 || count > kMaxPeriods) return Drop(211137, n, "period count out of range");
-  if (60 + 4 * static_cast<size_t>(count) > n) return Drop(211137, n, "periods past the data");
+  if (count > 0 && 60 + 4 * static_cast<size_t>(count) > n) return Drop(211137, n, "periods past the data");
   std::string text;
   if (count > 0) {
     text = "下列时间段开放：\r\n\r\n";

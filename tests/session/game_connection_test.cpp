@@ -51,6 +51,10 @@ class FakeHost : public GameConnectionHost {
   void StoreTableInfo(const uint8_t* data, size_t length) override { tableInfo.assign(data, data + length); }
   void OnEnterGameIdle(const uint8_t*, size_t) override { ++enteredIdle; }
   std::array<int32_t, 4> lastMessage{};
+  std::vector<uint8_t> gameState;
+  int players = 0;
+  void StoreGameState(const uint8_t* data, size_t length) override { gameState.assign(data, data + length); }
+  void UpdatePlayersFromList(const uint8_t*, size_t) override { ++players; }
   std::array<int32_t, 4> GetLastMessage() override { return lastMessage; }
 };
 
@@ -365,6 +369,27 @@ TEST(GameConnection, RequestBodies) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&login[24])), "MACHINE-0123456789");
   EXPECT_EQ(W(login, 88), 3040);
   EXPECT_EQ(c.sent[1].body[108], 0x5A);
+
+  // A running bout in a hidden-table room: the player list first, the state
+  // block after it; a list longer than the reply is refused whole.
+  host.roomConfig = 0x8;
+  c.answerCode = 210210;
+  c.answer.assign(468 + 12, 0);
+  platform::PutLeI32(&c.answer[8], 3);
+  c.answer[468] = 0xAB;
+  EXPECT_TRUE(c.EnterGame(&text));
+  EXPECT_EQ(host.players, 1);
+  ASSERT_EQ(host.gameState.size(), 12u);
+  EXPECT_EQ(host.gameState[0], 0xAB);
+  platform::PutLeI32(&c.answer[8], 9);
+  host.gameState.clear();
+  EXPECT_FALSE(c.EnterGame(&text));
+  platform::PutLeI32(&c.answer[8], 4);
+  EXPECT_FALSE(c.EnterGame(&text));
+  EXPECT_TRUE(host.gameState.empty());
+  EXPECT_EQ(host.players, 1);
+  c.sent.resize(2);
+  c.answer.clear();
 
   host.hasRecord = false;
   EXPECT_FALSE(c.EnterGame(&text));

@@ -211,7 +211,7 @@ TEST(GameNotify, PlayersEnterAndLeaveTheSeats) {
 TEST(GameNotify, TextsAndBoxes) {
   Fixture f;
   Bytes hours(60, 0);
-  f.notify.DispatchMessage(211137, hours.data(), 60);
+  f.notify.DispatchMessage(211137, hours.data(), 28);  // no periods: the record ends at their start
   Put(hours, 8, 1);
   Put(hours, 28, 930);
   Put(hours, 60, 2105);
