@@ -245,7 +245,15 @@ TEST(TableGame, APersonSeat) {
   // A reconnect while the bout runs gets the table as it stands.
   r = game.Enter(Login(501, 0), &chair);
   EXPECT_EQ(r.code, tableserver::kResultTableRestored);
-  EXPECT_EQ(r.data.size(), 6072u);
+  ASSERT_EQ(r.data.size(), 6072u);
+  int own = 0;
+  for (size_t k = 0; k < 32; ++k) {
+    const int id = W(r.data, 4868 + 4 * k);
+    if (id < 0) continue;
+    ++own;
+    EXPECT_EQ(game.Table().IsHeldBy(0, id), 1) << "only the own hand is in the table record";
+  }
+  EXPECT_EQ(own, game.Table().CountHandTiles(0));
 
   // The clocks play for a person who does not move.
   for (int guard = 0; guard < 100000 && game.BoutsPlayed() == 0; ++guard) {
