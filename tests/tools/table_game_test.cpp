@@ -242,8 +242,12 @@ TEST(TableGame, APersonSeat) {
   EXPECT_EQ(out.Count(1, tableserver::kNtfReady), 1);
   EXPECT_EQ(out.Count(0, tableserver::kNtfStart), 1);
 
-  // A reconnect while the bout runs gets the table as it stands.
+  // A reconnect while the bout runs gets the table as it stands; the others
+  // hear the player went and came back.
+  game.Leave(0);
+  EXPECT_EQ(out.Count(1, tableserver::kNtfPlayerOffline), 1);
   r = game.Enter(Login(501, 0), &chair);
+  EXPECT_EQ(out.Count(1, tableserver::kNtfGameMessage), 1);
   EXPECT_EQ(r.code, tableserver::kResultTableRestored);
   ASSERT_EQ(r.data.size(), 6072u);
   int own = 0;
@@ -268,7 +272,7 @@ TEST(TableGame, APersonSeat) {
   tableserver::Put(message, 8, tableserver::kMsgAutoOn);
   tableserver::Put(message, 16, 4);
   game.Handle(0, tableserver::kReqGameMessage, message);
-  for (int c = 0; c < 4; ++c) EXPECT_EQ(out.Count(c, tableserver::kNtfGameMessage), 1) << c;
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(out.Count(c, tableserver::kNtfGameMessage), c == 0 ? 1 : 2) << c;
   game.Handle(0, tableserver::kReqStart, TableBodyOf(501, 0));
   for (int guard = 0; guard < 100000 && !game.Finished(); ++guard) game.Pump();  // no clock needed
   EXPECT_TRUE(game.Finished());

@@ -159,6 +159,16 @@ TableReply TableGame::Enter(const Bytes& login, int* chair) {
   *chair = seat;
 
   const bool running = phase_ != Phase::kIdle && phase_ != Phase::kOver;
+  if (running && back) {
+    // The others hear that the player is back.
+    Bytes message(kGameMessageHead + 4, 0);
+    Put(message, 0, settings_.roomId);
+    Put(message, 4, user);
+    Put(message, 8, kMsgBack);
+    Put(message, 16, 4);
+    Put(message, 20, seat);
+    Broadcast(kNtfGameMessage, message, seat);
+  }
   if (running) {
     reply.code = back ? kResultTableRestored : kResultTableRunning;
     reply.data.assign(static_cast<size_t>(table_->GetTableDataSize()), 0);
@@ -197,8 +207,12 @@ void TableGame::Leave(int chair) {
     Broadcast(kNtfPlayerLeave, body);
     return;
   }
-  // The bout is played out for the absent person.
+  // The bout is played out for the absent person; the others hear that the
+  // player is gone.
   seats_[chair].leaving = true;
+  Bytes offline(4, 0);
+  Put(offline, 0, seats_[chair].userId);
+  Broadcast(kNtfPlayerOffline, offline, chair);
 }
 
 // ---- requests -----------------------------------------------------------------------

@@ -60,6 +60,7 @@ inline constexpr int32_t kNtfAnGangDone = 229197;
 inline constexpr int32_t kNtfPnGangDone = 229199;
 inline constexpr int32_t kNtfFlower = 229210;
 inline constexpr int32_t kNtfGameMessage = 229500;
+inline constexpr int32_t kNtfPlayerOffline = 211240;
 
 // Result codes.
 inline constexpr int32_t kResultOk = 10;
