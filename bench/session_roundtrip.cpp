@@ -3,7 +3,8 @@
 // alternating rounds; "ratio" is the request's time over the raw one. And a
 // whole bout of four robots on the server's table, per bout, beside robots
 // that throw their first tile without the hand search ("ratio": searching
-// robots over plain ones).
+// robots over plain ones), and the bout on the server's threads against the
+// table in-process.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -166,6 +167,32 @@ void BM_RobotBout(benchmark::State& state) {
   if (plain > 0) state.counters["ratio"] = searching / plain;
 }
 BENCHMARK(BM_RobotBout)->UseRealTime();
+
+// The same bouts played by the server on its own threads (its lock, pump and
+// seat map around the table), beside the table in-process.
+void BM_ServerBout(benchmark::State& state) {
+  double server = 0, inProcess = 0;
+  uint64_t seed = 1;
+  for (auto _ : state) {
+    tableserver::ServerOptions o;
+    o.game.robots = 4;
+    o.game.bouts = 1;
+    o.game.seed = seed;
+    tableserver::TableServer s(o);
+    const auto start = Clock::now();
+    if (!s.Start() || !s.WaitFinished(60000)) {
+      state.SkipWithError("the server did not finish");
+      break;
+    }
+    server += std::chrono::duration<double>(Clock::now() - start).count();
+    s.Stop();
+    inProcess += PlayBouts(false, seed, 1);
+    ++seed;
+  }
+  state.counters["server_bout_ms"] = server / static_cast<double>(state.iterations()) * 1e3;
+  if (inProcess > 0) state.counters["ratio"] = server / inProcess;
+}
+BENCHMARK(BM_ServerBout)->UseRealTime();
 
 }  // namespace
 

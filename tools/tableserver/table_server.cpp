@@ -59,7 +59,7 @@ bool TableServer::WaitFinished(int timeoutMs) {
       std::lock_guard<std::mutex> g(lock_);
       if (game_.Finished()) return true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
 }
