@@ -55,6 +55,10 @@ bool ValidChair(int chair) { return chair >= 0 && chair < kMaxSeats; }
 
 int32_t At(const uint8_t* p, size_t offset) { return platform::GetLeI32(p + offset); }
 
+// Sums of wire values wrap as the 32-bit words they are, never overflow.
+int32_t Sum(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+void Bump(WireBlock<UserRecord::kSize>& u, size_t offset) { u.SetWord(offset, Sum(u.Word(offset), 1)); }
+
 }  // namespace
 
 std::string UserRecord::DisplayName() const {
@@ -159,7 +163,7 @@ bool CGameApp::AddLooker(const UserRecord& record) {
   for (auto& slot : lookers_) {
     if (slot.UserId() != 0) continue;
     slot = record;
-    table_.SetWord(TableBlock::kLookerCount, table_.LookerCount() + 1);
+    table_.SetWord(TableBlock::kLookerCount, Sum(table_.LookerCount(), 1));
     return true;
   }
   return false;
@@ -304,9 +308,9 @@ void CGameApp::OnGameResult(const uint8_t* result, size_t length) {
     const int n = std::clamp(r.ChairCount(), 0, kMaxSeats);
     for (int c = 0; c < n; ++c) {
       ServerPlayerRecord& p = serverPlayers_[static_cast<size_t>(c)];
-      p.SetWord(ServerPlayerRecord::kScore, r.ChairWord(LastBoutResult::kScoreBefore, c) + r.ChairWord(LastBoutResult::kScoreChange, c));
+      p.SetWord(ServerPlayerRecord::kScore, Sum(r.ChairWord(LastBoutResult::kScoreBefore, c), r.ChairWord(LastBoutResult::kScoreChange, c)));
       // Silver after the bout is the silver before it plus its change.
-      p.SetWord(ServerPlayerRecord::kSilver, r.ChairWord(LastBoutResult::kSilverBefore, c) + r.ChairWord(LastBoutResult::kSilverChange, c));
+      p.SetWord(ServerPlayerRecord::kSilver, Sum(r.ChairWord(LastBoutResult::kSilverBefore, c), r.ChairWord(LastBoutResult::kSilverChange, c)));
     }
   } else {
     const int n = std::clamp(GetChairCount(), 0, kMaxSeats);
@@ -315,11 +319,10 @@ void CGameApp::OnGameResult(const uint8_t* result, size_t length) {
       if (u.UserId() == 0 || (r.SkipMask() >> c & 1)) continue;
       u.SetWord(UserRecord::kTitleId, r.ChairWord(LastBoutResult::kTitleId, c));
       u.SetText(UserRecord::kTitleText, UserRecord::kTitleTextSize, r.TitleText(c));
-      u.SetWord(UserRecord::kScore, r.ChairWord(LastBoutResult::kScoreBefore, c) + r.ChairWord(LastBoutResult::kScoreChange, c));
-      u.SetWord(UserRecord::kSilver, r.ChairWord(LastBoutResult::kSilverBefore, c) + r.ChairWord(LastBoutResult::kSilverChange, c));
-      u.SetWord(UserRecord::kPlayed, u.Word(UserRecord::kPlayed) + 1);
-      const size_t counter = changes[c] > 0 ? UserRecord::kWon : changes[c] < 0 ? UserRecord::kLost : UserRecord::kDrawn;
-      u.SetWord(counter, u.Word(counter) + 1);
+      u.SetWord(UserRecord::kScore, Sum(r.ChairWord(LastBoutResult::kScoreBefore, c), r.ChairWord(LastBoutResult::kScoreChange, c)));
+      u.SetWord(UserRecord::kSilver, Sum(r.ChairWord(LastBoutResult::kSilverBefore, c), r.ChairWord(LastBoutResult::kSilverChange, c)));
+      Bump(u, UserRecord::kPlayed);
+      Bump(u, changes[c] > 0 ? UserRecord::kWon : changes[c] < 0 ? UserRecord::kLost : UserRecord::kDrawn);
     }
   }
   AddScoreHistory(changes);
@@ -338,10 +341,10 @@ void CGameApp::UpdatePlayerResult(const uint8_t* record, size_t length) {
   in.Load(record);
   u.SetWord(UserRecord::kTitleId, in.Word(44));
   u.SetText(UserRecord::kTitleText, UserRecord::kTitleTextSize, in.Text(48, 16));
-  u.SetWord(UserRecord::kScore, in.Word(24) + in.Word(32));
-  u.SetWord(UserRecord::kSilver, in.Word(28) + in.Word(36));
-  u.SetWord(UserRecord::kLost, u.Word(UserRecord::kLost) + 1);
-  u.SetWord(UserRecord::kPlayed, u.Word(UserRecord::kPlayed) + 1);
+  u.SetWord(UserRecord::kScore, Sum(in.Word(24), in.Word(32)));
+  u.SetWord(UserRecord::kSilver, Sum(in.Word(28), in.Word(36)));
+  Bump(u, UserRecord::kLost);
+  Bump(u, UserRecord::kPlayed);
   RefreshUserList();
   if (frame_) frame_->OpenPanelUserCard();
 }
@@ -372,7 +375,7 @@ int CGameApp::AddScoreHistory(const int32_t* values) {
   const int n = std::clamp(GetChairCount(), 0, kMaxSeats);
   for (int i = 0; i < n; ++i) {
     history_[i][boutCount_ % kScoreHistoryBouts] = values[i];
-    totals_[i] += values[i];
+    totals_[i] = Sum(totals_[i], values[i]);
   }
   return ++boutCount_;
 }

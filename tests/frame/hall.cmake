@@ -1,8 +1,13 @@
 # Frame tests drive the client through the scripted hall; the process tests
 # start the real program.
-foreach(test frame_hall_client_test frame_frame_wnd_test)
+foreach(test frame_test_support frame_hall_client_test frame_frame_wnd_test)
   if(TARGET ${test} AND TARGET hall_script)
-    target_link_libraries(${test} PRIVATE hall_script)
+    get_target_property(_type ${test} TYPE)
+    if(_type STREQUAL "STATIC_LIBRARY")
+      target_link_libraries(${test} PUBLIC hall_script)
+    else()
+      target_link_libraries(${test} PRIVATE hall_script)
+    endif()
   endif()
 endforeach()
 if(TARGET frame_hall_client_test AND TARGET zorp)

@@ -103,6 +103,20 @@ TEST_F(Records, BoutResultUpdatesOccupiedChairsAndHistory) {
   EXPECT_EQ(app.GetScoreHistory(3, 0), -20);
 }
 
+TEST_F(Records, HostileValuesWrapInsteadOfOverflowing) {
+  app.Seat(0) = MakeUser(1000, 0, 0, "a");
+  app.Seat(0).SetWord(UserRecord::kPlayed, 0x7FFFFFFF);
+  std::vector<uint8_t> r(432, 0x49);
+  platform::PutLeI32(r.data() + 420, 0);
+  app.OnGameResult(r.data(), r.size());
+  EXPECT_EQ(app.Seat(0).Score(), static_cast<int32_t>(0x92929292u));
+  EXPECT_EQ(app.Seat(0).Word(UserRecord::kPlayed), static_cast<int32_t>(0x80000000u));
+  std::vector<uint8_t> u(64, 0x7F);
+  platform::PutLeI32(u.data() + 4, 0);
+  app.UpdatePlayerResult(u.data(), u.size());
+  EXPECT_EQ(app.Seat(0).Silver(), static_cast<int32_t>(0xFEFEFEFEu));
+}
+
 TEST_F(Records, ThirtyFirstBoutOverwritesColumnZero) {
   for (int b = 0; b < 31; ++b) {
     const int32_t v[8] = {b + 1, 1, 1, 1, 0, 0, 0, 0};
