@@ -264,8 +264,7 @@ void CZorpFanCalc::AddMeldUnitsToHu(HuResult& hu, int kinds) const {
   }
   if (kinds & MELD_KIND_PENG) {
     for (const ZorpMeld& m : s_.pengs) {
-      int st = s_.StatusOf(m.ids[0]);
-      if (st != WALL_PENG_OWN && st != WALL_PENG_CLAIMED) continue;
+      if (!IsStandingPeng(m)) continue;
       AddUnitValues(hu, HU_UNIT_PUNG, value(m.ids[0]), value(m.ids[1]), value(m.ids[2]), 0);
     }
   }
@@ -289,10 +288,8 @@ void CZorpFanCalc::CollectChairCounts(TileCounts& out, int kinds) const {
       if (m.ids[i] >= 0) out.Add(GetTileValue(m.ids[i], opt), 1);
   };
   if (kinds & MELD_KIND_PENG)
-    for (const ZorpMeld& m : s_.pengs) {
-      int st = s_.StatusOf(m.ids[0]);
-      if (st == WALL_PENG_OWN || st == WALL_PENG_CLAIMED) add(m, 3);
-    }
+    for (const ZorpMeld& m : s_.pengs)
+      if (IsStandingPeng(m)) add(m, 3);
   if (kinds & MELD_KIND_KONG)
     for (const ZorpMeldList* list : {&s_.kongsOnThrow, &s_.concealedKongs, &s_.addedKongs})
       for (const ZorpMeld& m : *list) add(m, 4);
@@ -342,11 +339,45 @@ int CZorpFanCalc::IsSingleSuitHand(const HuResult& hu) const {
   return used == 1 ? 1 : 0;
 }
 
-int CZorpFanCalc::ConcealedPungCount(const HuResult& hu) const {
+bool CZorpFanCalc::IsStandingPeng(const ZorpMeld& m) const {
+  const int st = s_.StatusOf(m.ids[0]);
+  return st == WALL_PENG_OWN || st == WALL_PENG_CLAIMED;
+}
+
+// A raised peng stays in the peng list with its tiles in kong status; it is
+// counted once, as its added kong.
+int CZorpFanCalc::ConcealedPungCount(TileId tile, const HuResult& hu, int huKind) const {
   int n = 0;
   for (int i = 0; i < UnitCount(hu); ++i)
     if (IsPungOrKong(hu.units[i])) ++n;
-  return n - (s_.pengs.count + s_.kongsOnThrow.count + s_.addedKongs.count);
+  for (const ZorpMeld& m : s_.pengs)
+    if (IsStandingPeng(m)) --n;
+  n -= s_.kongsOnThrow.count + s_.addedKongs.count;
+  if (!(huKind & HU_KIND_SELF_DRAWN) && ThrowCompletesPung(tile, hu)) --n;
+  return n;
+}
+
+// A pung of the hand completed by another player's tile is as good as
+// exposed, unless a concealed sequence of the reading could have taken that
+// tile instead.
+bool CZorpFanCalc::ThrowCompletesPung(TileId tile, const HuResult& hu) const {
+  const int win = WinValue(tile);
+  if (win <= 0) return false;
+  int pungs = 0;
+  for (const HuUnit& u : Units(hu)) {
+    if (IsPungOrKong(u) && u.values[0] == win) ++pungs;
+    if (IsSeq(u) && !u.melded && std::find(u.values, u.values + 3, win) != u.values + 3)
+      return false;
+  }
+  auto ofWin = [&](const ZorpMeld& m) {
+    return m.ids[0] >= 0 && GetTileValue(m.ids[0], s_.options) == win;
+  };
+  for (const ZorpMeld& m : s_.pengs)
+    if (IsStandingPeng(m) && ofWin(m)) --pungs;
+  for (const ZorpMeldList* list : {&s_.kongsOnThrow, &s_.concealedKongs, &s_.addedKongs})
+    for (const ZorpMeld& m : *list)
+      if (ofWin(m)) --pungs;
+  return pungs > 0;
 }
 
 // ---- hooks of the mahjong table ---------------------------------------------
@@ -585,7 +616,9 @@ int C::CheckAllHonors(TileId, HuResult& hu, int) {
   return 1;
 }
 
-int C::CheckFourConcealedPungs(TileId, HuResult& hu, int) { return ConcealedPungCount(hu) >= 4; }
+int C::CheckFourConcealedPungs(TileId tile, HuResult& hu, int huKind) {
+  return ConcealedPungCount(tile, hu, huKind) >= 4;
+}
 
 int C::CheckPureTerminalChows(TileId tile, HuResult&, int huKind) {
   TileCounts c = WholeHandCounts(tile, huKind);
@@ -736,16 +769,17 @@ int C::CheckPureStraight(TileId, HuResult& hu, int) {
 }
 
 int C::CheckThreeSuitedTerminalChows(TileId, HuResult& hu, int) {
-  SuitMarks first;
+  // Pairs and sequence starts apart: a 5-6-7 sequence is no pair of fives.
+  SuitMarks pairs, starts;
   for (const HuUnit& u : Units(hu)) {
     if (!(IsSeq(u) || IsPair(u)) || !Suited(u.values[0])) return 0;
-    first.Mark(u.values[0]);
+    (IsPair(u) ? pairs : starts).Mark(u.values[0]);
   }
   for (int s = 0; s < 3; ++s) {
-    if (!first.At(s, 5)) continue;
+    if (!pairs.At(s, 5)) continue;
     bool others = true;
     for (int t = 0; t < 3; ++t)
-      if (t != s) others = others && first.At(t, 1) && first.At(t, 7);
+      if (t != s) others = others && starts.At(t, 1) && starts.At(t, 7);
     if (others) return 1;
   }
   return 0;
@@ -786,7 +820,9 @@ int C::CheckTriplePung(TileId, HuResult& hu, int) {
   return 0;
 }
 
-int C::CheckThreeConcealedPungs(TileId, HuResult& hu, int) { return ConcealedPungCount(hu) >= 3; }
+int C::CheckThreeConcealedPungs(TileId tile, HuResult& hu, int huKind) {
+  return ConcealedPungCount(tile, hu, huKind) >= 3;
+}
 
 int C::CheckUpperFour(TileId, HuResult& hu, int) {
   for (const HuUnit& u : Units(hu)) {
@@ -988,7 +1024,9 @@ int C::CheckDoublePung(TileId, HuResult& hu, int) {
   return times;
 }
 
-int C::CheckTwoConcealedPungs(TileId, HuResult& hu, int) { return ConcealedPungCount(hu) >= 2; }
+int C::CheckTwoConcealedPungs(TileId tile, HuResult& hu, int huKind) {
+  return ConcealedPungCount(tile, hu, huKind) >= 2;
+}
 
 int C::CheckConcealedKong(TileId, HuResult&, int) { return s_.concealedKongs.count >= 1; }
 

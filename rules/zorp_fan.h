@@ -218,7 +218,12 @@ class CZorpFanCalc {
   // Whole-hand counts with the winning tile added unless self-drawn.
   TileCounts WholeHandCounts(TileId tile, int huKind) const;
   int WinValue(TileId tile) const;
-  int ConcealedPungCount(const HuResult& hu) const;
+  // The hand's pung and kong units that count as concealed for fans 12, 33
+  // and 66.
+  int ConcealedPungCount(TileId tile, const HuResult& hu, int huKind) const;
+  bool ThrowCompletesPung(TileId tile, const HuResult& hu) const;
+  // A peng not yet raised to a kong.
+  bool IsStandingPeng(const ZorpMeld& m) const;
   void CountSuits(const HuResult& hu, SuitTable& suits) const;
   SuitTable SuitsOfHand(const HuResult& hu) const;
 
