@@ -327,8 +327,14 @@ int CZorpHuSearch::IsThirteenOrphans(const TileCounts& counts, TileId tile, int,
                                      int, HuResult& hu, int) const {
   TileCounts c = counts;
   c.Add(ValueOfTile(tile, options), 1);
-  for (int v : {1, 9, 11, 19, 21, 29, 31, 32, 33, 34, 35, 36, 37})
+  // Every tile is one of the thirteen, each is there, and 14 tiles in all:
+  // the fourteenth can only pair one of them.
+  int orphans = 0;
+  for (int v : {1, 9, 11, 19, 21, 29, 31, 32, 33, 34, 35, 36, 37}) {
     if (c[v] < 1) return 0;
+    orphans += c[v];
+  }
+  if (orphans != 14 || c.Total() != 14) return 0;
   hu.waits |= HU_WAIT_THIRTEEN_ORPHANS;
   return 8;
 }
@@ -499,6 +505,10 @@ int CZorpHuSearch::IsKnittedHandCounts(const TileCounts& counts, int pool1, int 
     else if (g != r % 3)
       return 0;
   }
+  // The suits take the three groups 1-4-7, 2-5-8 and 3-6-9, one each.
+  for (int a = 0; a < 3; ++a)
+    for (int b = a + 1; b < 3; ++b)
+      if (group[a] >= 0 && group[a] == group[b]) return 0;
   AddUnitValues(hu, HU_UNIT_KNITTED, 0, 0, 0, 0);
   return 8;
 }

@@ -54,7 +54,8 @@ class CZorpHuSearch {
                                          int jokerValue1, int jokerValue2, int winValue,
                                          int options, int forms, HuResult& hu);
   // Knitted: 14 tiles, no value twice, no suited neighbour within two ranks,
-  // and each suit's ranks in one of the groups 1-4-7, 2-5-8, 3-6-9.
+  // and each suit's ranks in one of the groups 1-4-7, 2-5-8, 3-6-9, no two
+  // suits in the same group.
   static int IsKnittedHandCounts(const TileCounts& counts, int pool1, int pool2, int jokerValue1,
                                  int jokerValue2, int winValue, int options, int forms,
                                  HuResult& hu);
