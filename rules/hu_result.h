@@ -76,7 +76,8 @@ struct HuResult {
   // and writes nowhere.
   int32_t Word(int index) const;
   void SetWord(int index, int32_t value);
-  void Clear() { *this = HuResult{}; }
+  // All 516 bytes to 0.
+  void Clear();
 };
 static_assert(sizeof(HuResult) == HU_RESULT_BYTES);
 

@@ -1,7 +1,9 @@
 // Rules kit, second half: hu tests on count arrays with or without jokers,
 // the special forms, and the wait analysers that record how the winning tile
 // completed the hand. Each test returns 8 (CLAIM_HU) for a win and 0 otherwise
-// and leaves the winning decomposition in hu.
+// and leaves the winning decomposition in hu, which the caller hands in
+// zeroed: a hand without jokers in play writes only the units and the unit
+// count of its win, and leaves the record untouched when it does not win.
 #pragma once
 
 #include "rules/hu_result.h"
