@@ -74,11 +74,6 @@ void HuResult::Clear() {
 #endif
 }
 
-int StoredUnitCount(const HuResult& hu) {
-  if (hu.unitCount < 0) return 0;
-  return hu.unitCount > HU_MAX_UNITS ? HU_MAX_UNITS : hu.unitCount;
-}
-
 int32_t HuResult::Word(int index) const {
   int32_t* slot = WordSlot(const_cast<HuResult&>(*this), index);
   return slot ? *slot : 0;

@@ -83,7 +83,9 @@ static_assert(sizeof(HuResult) == HU_RESULT_BYTES);
 
 // The units a record holds: its unit count bounded to 0..8 (a record read
 // from bytes may say anything).
-int StoredUnitCount(const HuResult& hu);
+inline int StoredUnitCount(const HuResult& hu) {
+  return hu.unitCount < 0 ? 0 : hu.unitCount > HU_MAX_UNITS ? HU_MAX_UNITS : hu.unitCount;
+}
 
 // Little-endian image of the 516-byte record, field by field.
 void WriteHuResult(const HuResult& hu, uint8_t* out);

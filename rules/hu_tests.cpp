@@ -187,21 +187,12 @@ constexpr uint64_t Bits(int first, int last) {
 }
 constexpr uint64_t kSuited = Bits(1, 9) | Bits(11, 19) | Bits(21, 29);
 constexpr uint64_t kHonours = Bits(31, 37);
-// The default flower test (a value of suit 4 or above), as a table.
-constexpr uint64_t kDefaultFlowers = Bits(40, 63);
 
 using FlowerTest = int (*)(int, int, int, int);
 bool DefaultFlowerTest() {
   return GetRulesKitCallbacks().isFlower == static_cast<FlowerTest>(&IsFlowerValue);
 }
 
-// True when counts hold a flower.
-bool HoldsFlower(const TileCounts& counts, int j1, int j2, int options) {
-  if (!DefaultFlowerTest()) return CountFlowers(counts, j1, j2, options) > 0;
-  int32_t any = 0;
-  for (int v = 40; v < TileCounts::kSlots; ++v) any |= counts.slots[v];
-  return any != 0;
-}
 
 // Counts of values 0..47 in a byte each (38 and above stay empty, so a
 // sequence test may look two ranks on), with the total and the masks of the
@@ -413,13 +404,25 @@ struct CompactSearch {
   }
 };
 
-// DecomposeHand for counts (plus one tile of add) with no jokers in play and
-// no forced form. The forms are tried in the general order, each only when
-// its counts allow it. The record is never cleared: a win writes its units
-// and unit count into the zeroed record the caller hands in, and a refused
-// hand leaves it as it came.
+// IsSevenPairs on a hand that passes it: a pair or a kong unit of each value
+// held, lowest first.
+int SevenPairUnits(Compact& k, HuResult& hu) {
+  hu.unitCount = 0;
+  CompactSearch units{k.n, 0, hu};
+  for (uint64_t held = k.held; held != 0; held &= held - 1) {
+    const int v = std::countr_zero(held);
+    units.Add(k.n[v] <= 2 ? HU_UNIT_PAIR : HU_UNIT_KONG, v, 0);
+  }
+  return CLAIM_HU;
+}
+
+// DecomposeHand for counts (plus one tile of add) with no jokers in play.
+// The forms are tried in the general order, each only when its counts allow
+// it. Unless a form is forced the record is never cleared: a win writes its
+// units and unit count into the zeroed record the caller hands in, and a
+// refused hand leaves it as it came.
 int DecomposeCompact(Compact& k, const TileCounts& counts, int add, int jv1, int jv2,
-                     int winValue, int options, int forms, HuResult& hu) {
+                     int winValue, int options, int forms, HuResult& hu, int huKind) {
   using Form = int (*)(const TileCounts&, int, int, int, int, int, int, int, HuResult&);
   auto form = [&](Form test) {
     if (add == 0) return test(counts, 0, 0, jv1, jv2, winValue, options, forms, hu);
@@ -428,20 +431,22 @@ int DecomposeCompact(Compact& k, const TileCounts& counts, int add, int jv1, int
     return test(full, 0, 0, jv1, jv2, winValue, options, forms, hu);
   };
   // Seven pairs takes 12 or 14 tiles, none held an odd number of times;
-  // IsSevenPairs would write a pair or a kong unit of each value held.
-  if ((forms & HU_FORM_SEVEN_PAIRS) && (k.total == 12 || k.total == 14) && k.odd == 0) {
-    hu.unitCount = 0;
-    CompactSearch units{k.n, options, hu};
-    for (uint64_t held = k.held; held != 0; held &= held - 1) {
-      const int v = std::countr_zero(held);
-      units.Add(k.n[v] <= 2 ? HU_UNIT_PAIR : HU_UNIT_KONG, v, 0);
-    }
-    return CLAIM_HU;
+  // knitted takes 14 different tiles. A forced form decides alone, the
+  // first in the general order.
+  const int forced = huKind & HU_FORM_MASK;
+  const bool sevenPairs = (forms & HU_FORM_SEVEN_PAIRS) && (k.total == 12 || k.total == 14) && k.odd == 0;
+  const bool knitted = (forms & HU_FORM_KNITTED) && k.total == 14 && (k.held & ~k.ones) == 0;
+  if (forced) {
+    // The form entry points keep the general search's fresh record.
+    hu.Clear();
+    if (forced & HU_FORM_SEVEN_PAIRS) return sevenPairs ? SevenPairUnits(k, hu) : 0;
+    if (forced & HU_FORM_KNITTED) return knitted ? form(&IsKnittedWithSubstitute) : 0;
+    if (forced & HU_FORM_SEVEN_HONORS) return form(&IsSevenHonorsWithSubstitute);
+    if (forced & HU_FORM_ALL_HONORS) return form(&IsAllHonorsWithSubstitute);
+    return form(&IsAll258Counts);
   }
-  // Knitted takes 14 different tiles.
-  if ((forms & HU_FORM_KNITTED) && k.total == 14 && (k.held & ~k.ones) == 0 &&
-      form(&IsKnittedWithSubstitute))
-    return CLAIM_HU;
+  if (sevenPairs) return SevenPairUnits(k, hu);
+  if (knitted && form(&IsKnittedWithSubstitute)) return CLAIM_HU;
   if ((forms & HU_FORM_SEVEN_HONORS) && form(&IsSevenHonorsWithSubstitute)) return CLAIM_HU;
   if ((forms & HU_FORM_ALL_HONORS) && form(&IsAllHonorsWithSubstitute)) return CLAIM_HU;
   if ((forms & HU_FORM_ALL_258) && form(&IsAll258Counts)) return CLAIM_HU;
@@ -555,12 +560,12 @@ int DecomposeHand(const TileCounts& counts, int pool1, int pool2, int j1, int j2
                   int options, int forms, HuResult& hu, int huKind) {
   const int jv1 = JokerValueOf(j1, options);
   const int jv2 = JokerValueOf(j2, options);
-  if (pool1 <= 0 && pool2 <= 0 && (huKind & HU_FORM_MASK) == 0) {
+  if (pool1 <= 0 && pool2 <= 0) {
     Compact k;
     if (MakeCompact(counts, 0, k))
-      return DecomposeCompact(k, counts, 0, jv1, jv2, winValue, options, forms, hu);
+      return DecomposeCompact(k, counts, 0, jv1, jv2, winValue, options, forms, hu, huKind);
   }
-  if (HoldsFlower(counts, j1, j2, options)) return 0;
+  if (CountFlowers(counts, j1, j2, options) > 0) return 0;
   hu.Clear();
   using Form = int (*)(const TileCounts&, int, int, int, int, int, int, int, HuResult&);
   struct FormTry {
@@ -614,9 +619,9 @@ int CanHuCounts(const TileCounts& counts, int id, int j1, int j2, int options, i
     const int suit = cb.suitOfId(id, options), rank = cb.rankOfId(id, options);
     const int add = suit >= 0 && rank >= 1 ? suit * 10 + rank : 0;
     Compact k;
-    if ((huKind & HU_FORM_MASK) == 0 && TileCounts::InRange(add) && MakeCompact(counts, add, k))
+    if (TileCounts::InRange(add) && MakeCompact(counts, add, k))
       return DecomposeCompact(k, counts, add, JokerValueOf(j1, options), JokerValueOf(j2, options),
-                              add, options, forms, hu);
+                              add, options, forms, hu, huKind);
     TileCounts c = counts;
     int winValue = 0, pool2 = 0;
     ExtractJokers(c, id, j1, j2, winValue, options, 0, pool2);

@@ -3,7 +3,8 @@
 // completed the hand. Each test returns 8 (CLAIM_HU) for a win and 0 otherwise
 // and leaves the winning decomposition in hu, which the caller hands in
 // zeroed: a hand without jokers in play writes only the units and the unit
-// count of its win, and leaves the record untouched when it does not win.
+// count of its win, and leaves the record untouched when it does not win
+// (the form entry points below clear it first, as the general search does).
 #pragma once
 
 #include "rules/hu_result.h"

@@ -1,6 +1,7 @@
 #include "rules/zorp_fan.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <span>
 
@@ -106,6 +107,14 @@ constexpr FanRule kFanRules[FAN_COUNT] = {
 };
 // clang-format on
 
+// The class of each fan, packed apart from the rules for the hot loops.
+constexpr std::array<uint8_t, FAN_COUNT> FanClasses() {
+  std::array<uint8_t, FAN_COUNT> classes{};
+  for (int i = 0; i < FAN_COUNT; ++i) classes[i] = static_cast<uint8_t>(kFanRules[i].classIndex);
+  return classes;
+}
+constexpr std::array<uint8_t, FAN_COUNT> kFanClasses = FanClasses();
+
 constexpr bool RulesInOrder() {
   for (int i = 0; i < FAN_COUNT; ++i)
     if (kFanRules[i].number != i) return false;
@@ -142,16 +151,7 @@ std::span<const HuUnit> Units(const HuResult& hu) {
   return {hu.units, static_cast<size_t>(UnitCount(hu))};
 }
 
-// Marks per suit (0..2) and rank (1..9).
-struct SuitMarks {
-  int m[3][10] = {};
-  void Mark(int v, int n = 1) {
-    if (Suited(v)) m[SuitOf(v)][Rank(v)] += n;
-  }
-  int At(int suit, int rank) const {
-    return (suit >= 0 && suit < 3 && rank >= 1 && rank <= 9) ? m[suit][rank] : 0;
-  }
-};
+using SuitMarks = CZorpFanCalc::Marks;
 
 // First values of the units of one kind, by suit and rank.
 SuitMarks FirstValues(const HuResult& hu, bool (*kind)(const HuUnit&)) {
@@ -171,9 +171,11 @@ SuitMarks PungRanks(const HuResult& hu) { return FirstValues(hu, IsPungOrKong); 
 bool ThreeSuitsStepped(const SuitMarks& marks) {
   static constexpr int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
                                         {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-  for (int r = 1; r <= 7; ++r)
-    for (const auto& o : kOrders)
-      if (marks.At(o[0], r) && marks.At(o[1], r + 1) && marks.At(o[2], r + 2)) return true;
+  unsigned ranks[3] = {};  // bit r: rank r marked
+  for (int s = 0; s < 3; ++s)
+    for (int r = 1; r <= 9; ++r) ranks[s] |= marks.m[s][r] ? 1u << r : 0u;
+  for (const auto& o : kOrders)
+    if (ranks[o[0]] & (ranks[o[1]] >> 1) & (ranks[o[2]] >> 2)) return true;
   return false;
 }
 
@@ -304,6 +306,30 @@ TileCounts CZorpFanCalc::WholeHandCounts(TileId tile, int huKind) const {
   return c;
 }
 
+const TileCounts& CZorpFanCalc::Whole(TileId tile, int huKind) const {
+  if (!views_.on || !views_.whole) views_.wholeCounts = WholeHandCounts(tile, huKind);
+  views_.whole = views_.on;
+  return views_.wholeCounts;
+}
+
+const SuitMarks& CZorpFanCalc::Starts(const HuResult& hu) const {
+  if (!views_.on || !views_.starts) views_.startMarks = SequenceStarts(hu);
+  views_.starts = views_.on;
+  return views_.startMarks;
+}
+
+const SuitMarks& CZorpFanCalc::Pungs(const HuResult& hu) const {
+  if (!views_.on || !views_.pungs) views_.pungMarks = PungRanks(hu);
+  views_.pungs = views_.on;
+  return views_.pungMarks;
+}
+
+const SuitTable& CZorpFanCalc::Suits(const HuResult& hu) const {
+  if (!views_.on || !views_.suits) views_.suitTable = SuitsOfHand(hu);
+  views_.suits = views_.on;
+  return views_.suitTable;
+}
+
 int CZorpFanCalc::CountTileHogs(TileId tile, const HuResult&, int huKind) const {
   TileCounts c;
   CollectChairCounts(c, MELD_KIND_PENG | MELD_KIND_CHI);
@@ -397,13 +423,13 @@ SuitTable CZorpFanCalc::SuitsOfHand(const HuResult& hu) const {
 }
 
 int CZorpFanCalc::HookOneSuit(HuResult& hu) const {
-  if (!IsOneSuitTable(SuitsOfHand(hu))) return 0;
+  if (!IsOneSuitTable(Suits(hu))) return 0;
   hu.flags |= 0x2000;
   return 0x2000;
 }
 
 int CZorpFanCalc::HookMixedSuit(HuResult& hu) const {
-  if (!IsMixedSuitTable(SuitsOfHand(hu))) return 0;
+  if (!IsMixedSuitTable(Suits(hu))) return 0;
   hu.flags |= 0x4000;
   return 0x4000;
 }
@@ -454,6 +480,15 @@ int CZorpFanCalc::RunFan(int fan, TileId tile, HuResult& hu, int huKind) {
 
 int CZorpFanCalc::CalcHuScore(TileId tile, HuResult& hu, int huKind) {
   AddMeldUnits(hu, MELD_KIND_ALL);
+  // The checkers share their views of the record while it stays as it is now.
+  struct ViewsOn {
+    Views& v;
+    explicit ViewsOn(Views& views) : v(views) {
+      v.on = true;
+      v.whole = v.starts = v.pungs = v.suits = false;
+    }
+    ~ViewsOn() { v.on = false; }
+  } viewsOn(views_);
   fans_.fill(0);
   fans_[FAN_BASE] = FanValues[0];
   auto set = [this](int fan) { fans_[fan] = FanPointsOf(fan); };
@@ -502,11 +537,23 @@ void CZorpFanCalc::CheckSpecialFormFans(TileId tile, HuResult& hu, int huKind) {
 }
 
 void CZorpFanCalc::SumFansByClass(HuResult& hu) const {
-  for (int fan = 0; fan < FAN_COUNT; ++fan) {
-    if (!fans_[fan]) continue;
-    int c = kFanRules[fan].classIndex;
-    int add = fan == FAN_FLOWERS ? s_.flowerCount : FanValues[c];
-    int64_t total = static_cast<int64_t>(hu.counters[c]) + add;
+  auto add = [&](int fan) { return fan == FAN_FLOWERS ? s_.flowerCount : FanValues[kFanClasses[fan]]; };
+  if (s_.flowerCount < 0) {
+    for (int fan = 0; fan < FAN_COUNT; ++fan) {
+      if (!fans_[fan]) continue;
+      int32_t& word = hu.counters[kFanClasses[fan]];
+      word = static_cast<int32_t>(std::clamp<int64_t>(int64_t{word} + add(fan), INT32_MIN, INT32_MAX));
+    }
+    return;
+  }
+  // Summed per class first: with every addend at least 0, saturating once at
+  // the end is saturating after each addition.
+  int64_t sums[FAN_CLASS_COUNT] = {};
+  for (int fan = 0; fan < FAN_COUNT; ++fan)
+    if (fans_[fan]) sums[kFanClasses[fan]] += add(fan);
+  for (int c = 0; c < FAN_CLASS_COUNT; ++c) {
+    if (sums[c] == 0) continue;
+    const int64_t total = static_cast<int64_t>(hu.counters[c]) + sums[c];
     hu.counters[c] = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
   }
 }
@@ -621,7 +668,7 @@ int C::CheckFourConcealedPungs(TileId tile, HuResult& hu, int huKind) {
 }
 
 int C::CheckPureTerminalChows(TileId tile, HuResult&, int huKind) {
-  TileCounts c = WholeHandCounts(tile, huKind);
+  const TileCounts& c = Whole(tile, huKind);
   for (int s = 0; s < 3; ++s) {
     bool ok = true;
     for (int r : {1, 2, 3, 5, 7, 8, 9}) ok = ok && c[s * 10 + r] == 2;
@@ -636,7 +683,7 @@ int C::CheckPureTerminalChows(TileId tile, HuResult&, int huKind) {
 int C::CheckQuadrupleChow(TileId tile, HuResult& hu, int huKind) {
   if (s_.pengs.count || s_.KongMeldCount()) return 0;
   if (fans_[FAN_SEVEN_PAIRS]) {
-    TileCounts c = WholeHandCounts(tile, huKind);
+    const TileCounts& c = Whole(tile, huKind);
     for (int s = 0; s < 3; ++s)
       for (int r = 1; r <= 7; ++r) {
         int v = s * 10 + r;
@@ -647,7 +694,7 @@ int C::CheckQuadrupleChow(TileId tile, HuResult& hu, int huKind) {
       }
     return 0;
   }
-  SuitMarks starts = SequenceStarts(hu);
+  const SuitMarks& starts = Starts(hu);
   for (int s = 0; s < 3; ++s)
     for (int r = 1; r <= 9; ++r)
       if (starts.At(s, r) >= 4) return 1;
@@ -659,7 +706,7 @@ int C::CheckFourPureShiftedPungs(TileId, HuResult& hu, int) {
   for (const HuUnit& u : Units(hu)) {
     if (!Honor(u.values[0]) && !IsSameValueSet(u)) return 0;
   }
-  SuitMarks p = PungRanks(hu);
+  const SuitMarks& p = Pungs(hu);
   for (int s = 0; s < 3; ++s)
     for (int r = 1; r <= 6; ++r)
       if (p.At(s, r) && p.At(s, r + 1) && p.At(s, r + 2) && p.At(s, r + 3)) return 1;
@@ -671,7 +718,7 @@ int C::CheckFourPureShiftedChows(TileId, HuResult& hu, int) {
   for (const HuUnit& u : Units(hu)) {
     if (!IsSeq(u) && !IsPair(u)) return 0;
   }
-  SuitMarks st = SequenceStarts(hu);
+  const SuitMarks& st = Starts(hu);
   for (int s = 0; s < 3; ++s) {
     if (st.At(s, 1) && st.At(s, 3) && st.At(s, 5) && st.At(s, 7)) return 1;
     for (int r = 1; r <= 6; ++r)
@@ -707,7 +754,7 @@ int C::CheckFullFlush(TileId, HuResult& hu, int) { return HookOneSuit(hu) != 0; 
 
 int C::CheckPureTripleChow(TileId, HuResult& hu, int) {
   if (s_.pengs.count + s_.KongMeldCount() > 1) return 0;
-  SuitMarks st = SequenceStarts(hu);
+  const SuitMarks& st = Starts(hu);
   for (int s = 0; s < 3; ++s)
     for (int r = 1; r <= 9; ++r)
       if (st.At(s, r) >= 3) return 1;
@@ -722,7 +769,7 @@ int C::CheckPureShiftedPungs(TileId, HuResult& hu, int) {
     if (IsPungOrKong(u) && Suited(u.values[0])) ++suitedPungs;
   }
   if (suitedPungs < 3) return 0;
-  SuitMarks p = PungRanks(hu);
+  const SuitMarks& p = Pungs(hu);
   for (int s = 0; s < 3; ++s)
     for (int r = 1; r <= 7; ++r)
       if (p.At(s, r) && p.At(s, r + 1) && p.At(s, r + 2)) return 1;
@@ -786,7 +833,7 @@ int C::CheckThreeSuitedTerminalChows(TileId, HuResult& hu, int) {
 }
 
 int C::CheckPureShiftedChows(TileId, HuResult& hu, int) {
-  SuitMarks st = SequenceStarts(hu);
+  const SuitMarks& st = Starts(hu);
   for (int s = 0; s < 3; ++s) {
     for (int r = 1; r <= 5; ++r)
       if (st.At(s, r) && st.At(s, r + 1) && st.At(s, r + 2)) return 1;
@@ -849,7 +896,7 @@ int C::CheckBigThreeWinds(TileId, HuResult& hu, int) {
 }
 
 int C::CheckMixedStraight(TileId, HuResult& hu, int) {
-  SuitMarks st = SequenceStarts(hu);
+  const SuitMarks& st = Starts(hu);
   static constexpr int kOrders[6][3] = {{1, 4, 7}, {1, 7, 4}, {4, 1, 7},
                                         {4, 7, 1}, {7, 1, 4}, {7, 4, 1}};
   for (const auto& o : kOrders)
@@ -876,13 +923,13 @@ int C::CheckReversibleTiles(TileId, HuResult& hu, int) {
 }
 
 int C::CheckMixedTripleChow(TileId, HuResult& hu, int) {
-  SuitMarks st = SequenceStarts(hu);
+  const SuitMarks& st = Starts(hu);
   for (int r = 1; r <= 7; ++r)
     if (st.At(0, r) && st.At(1, r) && st.At(2, r)) return 1;
   return 0;
 }
 
-int C::CheckMixedShiftedPungs(TileId, HuResult& hu, int) { return ThreeSuitsStepped(PungRanks(hu)); }
+int C::CheckMixedShiftedPungs(TileId, HuResult& hu, int) { return ThreeSuitsStepped(Pungs(hu)); }
 
 int C::CheckChickenHand(TileId tile, HuResult& hu, int huKind) {
   if (!(huKind & HU_KIND_THROW)) return 0;
@@ -922,11 +969,11 @@ int C::CheckAllPungs(TileId, HuResult& hu, int) { return HookAllPungs(hu) != 0; 
 int C::CheckHalfFlush(TileId, HuResult& hu, int) { return HookMixedSuit(hu) != 0; }
 
 int C::CheckMixedShiftedChows(TileId, HuResult& hu, int) {
-  return ThreeSuitsStepped(SequenceStarts(hu));
+  return ThreeSuitsStepped(Starts(hu));
 }
 
 int C::CheckAllTypes(TileId tile, HuResult&, int huKind) {
-  TileCounts c = WholeHandCounts(tile, huKind);
+  const TileCounts& c = Whole(tile, huKind);
   bool has[5] = {};
   for (int v = 1; v <= 37; ++v) {
     if (!c[v]) continue;
@@ -975,9 +1022,11 @@ int C::CheckTwoMeldedKongs(TileId, HuResult&, int) {
 int C::CheckLastTile(TileId tile, HuResult&, int) {
   const int win = WinValue(tile);
   if (win <= 0) return 0;
-  for (TileId id = 0; id < TILE_ID_COUNT; ++id) {
-    if (id == tile || GetTileValue(id, s_.options) != win) continue;
-    int st = s_.StatusOf(id);
+  TileId ids[TILE_ID_COUNT];
+  const int n = IdsOfValue(win, s_.options, ids, TILE_ID_COUNT);
+  for (int i = 0; i < n; ++i) {
+    if (ids[i] == tile) continue;
+    int st = s_.StatusOf(ids[i]);
     if (st == WALL_IN_WALL || st == WALL_HELD) return 0;
   }
   return 1;
@@ -1044,7 +1093,7 @@ int C::CheckAllSimples(TileId, HuResult& hu, int) {
 }
 
 int C::CheckPureDoubleChow(TileId, HuResult& hu, int) {
-  SuitMarks st = SequenceStarts(hu);
+  const SuitMarks& st = Starts(hu);
   for (int s = 0; s < 3; ++s)
     for (int r = 1; r <= 9; ++r)
       if (st.At(s, r) == 2) return 1;
@@ -1052,7 +1101,7 @@ int C::CheckPureDoubleChow(TileId, HuResult& hu, int) {
 }
 
 int C::CheckMixedDoubleChow(TileId, HuResult& hu, int) {
-  SuitMarks st = SequenceStarts(hu);
+  const SuitMarks& st = Starts(hu);
   int suits = 0;
   for (int s = 0; s < 3; ++s) {
     bool any = false;
@@ -1082,7 +1131,7 @@ int C::CheckShortStraight(TileId, HuResult& hu, int) {
       }
     return 0;
   }
-  SuitMarks st = SequenceStarts(hu);
+  const SuitMarks& st = Starts(hu);
   for (int s = 0; s < 3; ++s)
     for (int r = 1; r <= 4; ++r)
       if (st.At(s, r) && st.At(s, r + 3)) return 1;
@@ -1090,7 +1139,7 @@ int C::CheckShortStraight(TileId, HuResult& hu, int) {
 }
 
 int C::CheckTwoTerminalChows(TileId, HuResult& hu, int) {
-  SuitMarks st = SequenceStarts(hu);
+  const SuitMarks& st = Starts(hu);
   for (int s = 0; s < 3; ++s)
     if (st.At(s, 1) && st.At(s, 7)) return 1;
   return 0;
@@ -1118,7 +1167,7 @@ int C::CheckOneVoidedSuit(TileId, HuResult& hu, int) {
 }
 
 int C::CheckNoHonors(TileId tile, HuResult&, int huKind) {
-  TileCounts c = WholeHandCounts(tile, huKind);
+  const TileCounts& c = Whole(tile, huKind);
   for (int v = 31; v <= 37; ++v)
     if (c[v]) return 0;
   return 1;

@@ -103,6 +103,17 @@ struct ZorpChairState {
 // Scores decompositions of one chair's winning hand into a fan table.
 class CZorpFanCalc {
  public:
+  // Marks per suit (0..2) and rank (1..9).
+  struct Marks {
+    int m[3][10] = {};
+    void Mark(int v, int n = 1) {
+      if (v >= 1 && v <= 29 && v % 10 != 0) m[v / 10][v % 10] += n;
+    }
+    int At(int suit, int rank) const {
+      return (suit >= 0 && suit < 3 && rank >= 1 && rank <= 9) ? m[suit][rank] : 0;
+    }
+  };
+
   CZorpFanCalc(const ZorpChairState& state, FanTable& fans) : s_(state), fans_(fans) {}
 
   // Fills the fan table, adds the class totals into hu and returns the score
@@ -227,8 +238,28 @@ class CZorpFanCalc {
   void CountSuits(const HuResult& hu, SuitTable& suits) const;
   SuitTable SuitsOfHand(const HuResult& hu) const;
 
+  // Views of the record that many checkers read, made once per CalcHuScore
+  // (no checker changes the units): the whole-hand counts, the sequence
+  // starts, the pung ranks, the suit table and the winning value. Outside a
+  // calculation every call makes its view afresh.
+  const TileCounts& Whole(TileId tile, int huKind) const;
+  const Marks& Starts(const HuResult& hu) const;
+  const Marks& Pungs(const HuResult& hu) const;
+  const SuitTable& Suits(const HuResult& hu) const;
+  struct Views {
+    bool on = false;  // inside CalcHuScore
+    bool whole = false, starts = false, pungs = false, suits = false;
+    // Written before they are read, so never zeroed.
+    union { TileCounts wholeCounts; };
+    union { Marks startMarks; };
+    union { Marks pungMarks; };
+    union { SuitTable suitTable; };
+    Views() {}
+  };
+
   const ZorpChairState& s_;
   FanTable& fans_;
+  mutable Views views_;
 };
 
 // The value itself for an honour or a suited 1 or 9, else 0.

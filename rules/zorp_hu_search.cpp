@@ -25,8 +25,10 @@ void ClearClassTotals(HuResult& hu) {
 
 }  // namespace
 
-// The state of one search. Each level appends its unit to its own copy of
-// the parent's record; counts and pools are changed in place and restored.
+// The state of one search. Counts, pools and the record of the units on the
+// current path are changed in place and restored: a level appends its unit,
+// goes deeper and takes the unit off again, so the record each level sees is
+// the one its parent's copy plus its unit would be.
 struct CZorpHuSearch::Split {
   TileCounts counts;
   int pool1 = 0, pool2 = 0;
@@ -35,7 +37,9 @@ struct CZorpHuSearch::Split {
   TileId tile = TILE_NONE;
   int huKind = 0;
   FanTable* fans = nullptr;
+  HuResult work;
   HuResult best;
+  FanTable bestFans{};
   int bestScore = 0;
   bool pairTaken = false;
   int depth = 0;
@@ -66,6 +70,7 @@ bool CZorpHuSearch::HandCopy(TileId tile, int huKind, TileCounts& out) const {
 int CZorpHuSearch::RunForms(const TileCounts& hand, TileId tile, HuResult& hu, int huKind,
                             FanTable& fans) {
   const int j1 = s_.joker1, j2 = s_.joker2, opt = s_.options, forms = s_.huRules;
+  standardScore_ = 0;
   hu.Clear();
   if (CanHuSevenPairs(hand, tile, j1, j2, opt, forms, hu, huKind)) return 8;
   hu.Clear();
@@ -102,7 +107,18 @@ int CZorpHuSearch::FindBestHu(TileId tile, HuResult& hu, int huKind, FanTable& f
     return 0;
   }
   MergeHuResult(scratch, hu);
-  int score = CZorpFanCalc(s_, fans).CalcHuScore(tile, scratch, huKind);
+  int score = 0;
+  if (standardScore_ > 0 && scratch.unitCount > 4) {
+    // The search scored this reading already, and fans holds its table:
+    // scoring it again would append no meld unit (the record holds more
+    // than four) and give the same fans, so only the class totals, which
+    // the search cleared, are added back.
+    CZorpFanCalc calc(s_, fans);
+    calc.SumFansByClass(scratch);
+    score = CZorpFanCalc::SumFanTable(scratch, FAN_CLASS_COUNT);
+  } else {
+    score = CZorpFanCalc(s_, fans).CalcHuScore(tile, scratch, huKind);
+  }
   if (score <= 0) {
     fans.fill(0);
     return 0;
@@ -156,25 +172,34 @@ int CZorpHuSearch::CheckStandardHu(const TileCounts& counts, TileId tile, int j1
   st.tile = tile;
   st.huKind = huKind;
   st.fans = &fans;
-  HuResult root;
-  int r = SplitHand(st, root);
+  int r = SplitHand(st);
+  standardScore_ = 0;
   if (st.bestScore <= 0) return 0;
   ClearClassTotals(st.best);
   hu = st.best;
+  fans = st.bestFans;
+  standardScore_ = st.bestScore;
   return r == 8 ? 8 : st.bestScore;
 }
 
-int CZorpHuSearch::SplitHand(Split& st, const HuResult& record) {
+int CZorpHuSearch::SplitHand(Split& st) {
   if (st.depth > kDepthBound) return 0;
   ++st.depth;
   TileCounts& c = st.counts;
+  HuResult& record = st.work;
+  // Takes the unit a deeper level added (if the record had room for it).
+  auto drop = [&record](int unitsBefore) {
+    if (record.unitCount > unitsBefore) record.units[--record.unitCount] = HuUnit{};
+  };
 
   // Forms one unit from the given values (jokers as negated values) and
   // goes one level deeper.
   auto deeper = [&](int type, int v1, int v2, int v3) {
-    HuResult child = record;
-    AddUnitValues(child, type, v1, v2, v3, 0);
-    return SplitHand(st, child);
+    const int before = record.unitCount;
+    AddUnitValues(record, type, v1, v2, v3, 0);
+    const int r = SplitHand(st);
+    drop(before);
+    return r;
   };
   // Runs try() with counts and pools restored afterwards.
   auto attempt = [&](auto&& take, auto&& give, auto&& body) {
@@ -193,7 +218,7 @@ int CZorpHuSearch::SplitHand(Split& st, const HuResult& record) {
     if (st.pool1 > 0 && TileCounts::InRange(st.jokerValue1)) {
       --st.pool1;
       c.Add(st.jokerValue1, 1);
-      int r = SplitHand(st, record);
+      int r = SplitHand(st);
       c.Add(st.jokerValue1, -1);
       ++st.pool1;
       if (r == 8) return 8;
@@ -201,7 +226,7 @@ int CZorpHuSearch::SplitHand(Split& st, const HuResult& record) {
     if (st.pool2 > 0 && TileCounts::InRange(st.jokerValue2)) {
       --st.pool2;
       c.Add(st.jokerValue2, 1);
-      int r = SplitHand(st, record);
+      int r = SplitHand(st);
       c.Add(st.jokerValue2, -1);
       ++st.pool2;
       if (r == 8) return 8;
@@ -294,6 +319,7 @@ int CZorpHuSearch::SplitHand(Split& st, const HuResult& record) {
       if (score - fans[FAN_FLOWERS] - fans[FAN_BASE] >= minimumFans_ && score > st.bestScore) {
         st.bestScore = score;
         st.best = scored;
+        st.bestFans = fans;
         if (score >= st.stopScore) return 8;
       }
     }
@@ -301,10 +327,11 @@ int CZorpHuSearch::SplitHand(Split& st, const HuResult& record) {
     auto jokerUnit = [&](int type, int n) {
       int saved1 = 0, saved2 = 0;
       TakeJoker(saved1, saved2, st.pool1, st.pool2, n);
-      HuResult child = record;
-      AddJokerUnit(child, type, saved1 - st.pool1, saved2 - st.pool2, st.jokerValue1,
+      const int before = record.unitCount;
+      AddJokerUnit(record, type, saved1 - st.pool1, saved2 - st.pool2, st.jokerValue1,
                    st.jokerValue2);
-      int r = SplitHand(st, child);
+      int r = SplitHand(st);
+      drop(before);
       st.pool1 = saved1;
       st.pool2 = saved2;
       return r;
@@ -349,6 +376,18 @@ int CZorpHuSearch::CheckKnittedHand(const TileCounts& counts, TileId tile, int j
 
 int CZorpHuSearch::IsKnittedHand(const TileCounts& counts, TileId tile, int j1, int j2,
                                  int options, int forms, HuResult& hu, int huKind) const {
+  // Without jokers a knitted hand is 14 different tiles: most hands are
+  // refused here, before the copies of the general test.
+  if (!(options & KIT_OPT_JOKERS)) {
+    const int win = ValueOfTile(tile, options);
+    int total = 1, twice = 0;
+    for (int v = 1; v < TileCounts::kSlots; ++v) {
+      const int n = counts.slots[v] + (v == win ? 1 : 0);
+      total += counts.slots[v];
+      twice |= n > 1;
+    }
+    if (twice || total != 14) return 0;
+  }
   if (!CheckKnittedHand(counts, tile, j1, j2, options, forms, hu, huKind)) return 0;
   TileCounts c = counts;
   c.Add(ValueOfTile(tile, options), 1);

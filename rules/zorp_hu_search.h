@@ -31,7 +31,8 @@ class CZorpHuSearch {
   int FindBestWinningTile(HuResult& hu, FanTable& fans, TileId* bestTile = nullptr);
 
   // Best score of the standard decomposition of counts plus the tile (0 when
-  // none qualifies, 8 when the stop score was reached); hu receives the best.
+  // none qualifies, 8 when the stop score was reached); hu receives the best
+  // reading (class totals cleared) and fans its fan table.
   int CheckStandardHu(const TileCounts& counts, TileId tile, int j1, int j2, int options, int forms,
                       HuResult& hu, int huKind, FanTable& fans);
 
@@ -70,7 +71,7 @@ class CZorpHuSearch {
 
  private:
   struct Split;
-  int SplitHand(Split& st, const HuResult& record);
+  int SplitHand(Split& st);
   // The chair's concealed tiles without the self-drawn tile; false when a
   // self-drawn tile is not in the hand or the tile is no tile.
   bool HandCopy(TileId tile, int huKind, TileCounts& out) const;
@@ -80,4 +81,7 @@ class CZorpHuSearch {
   const ZorpChairState& s_;
   int minimumFans_ = 1;
   int64_t leaves_ = 0;
+  // The score of the reading the last RunForms took from the standard
+  // search, 0 when a special form (or nothing) won.
+  int standardScore_ = 0;
 };
