@@ -197,10 +197,8 @@ bool DefaultFlowerTest() {
 // Counts of values 0..47 in a byte each (38 and above stay empty, so a
 // sequence test may look two ranks on), with the total and the masks of the
 // values held at all, once, twice, four times and an odd number of times.
-struct Compact {
+struct Compact : HandShape {
   alignas(16) uint8_t n[48];
-  int total;
-  uint64_t held, ones, twos, fours, odd;
 };
 
 // The highest count each slot may hold in the compact form: 4 for a suit or
@@ -319,7 +317,7 @@ int SuitBits(uint64_t mask, int suit) { return kRankBits[(mask >> (suit * 10 + 1
 // has sequence partners, an honour (without honour sequences) is held 0, 2,
 // 3 or 4 times, and at most one suit or honour needs the pair. A suit holding
 // four of a tile may use them as a kong, so its count decides nothing.
-bool MayBeStandard(const Compact& k, int options) {
+bool MayBeStandard(const HandShape& k, int options) {
   const uint64_t h = k.held;
   const uint64_t partners = ((h << 2) & (h << 1)) | ((h << 1) & (h >> 1)) | ((h >> 1) & (h >> 2));
   if (k.ones & kSuited & ~partners) return false;
@@ -337,6 +335,20 @@ bool MayBeStandard(const Compact& k, int options) {
   }
   return pairs <= 1;
 }
+
+}  // namespace
+
+bool ShapeOfHand(const TileCounts& counts, int add, HandShape& shape) {
+  Compact k;
+  if (!TileCounts::InRange(add) && add != 0) return false;
+  if (!MakeCompact(counts, add, k)) return false;
+  shape = k;
+  return true;
+}
+
+bool MayBeStandardShape(const HandShape& shape, int options) { return MayBeStandard(shape, options); }
+
+namespace {
 
 // The standard search of Standard() with no jokers, on the compact counts:
 // the same tries in the same order, the same units appended as it returns.

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <span>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -130,6 +136,41 @@ constexpr int kStandardOrder[] = {1,  2,  3,  4,  5,  8,  9,  10, 11, 12, 13, 14
                                   59, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76,
                                   77, 78, 79, 80, 81, 43};
 
+// Runs one fan of the standard order as RunFan does, with its rule known at
+// compile time: the exclusions unrolled and the checker called directly.
+template <int Fan>
+void RunKnownFan(C& calc, FanTable& fans, TileId tile, HuResult& hu, int huKind) {
+  constexpr const FanRule& rule = kFanRules[Fan];
+  static_assert(rule.check != nullptr);
+  for (int ex : rule.notWith) {
+    if (ex == 0) break;
+    if (fans[ex]) return;
+  }
+  const int times = (calc.*rule.check)(tile, hu, huKind);
+  if (times > 0) fans[Fan] = times * FanValues[rule.classIndex];
+}
+
+template <size_t... I>
+void RunStandardOrder(C& calc, FanTable& fans, TileId tile, HuResult& hu, int huKind,
+                      std::index_sequence<I...>) {
+  (RunKnownFan<kStandardOrder[I]>(calc, fans, tile, hu, huKind), ...);
+}
+
+// Bit n of the mask (n = 0..83) for each non-zero entry n of the table.
+void EarnedFans(const FanTable& fans, uint64_t earned[2]) {
+  static_assert(FAN_SLOTS >= 84);
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < 84; i += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fans.data() + i));
+    const uint64_t set = static_cast<uint64_t>(~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, zero))) & 15);
+    earned[i / 64] |= set << (i % 64);
+  }
+#else
+  for (int fan = 0; fan < 84; ++fan) earned[fan / 64] |= uint64_t{fans[fan] != 0} << (fan % 64);
+#endif
+}
+
 bool Suited(int v) { return v >= 1 && v <= 29 && v % 10 != 0; }
 int Rank(int v) { return v % 10; }
 int SuitOf(int v) { return v / 10; }
@@ -171,9 +212,7 @@ SuitMarks PungRanks(const HuResult& hu) { return FirstValues(hu, IsPungOrKong); 
 bool ThreeSuitsStepped(const SuitMarks& marks) {
   static constexpr int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
                                         {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-  unsigned ranks[3] = {};  // bit r: rank r marked
-  for (int s = 0; s < 3; ++s)
-    for (int r = 1; r <= 9; ++r) ranks[s] |= marks.m[s][r] ? 1u << r : 0u;
+  const unsigned* ranks = marks.ranks;
   for (const auto& o : kOrders)
     if (ranks[o[0]] & (ranks[o[1]] >> 1) & (ranks[o[2]] >> 2)) return true;
   return false;
@@ -230,6 +269,7 @@ int CZorpFanCalc::SortValues(int* values, int n) {
 
 int CZorpFanCalc::WinValue(TileId tile) const {
   if (tile < 0 || tile >= TILE_ID_COUNT) return 0;
+  if (views_.on && views_.winTile == tile) return views_.winValue;
   return GetTileValue(tile, s_.options);
 }
 
@@ -310,6 +350,12 @@ const TileCounts& CZorpFanCalc::Whole(TileId tile, int huKind) const {
   if (!views_.on || !views_.whole) views_.wholeCounts = WholeHandCounts(tile, huKind);
   views_.whole = views_.on;
   return views_.wholeCounts;
+}
+
+int CZorpFanCalc::Concealed(TileId tile, const HuResult& hu, int huKind) const {
+  if (!views_.on || !views_.concealed) views_.concealedPungs = ConcealedPungCount(tile, hu, huKind);
+  views_.concealed = views_.on;
+  return views_.concealedPungs;
 }
 
 const SuitMarks& CZorpFanCalc::Starts(const HuResult& hu) const {
@@ -483,12 +529,14 @@ int CZorpFanCalc::CalcHuScore(TileId tile, HuResult& hu, int huKind) {
   // The checkers share their views of the record while it stays as it is now.
   struct ViewsOn {
     Views& v;
-    explicit ViewsOn(Views& views) : v(views) {
+    ViewsOn(Views& views, const CZorpFanCalc& calc, TileId tile) : v(views) {
+      v.whole = v.starts = v.pungs = v.suits = v.concealed = false;
+      v.winTile = tile;
+      v.winValue = calc.WinValue(tile);
       v.on = true;
-      v.whole = v.starts = v.pungs = v.suits = false;
     }
     ~ViewsOn() { v.on = false; }
-  } viewsOn(views_);
+  } viewsOn(views_, *this, tile);
   fans_.fill(0);
   fans_[FAN_BASE] = FanValues[0];
   auto set = [this](int fan) { fans_[fan] = FanPointsOf(fan); };
@@ -506,7 +554,8 @@ int CZorpFanCalc::CalcHuScore(TileId tile, HuResult& hu, int huKind) {
   } else if (hu.waits & HU_WAIT_KNITTED_STRAIGHT) {
     set(FAN_KNITTED_STRAIGHT);
   } else {
-    for (int fan : kStandardOrder) RunFan(fan, tile, hu, huKind);
+    RunStandardOrder(*this, fans_, tile, hu, huKind,
+                     std::make_index_sequence<std::size(kStandardOrder)>{});
     SumFansByClass(hu);
     return SumFanTable(hu, FAN_CLASS_COUNT);
   }
@@ -547,10 +596,17 @@ void CZorpFanCalc::SumFansByClass(HuResult& hu) const {
     return;
   }
   // Summed per class first: with every addend at least 0, saturating once at
-  // the end is saturating after each addition.
+  // the end is saturating after each addition. The earned fans are found by
+  // a mask, without a branch per fan.
   int64_t sums[FAN_CLASS_COUNT] = {};
-  for (int fan = 0; fan < FAN_COUNT; ++fan)
-    if (fans_[fan]) sums[kFanClasses[fan]] += add(fan);
+  uint64_t earned[2] = {};
+  EarnedFans(fans_, earned);
+  earned[1] &= (uint64_t{1} << (FAN_COUNT - 64)) - 1;  // the named fans only
+  for (int word = 0; word < 2; ++word)
+    for (uint64_t m = earned[word]; m != 0; m &= m - 1) {
+      const int fan = word * 64 + std::countr_zero(m);
+      sums[kFanClasses[fan]] += add(fan);
+    }
   for (int c = 0; c < FAN_CLASS_COUNT; ++c) {
     if (sums[c] == 0) continue;
     const int64_t total = static_cast<int64_t>(hu.counters[c]) + sums[c];
@@ -664,7 +720,7 @@ int C::CheckAllHonors(TileId, HuResult& hu, int) {
 }
 
 int C::CheckFourConcealedPungs(TileId tile, HuResult& hu, int huKind) {
-  return ConcealedPungCount(tile, hu, huKind) >= 4;
+  return Concealed(tile, hu, huKind) >= 4;
 }
 
 int C::CheckPureTerminalChows(TileId tile, HuResult&, int huKind) {
@@ -868,7 +924,7 @@ int C::CheckTriplePung(TileId, HuResult& hu, int) {
 }
 
 int C::CheckThreeConcealedPungs(TileId tile, HuResult& hu, int huKind) {
-  return ConcealedPungCount(tile, hu, huKind) >= 3;
+  return Concealed(tile, hu, huKind) >= 3;
 }
 
 int C::CheckUpperFour(TileId, HuResult& hu, int) {
@@ -1074,7 +1130,7 @@ int C::CheckDoublePung(TileId, HuResult& hu, int) {
 }
 
 int C::CheckTwoConcealedPungs(TileId tile, HuResult& hu, int huKind) {
-  return ConcealedPungCount(tile, hu, huKind) >= 2;
+  return Concealed(tile, hu, huKind) >= 2;
 }
 
 int C::CheckConcealedKong(TileId, HuResult&, int) { return s_.concealedKongs.count >= 1; }

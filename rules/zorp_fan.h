@@ -106,8 +106,12 @@ class CZorpFanCalc {
   // Marks per suit (0..2) and rank (1..9).
   struct Marks {
     int m[3][10] = {};
-    void Mark(int v, int n = 1) {
-      if (v >= 1 && v <= 29 && v % 10 != 0) m[v / 10][v % 10] += n;
+    unsigned ranks[3] = {};  // bit r of suit s: rank r marked at least once
+    void Mark(int v) {
+      if (v >= 1 && v <= 29 && v % 10 != 0) {
+        ++m[v / 10][v % 10];
+        ranks[v / 10] |= 1u << (v % 10);
+      }
     }
     int At(int suit, int rank) const {
       return (suit >= 0 && suit < 3 && rank >= 1 && rank <= 9) ? m[suit][rank] : 0;
@@ -240,15 +244,20 @@ class CZorpFanCalc {
 
   // Views of the record that many checkers read, made once per CalcHuScore
   // (no checker changes the units): the whole-hand counts, the sequence
-  // starts, the pung ranks, the suit table and the winning value. Outside a
+  // starts, the pung ranks, the suit table, the concealed pungs and the
+  // winning value. Outside a
   // calculation every call makes its view afresh.
   const TileCounts& Whole(TileId tile, int huKind) const;
+  int Concealed(TileId tile, const HuResult& hu, int huKind) const;
   const Marks& Starts(const HuResult& hu) const;
   const Marks& Pungs(const HuResult& hu) const;
   const SuitTable& Suits(const HuResult& hu) const;
   struct Views {
     bool on = false;  // inside CalcHuScore
-    bool whole = false, starts = false, pungs = false, suits = false;
+    bool whole = false, starts = false, pungs = false, suits = false, concealed = false;
+    TileId winTile = TILE_NONE;
+    int winValue = 0;
+    int concealedPungs = 0;
     // Written before they are read, so never zeroed.
     union { TileCounts wholeCounts; };
     union { Marks startMarks; };

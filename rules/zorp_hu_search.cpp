@@ -1,6 +1,8 @@
 #include "rules/zorp_hu_search.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 #include "rules/hu_tests.h"
 #include "rules/rules_kit.h"
@@ -13,14 +15,33 @@ int ValueOfTile(TileId tile, int options) {
   return (tile >= 0 && tile < TILE_ID_COUNT) ? GetTileValue(tile, options) : 0;
 }
 
-int LowestHeld(const TileCounts& c) {
-  for (int v = 1; v < TileCounts::kSlots; ++v)
-    if (c[v] > 0) return v;
+// The lowest value held, looking from `from` on (nothing below it is held).
+// The thirteen orphans: terminals and honours, bit v for value v.
+constexpr uint64_t kOrphanValues = (1ull << 1) | (1ull << 9) | (1ull << 11) | (1ull << 19) |
+                                   (1ull << 21) | (1ull << 29) | (0x7full << 31);
+
+// The six knitted straights of IsKnittedStraightHand: the characters,
+// bamboo and circles each on one of the groups 1-4-7, 2-5-8, 3-6-9.
+constexpr std::array<uint64_t, 6> KnittedStraights() {
+  constexpr int kGroups[6][3] = {{1, 2, 3}, {1, 3, 2}, {2, 1, 3}, {2, 3, 1}, {3, 1, 2}, {3, 2, 1}};
+  std::array<uint64_t, 6> masks{};
+  for (int g = 0; g < 6; ++g)
+    for (int s = 0; s < 3; ++s)
+      for (int k = 0; k < 3; ++k) masks[g] |= uint64_t{1} << (s * 10 + kGroups[g][s] + 3 * k);
+  return masks;
+}
+constexpr std::array<uint64_t, 6> kKnittedStraights = KnittedStraights();
+
+int LowestHeld(const TileCounts& c, int from = 1) {
+  for (int v = from; v < TileCounts::kSlots; ++v)
+    if (c.slots[v] > 0) return v;
   return 0;
 }
 
+// Words 4..16 of the record.
 void ClearClassTotals(HuResult& hu) {
-  for (int w = FAN_TOTALS_WORD; w < FAN_TOTALS_WORD + FAN_CLASS_COUNT; ++w) hu.SetWord(w, 0);
+  static_assert(FAN_TOTALS_WORD == 4 && FAN_CLASS_COUNT <= 32);
+  std::fill(hu.counters, hu.counters + FAN_CLASS_COUNT, 0);
 }
 
 }  // namespace
@@ -38,13 +59,16 @@ struct CZorpHuSearch::Split {
   int huKind = 0;
   FanTable* fans = nullptr;
   HuResult work;
-  HuResult best;
-  FanTable bestFans{};
+  // Written when a best is found, read only then.
+  union { HuResult best; };
+  union { FanTable bestFans; };
   int bestScore = 0;
   bool pairTaken = false;
   int depth = 0;
+  int from = 1;  // no value below it is held
   int stopScore = kStopScore;
 
+  Split() {}
   int Jokers() const { return pool1 + pool2; }
   int Pick() { return PickJoker(pool1, pool2, jokerValue1, jokerValue2); }
 };
@@ -71,17 +95,38 @@ int CZorpHuSearch::RunForms(const TileCounts& hand, TileId tile, HuResult& hu, i
                             FanTable& fans) {
   const int j1 = s_.joker1, j2 = s_.joker2, opt = s_.options, forms = s_.huRules;
   standardScore_ = 0;
+  // Without jokers the counts rule most forms out at once; a form they rule
+  // out is not tried, since it would fail and leave the record as cleared.
+  HandShape shape;
+  const bool known = !(opt & KIT_OPT_JOKERS) && ShapeOfHand(hand, ValueOfTile(tile, opt), shape);
+  const bool fourteen = shape.total == 14;
+  const bool sevenPairs = (forms & HU_FORM_SEVEN_PAIRS) && (fourteen || shape.total == 12) && !shape.odd;
+  const bool allDifferent = fourteen && shape.held == shape.ones;
+  const bool orphans = fourteen && shape.held == kOrphanValues;
+  const bool straight = fourteen && std::any_of(std::begin(kKnittedStraights), std::end(kKnittedStraights),
+                                                [&](uint64_t m) { return (shape.held & m) == m; });
+  auto mayWin = [known](bool possible) { return !known || possible; };
   hu.Clear();
-  if (CanHuSevenPairs(hand, tile, j1, j2, opt, forms, hu, huKind)) return 8;
-  hu.Clear();
-  if (IsKnittedHand(hand, tile, j1, j2, opt, forms, hu, huKind)) return 8;
-  hu.Clear();
-  if (IsThirteenOrphans(hand, tile, j1, j2, opt, forms, hu, huKind)) return 8;
-  hu.Clear();
-  if (IsKnittedStraightHand(hand, tile, j1, j2, opt, forms, hu, huKind)) return 8;
-  hu.Clear();
-  if (CheckStandardHu(hand, tile, j1, j2, opt, forms, hu, huKind, fans)) return 8;
-  hu.Clear();
+  if (mayWin(sevenPairs)) {
+    if (CanHuSevenPairs(hand, tile, j1, j2, opt, forms, hu, huKind)) return 8;
+    hu.Clear();
+  }
+  if (mayWin(allDifferent)) {
+    if (IsKnittedHand(hand, tile, j1, j2, opt, forms, hu, huKind)) return 8;
+    hu.Clear();
+  }
+  if (mayWin(orphans)) {
+    if (IsThirteenOrphans(hand, tile, j1, j2, opt, forms, hu, huKind)) return 8;
+    hu.Clear();
+  }
+  if (mayWin(straight)) {
+    if (IsKnittedStraightHand(hand, tile, j1, j2, opt, forms, hu, huKind)) return 8;
+    hu.Clear();
+  }
+  if (mayWin(MayBeStandardShape(shape, opt))) {
+    if (CheckStandardHu(hand, tile, j1, j2, opt, forms, hu, huKind, fans)) return 8;
+    hu.Clear();
+  }
   return 0;
 }
 
@@ -212,12 +257,14 @@ int CZorpHuSearch::SplitHand(Split& st) {
     return r;
   };
 
-  const int w = LowestHeld(c);
+  const int from = st.from;
+  const int w = LowestHeld(c, from);
   if (w) {
     // Jokers back in the hand as their own tiles.
     if (st.pool1 > 0 && TileCounts::InRange(st.jokerValue1)) {
       --st.pool1;
       c.Add(st.jokerValue1, 1);
+      st.from = std::min(w, st.jokerValue1);
       int r = SplitHand(st);
       c.Add(st.jokerValue1, -1);
       ++st.pool1;
@@ -226,11 +273,14 @@ int CZorpHuSearch::SplitHand(Split& st) {
     if (st.pool2 > 0 && TileCounts::InRange(st.jokerValue2)) {
       --st.pool2;
       c.Add(st.jokerValue2, 1);
+      st.from = std::min(w, st.jokerValue2);
       int r = SplitHand(st);
       c.Add(st.jokerValue2, -1);
       ++st.pool2;
       if (r == 8) return 8;
     }
+    // Every unit below takes w, the lowest value: nothing below it stays.
+    st.from = w;
     const int n = c[w];
     auto use = [&](int value, int k) { return [&c, value, k] { c.Add(value, -k); }; };
     auto back = [&](int value, int k) { return [&c, value, k] { c.Add(value, k); }; };
@@ -344,6 +394,7 @@ int CZorpHuSearch::SplitHand(Split& st) {
       if (r == 8) return 8;
     }
   }
+  st.from = from;
   --st.depth;
   return 0;
 }
@@ -378,16 +429,10 @@ int CZorpHuSearch::IsKnittedHand(const TileCounts& counts, TileId tile, int j1, 
                                  int options, int forms, HuResult& hu, int huKind) const {
   // Without jokers a knitted hand is 14 different tiles: most hands are
   // refused here, before the copies of the general test.
-  if (!(options & KIT_OPT_JOKERS)) {
-    const int win = ValueOfTile(tile, options);
-    int total = 1, twice = 0;
-    for (int v = 1; v < TileCounts::kSlots; ++v) {
-      const int n = counts.slots[v] + (v == win ? 1 : 0);
-      total += counts.slots[v];
-      twice |= n > 1;
-    }
-    if (twice || total != 14) return 0;
-  }
+  HandShape shape;
+  if (!(options & KIT_OPT_JOKERS) && ShapeOfHand(counts, ValueOfTile(tile, options), shape) &&
+      (shape.total != 14 || shape.held != shape.ones))
+    return 0;
   if (!CheckKnittedHand(counts, tile, j1, j2, options, forms, hu, huKind)) return 0;
   TileCounts c = counts;
   c.Add(ValueOfTile(tile, options), 1);
