@@ -644,7 +644,7 @@ int CZorpFanCalc::SumMultipliers(const HuResult& hu, int n) {
 int C::CheckBigFourWinds(TileId, HuResult& hu, int) {
   int n = 0;
   for (const HuUnit& u : Units(hu)) {
-    if (IsHonorPungUnit(u, s_.joker1, s_.joker2, s_.options) && Wind(u.values[0])) ++n;
+    if (Wind(u.values[0]) && IsHonorPungUnit(u, s_.joker1, s_.joker2, s_.options)) ++n;
   }
   return n >= 4;
 }
@@ -863,11 +863,8 @@ int C::CheckPureStraight(TileId, HuResult& hu, int) {
     if (IsSeq(u))
       for (int k = 0; k < 3; ++k) covered.Mark(u.values[k]);
   }
-  for (int s = 0; s < 3; ++s) {
-    bool all = true;
-    for (int r = 1; r <= 9; ++r) all = all && covered.At(s, r);
-    if (all) return 1;
-  }
+  for (unsigned ranks : covered.ranks)
+    if (ranks == 0x3feu) return 1;  // ranks 1..9
   return 0;
 }
 
@@ -1158,19 +1155,10 @@ int C::CheckPureDoubleChow(TileId, HuResult& hu, int) {
 
 int C::CheckMixedDoubleChow(TileId, HuResult& hu, int) {
   const SuitMarks& st = Starts(hu);
-  int suits = 0;
-  for (int s = 0; s < 3; ++s) {
-    bool any = false;
-    for (int r = 1; r <= 9; ++r) any = any || st.At(s, r);
-    suits += any;
-  }
-  if (suits != 2) return 0;
-  for (int r = 1; r <= 9; ++r) {
-    int in = 0;
-    for (int s = 0; s < 3; ++s) in += st.At(s, r) ? 1 : 0;
-    if (in >= 2) return 1;
-  }
-  return 0;
+  const unsigned* r = st.ranks;
+  if ((r[0] != 0) + (r[1] != 0) + (r[2] != 0) != 2) return 0;
+  // Some starting rank in two of the suits.
+  return ((r[0] & r[1]) | (r[0] & r[2]) | (r[1] & r[2])) != 0;
 }
 
 int C::CheckShortStraight(TileId, HuResult& hu, int) {

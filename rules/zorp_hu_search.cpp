@@ -38,6 +38,10 @@ int LowestHeld(const TileCounts& c, int from = 1) {
   return 0;
 }
 
+bool IsZeroTotals(const HuResult& hu) {
+  return std::all_of(hu.counters, hu.counters + FAN_CLASS_COUNT, [](int32_t w) { return w == 0; });
+}
+
 // Words 4..16 of the record.
 void ClearClassTotals(HuResult& hu) {
   static_assert(FAN_TOTALS_WORD == 4 && FAN_CLASS_COUNT <= 32);
@@ -153,14 +157,13 @@ int CZorpHuSearch::FindBestHu(TileId tile, HuResult& hu, int huKind, FanTable& f
   }
   MergeHuResult(scratch, hu);
   int score = 0;
-  if (standardScore_ > 0 && scratch.unitCount > 4) {
+  if (standardScore_ > 0 && scratch.unitCount > 4 && IsZeroTotals(hu)) {
     // The search scored this reading already, and fans holds its table:
     // scoring it again would append no meld unit (the record holds more
-    // than four) and give the same fans, so only the class totals, which
-    // the search cleared, are added back.
-    CZorpFanCalc calc(s_, fans);
-    calc.SumFansByClass(scratch);
-    score = CZorpFanCalc::SumFanTable(scratch, FAN_CLASS_COUNT);
+    // than four) and give the same fans and class totals, so the totals the
+    // search cleared are put back.
+    std::copy(bestTotals_, bestTotals_ + FAN_CLASS_COUNT, scratch.counters);
+    score = standardScore_;
   } else {
     score = CZorpFanCalc(s_, fans).CalcHuScore(tile, scratch, huKind);
   }
@@ -220,6 +223,7 @@ int CZorpHuSearch::CheckStandardHu(const TileCounts& counts, TileId tile, int j1
   int r = SplitHand(st);
   standardScore_ = 0;
   if (st.bestScore <= 0) return 0;
+  std::copy(st.best.counters, st.best.counters + FAN_CLASS_COUNT, bestTotals_);
   ClearClassTotals(st.best);
   hu = st.best;
   fans = st.bestFans;

@@ -84,4 +84,5 @@ class CZorpHuSearch {
   // The score of the reading the last RunForms took from the standard
   // search, 0 when a special form (or nothing) won.
   int standardScore_ = 0;
+  int32_t bestTotals_[FAN_CLASS_COUNT] = {};  // that reading's class totals
 };
