@@ -3,7 +3,11 @@
 // the winning tile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "rules/hand_notation.h"
 #include "rules/hu_tests.h"
@@ -226,6 +230,50 @@ TEST(ZorpHuSearch, KnittedTestNeedsItsOwnRankGroupPerSuit) {
   EXPECT_EQ(CZorpHuSearch::IsKnittedHandCounts(HandCounts("14m258s369p123455z"), 0, 0, 0, 0, 0,
                                                 0, HU_FORM_KNITTED, hu),
             0);
+}
+
+// FindBestHu keeps the search's own scoring of the reading it chose: scoring
+// that reading once more must give the same score, fans and record.
+TEST(ZorpHuSearch, BestReadingScoresAsTheSearchScoredIt) {
+  std::mt19937 rng(8080);
+  auto name = [](int v) { return std::to_string(v % 10) + "mspz"[v / 10]; };
+  int checked = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    int used[38] = {};
+    std::vector<int> tiles;
+    for (int set = 0; set < 5; ++set) {
+      const int suit = static_cast<int>(rng() % 4);
+      const int rank = 1 + static_cast<int>(rng() % (suit == 3 ? 7 : 9));
+      const int v = suit * 10 + rank;
+      const bool run = set < 4 && suit < 3 && rank <= 7 && rng() % 2;
+      const int n = set == 4 ? 2 : 3;
+      for (int k = 0; k < n; ++k) tiles.push_back(run ? v + k : v);
+    }
+    bool fits = true;
+    for (int v : tiles) fits = fits && ++used[v] <= 4;
+    if (!fits) continue;
+    const size_t win = rng() % tiles.size();
+    std::string hand;
+    for (size_t i = 0; i < tiles.size(); ++i)
+      if (i != win) hand += name(tiles[i]);
+    const char* kinds[] = {"", " by=self", " last", " flowers=2"};
+    const ZorpScoreReport r = ScoreZorpHand("hand=" + hand + " win=" + name(tiles[win]) + kinds[round % 4]);
+    ASSERT_TRUE(r.ok) << r.error;
+    if (!r.hu || (r.result.flags & (HU_FORM_SEVEN_PAIRS | HU_FORM_KNITTED))) continue;
+    SCOPED_TRACE(hand + " + " + name(tiles[win]));
+    HuResult again = r.result;
+    std::fill(again.counters, again.counters + FAN_CLASS_COUNT, 0);
+    FanTable fans{};
+    EXPECT_EQ(CZorpFanCalc(r.state, fans).CalcHuScore(r.winTile, again, r.huKind), r.score);
+    EXPECT_EQ(fans, r.fans);
+    uint8_t a[HU_RESULT_BYTES], b[HU_RESULT_BYTES];
+    WriteHuResult(again, a);
+    WriteHuResult(r.result, b);
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
+    ++checked;
+  }
+  EXPECT_GT(checked, 150);
 }
 
 TEST(ZorpHuSearch, HooksMarkWordZero) {
