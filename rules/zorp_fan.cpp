@@ -667,7 +667,9 @@ int C::CheckAllGreen(TileId, HuResult& hu, int) {
 }
 
 int C::CheckNineGates(TileId, HuResult& hu, int) {
-  if (s_.HasMelds() || !IsSingleSuitHand(hu)) return 0;
+  // Without melds the suit table holds the units' values alone: one entry
+  // used is IsSingleSuitHand.
+  if (s_.HasMelds() || SuitEntriesUsed(Suits(hu)) != 1) return 0;
   SuitMarks c;
   for (const HuUnit& u : Units(hu)) {
     if (u.values[0] > 30) continue;
@@ -723,7 +725,9 @@ int C::CheckFourConcealedPungs(TileId tile, HuResult& hu, int huKind) {
   return Concealed(tile, hu, huKind) >= 4;
 }
 
-int C::CheckPureTerminalChows(TileId tile, HuResult&, int huKind) {
+int C::CheckPureTerminalChows(TileId tile, HuResult& hu, int huKind) {
+  // Fourteen tiles of one suit: without jokers every unit value lies in it.
+  if (!JokersInPlay() && !IsOneSuitTable(Suits(hu))) return 0;
   const TileCounts& c = Whole(tile, huKind);
   for (int s = 0; s < 3; ++s) {
     bool ok = true;
@@ -1025,7 +1029,13 @@ int C::CheckMixedShiftedChows(TileId, HuResult& hu, int) {
   return ThreeSuitsStepped(Starts(hu));
 }
 
-int C::CheckAllTypes(TileId tile, HuResult&, int huKind) {
+int C::CheckAllTypes(TileId tile, HuResult& hu, int huKind) {
+  // Without jokers the units (a knitted straight's record holds only its set
+  // and pair) show every suit and the honours the hand holds.
+  if (!JokersInPlay() && !(hu.waits & HU_WAIT_KNITTED_STRAIGHT)) {
+    const SuitTable& t = Suits(hu);
+    if (!t[0] || !t[1] || !t[2] || !t[3]) return 0;
+  }
   const TileCounts& c = Whole(tile, huKind);
   bool has[5] = {};
   for (int v = 1; v <= 37; ++v) {

@@ -247,6 +247,7 @@ class CZorpFanCalc {
   // starts, the pung ranks, the suit table, the concealed pungs and the
   // winning value. Outside a
   // calculation every call makes its view afresh.
+  bool JokersInPlay() const { return (s_.options & KIT_OPT_JOKERS) != 0; }
   const TileCounts& Whole(TileId tile, int huKind) const;
   int Concealed(TileId tile, const HuResult& hu, int huKind) const;
   const Marks& Starts(const HuResult& hu) const;
