@@ -177,8 +177,8 @@ int WithSubstitute(Form form, const TileCounts& counts, int pool1, int pool2, in
 // ---- the hand without jokers in play ----------------------------------------------
 // Most hands the table tests hold no joker; they are decided on a byte per
 // value and bit masks, and most losing hands are refused by their counts
-// before any search. Every answer and every record is the one the general
-// search gives.
+// before any search. Every answer, and the record of every win, is the one
+// the general search gives.
 
 constexpr uint64_t Bits(int first, int last) {
   uint64_t m = 0;
@@ -192,7 +192,6 @@ using FlowerTest = int (*)(int, int, int, int);
 bool DefaultFlowerTest() {
   return GetRulesKitCallbacks().isFlower == static_cast<FlowerTest>(&IsFlowerValue);
 }
-
 
 // Counts of values 0..47 in a byte each (38 and above stay empty, so a
 // sequence test may look two ranks on), with the total and the masks of the
