@@ -15,7 +15,6 @@ int ValueOfTile(TileId tile, int options) {
   return (tile >= 0 && tile < TILE_ID_COUNT) ? GetTileValue(tile, options) : 0;
 }
 
-// The lowest value held, looking from `from` on (nothing below it is held).
 // The thirteen orphans: terminals and honours, bit v for value v.
 constexpr uint64_t kOrphanValues = (1ull << 1) | (1ull << 9) | (1ull << 11) | (1ull << 19) |
                                    (1ull << 21) | (1ull << 29) | (0x7full << 31);
@@ -32,6 +31,7 @@ constexpr std::array<uint64_t, 6> KnittedStraights() {
 }
 constexpr std::array<uint64_t, 6> kKnittedStraights = KnittedStraights();
 
+// The lowest value held, looking from `from` on (nothing below it is held).
 int LowestHeld(const TileCounts& c, int from = 1) {
   for (int v = from; v < TileCounts::kSlots; ++v)
     if (c.slots[v] > 0) return v;
