@@ -76,6 +76,27 @@ void BM_ClaimTestsPerThrowRandom(benchmark::State& state) {
 }
 BENCHMARK(BM_ClaimTestsPerThrowRandom);
 
+// The hand search and fans of one random winning hand, as the hu handling
+// scores each winner: per hand, won on a throw.
+void BM_FindBestHuRandom(benchmark::State& state) {
+  std::mt19937 rng(4321);
+  std::vector<ZorpScoreReport> hands;
+  for (int i = 0; i < 256; ++i) hands.push_back(RandomWinningHand(rng));
+  size_t i = 0;
+  int64_t leaves = 0;
+  for (auto _ : state) {
+    const ZorpScoreReport& h = hands[i++ % hands.size()];
+    CZorpHuSearch search(h.state);
+    HuResult hu;
+    FanTable fans{};
+    benchmark::DoNotOptimize(search.FindBestHu(h.winTile, hu, HU_KIND_THROW, fans));
+    leaves += search.LeavesSearched();
+  }
+  state.counters["leaves/hand"] =
+      benchmark::Counter(static_cast<double>(leaves), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FindBestHuRandom);
+
 // Most throws complete nobody's hand: random 13-tile hands from a shuffled
 // set of the 136 suited and honour tiles, tested with a fourteenth.
 void BM_ClaimTestsPerThrowNoHu(benchmark::State& state) {

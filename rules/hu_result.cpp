@@ -1,6 +1,11 @@
 #include "rules/hu_result.h"
 
 #include <cstdlib>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/bytes.h"
 #include "rules/tile.h"
@@ -56,9 +61,17 @@ bool IsSequenceValues(int a, int b, int c, int options) {
 
 }  // namespace
 
-int StoredUnitCount(const HuResult& hu) {
-  if (hu.unitCount < 0) return 0;
-  return hu.unitCount > HU_MAX_UNITS ? HU_MAX_UNITS : hu.unitCount;
+// Plain stores: the library's fill has a start-up cost that outweighs 516
+// bytes, and the searches clear records often.
+void HuResult::Clear() {
+#if defined(__SSE2__)
+  static_assert(sizeof(HuResult) == 32 * 16 + 4 && std::is_trivially_copyable_v<HuResult>);
+  __m128i* p = reinterpret_cast<__m128i*>(this);
+  for (int i = 0; i < 32; ++i) _mm_storeu_si128(p + i, _mm_setzero_si128());
+  reserved[3] = 0;
+#else
+  *this = HuResult{};
+#endif
 }
 
 int32_t HuResult::Word(int index) const {

@@ -76,13 +76,16 @@ struct HuResult {
   // and writes nowhere.
   int32_t Word(int index) const;
   void SetWord(int index, int32_t value);
-  void Clear() { *this = HuResult{}; }
+  // All 516 bytes to 0.
+  void Clear();
 };
 static_assert(sizeof(HuResult) == HU_RESULT_BYTES);
 
 // The units a record holds: its unit count bounded to 0..8 (a record read
 // from bytes may say anything).
-int StoredUnitCount(const HuResult& hu);
+inline int StoredUnitCount(const HuResult& hu) {
+  return hu.unitCount < 0 ? 0 : hu.unitCount > HU_MAX_UNITS ? HU_MAX_UNITS : hu.unitCount;
+}
 
 // Little-endian image of the 516-byte record, field by field.
 void WriteHuResult(const HuResult& hu, uint8_t* out);

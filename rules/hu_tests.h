@@ -1,11 +1,34 @@
 // Rules kit, second half: hu tests on count arrays with or without jokers,
 // the special forms, and the wait analysers that record how the winning tile
 // completed the hand. Each test returns 8 (CLAIM_HU) for a win and 0 otherwise
-// and leaves the winning decomposition in hu.
+// and leaves the winning decomposition in hu, which the caller hands in
+// zeroed: a hand without jokers in play writes only the units and the unit
+// count of its win, and leaves the record untouched when it does not win
+// (the form entry points below clear it first, as the general search does).
 #pragma once
+
+#include <cstdint>
 
 #include "rules/hu_result.h"
 #include "rules/tile.h"
+
+// What the counts alone tell of a hand without jokers in play: the hand plus
+// one tile of value add (0: none), its total and the masks (bit v for value
+// v) of the values held at all, once, twice, four times and an odd number
+// of times.
+struct HandShape {
+  int total = 0;
+  uint64_t held = 0, ones = 0, twos = 0, fours = 0, odd = 0;
+};
+// False when the counts hold what only the general tests handle: a value off
+// the suits and honours (a flower among them), a count outside 0..4, or a
+// flower test of another game.
+bool ShapeOfHand(const TileCounts& counts, int add, HandShape& shape);
+// False when no split into sets and at most one pair exists (true does not
+// promise one): a single tile without sequence partners, an honour held once
+// (without honour sequences), a suit whose count needs the pair beside
+// another, and so on.
+bool MayBeStandardShape(const HandShape& shape, int options);
 
 // The hu test on a hand that does not yet hold the winning tile id.
 int CanHuCounts(const TileCounts& counts, int id, int j1, int j2, int options, int forms,

@@ -258,24 +258,29 @@ void CMahjongTable::LoadOrSaveTestDeck(std::span<int> ids) {
   if (platform::IniReadInt(path, kTestSection, "Made", 0) != 0) {
     std::string total = platform::IniReadString(path, kTestSection, "Total", "");
     if (total.size() > kTestTotalLimit) total.resize(kTestTotalLimit);
-    std::vector<int> deck(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(n));
+    // A deck may fix only the first tiles: the listed ids come first and the
+    // rest keep their shuffled order. An id that is not one of the table's
+    // tiles, or is listed twice, makes it no deck at all.
+    const std::vector<int> shuffled(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<bool> listed(TILE_ID_COUNT, false);
+    std::vector<int> deck;
     size_t start = 0;
-    for (size_t i = 0; i < n && static_cast<int>(i) < kTestMaxPieces && start <= total.size(); ++i) {
-      const size_t bar = total.find('|', start);
-      const std::string_view piece(total.data() + start, (bar == std::string::npos ? total.size() : bar) - start);
+    while (deck.size() < n && static_cast<int>(deck.size()) < kTestMaxPieces && start < total.size()) {
+      const size_t bar = std::min(total.find('|', start), total.size());
+      const std::string_view piece(total.data() + start, bar - start);
       if (piece.empty()) break;
-      int value = 0;
-      const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-      if (ec != std::errc() || end != piece.data() + piece.size()) return;  // not a deck
-      deck[i] = value;
-      if (bar == std::string::npos) break;
+      int id = 0;
+      const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), id);
+      if (ec != std::errc() || end != piece.data() + piece.size()) return;
+      if (id < 0 || id >= TILE_ID_COUNT || listed[id] ||
+          std::find(shuffled.begin(), shuffled.end(), id) == shuffled.end())
+        return;
+      listed[id] = true;
+      deck.push_back(id);
       start = bar + 1;
     }
-    // The deck must hold exactly the table's tiles, each once.
-    std::vector<int> a(deck), b(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(n));
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    if (a != b) return;
+    for (int id : shuffled)
+      if (id < 0 || id >= TILE_ID_COUNT || !listed[id]) deck.push_back(id);
     std::copy(deck.begin(), deck.end(), ids.begin());
     return;
   }
@@ -757,12 +762,8 @@ int CMahjongTable::DrawFromHead(int chair) {
   replacementStreak_ = 0;
   ClearRobKongState();
   ClearClaimOptions();
-  if (IsWallExhausted() || wall_.size() != static_cast<size_t>(tileCount_)) return -1;
-  int p = WallPos(nextHead_);
-  if (wall_[p].status != WALL_IN_WALL) p = WallPos(p + 1);
-  // The joker indicator stays in the wall: the head draw steps over it.
-  if ((options_ & kOptJokers) && p == jokerIndicator_) p = WallPos(p + 1);
-  if (wall_[p].id < 0 || wall_[p].status != WALL_IN_WALL) return -1;
+  const int p = HeadTilePos();
+  if (p < 0) return -1;
   TakeIntoHand(p, chair);
   ++dealtCount_;
   nextHead_ = WallPos(p + 1);
@@ -788,9 +789,22 @@ int CMahjongTable::DrawFromTail(int chair) {
   return wall_[p].id;
 }
 
+int CMahjongTable::HeadTilePos() const {
+  if (IsWallExhausted() || wall_.size() != static_cast<size_t>(tileCount_)) return -1;
+  int p = WallPos(nextHead_);
+  if (wall_[p].status != WALL_IN_WALL) p = WallPos(p + 1);
+  // The joker indicator stays in the wall: the head draw steps over it.
+  if ((options_ & kOptJokers) && p == jokerIndicator_) p = WallPos(p + 1);
+  if (wall_[p].id < 0 || wall_[p].status != WALL_IN_WALL) return -1;
+  return p;
+}
+
+// Burns the tile the next head draw would take. A record that has left the
+// wall (a held, thrown or melded tile) is never overwritten, or the owner's
+// counts would disagree with the records.
 int CMahjongTable::DiscardWallTile(int) {
-  if (wall_.size() != static_cast<size_t>(tileCount_)) return nextHead_;
-  const int p = WallPos(nextHead_);
+  const int p = HeadTilePos();
+  if (p < 0) return nextHead_;
   wall_[p].status = WALL_OUT;
   ++dealtCount_;
   nextHead_ = WallPos(p + 1);

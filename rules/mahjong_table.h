@@ -389,6 +389,9 @@ class CMahjongTable : public CGameTable {
   void RemoveDiscard(int chair, int id);
   // Positive modulo of the wall size.
   int WallPos(int64_t p) const;
+  // The wall index the next head draw takes, -1 when the wall is exhausted or
+  // that record is no longer in the wall.
+  int HeadTilePos() const;
   int64_t DecisionWindowMs(int lessMs) const { return int64_t{claimSeconds_} * 1000 - lessMs; }
   bool SelfDrawn(int kind) const { return (kind & 2) != 0; }
   int CalcHuAmong(int source, int skip, int tile, int kind, int losing);

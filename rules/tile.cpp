@@ -123,6 +123,25 @@ int FindTileIdOfValue(int value, int options) {
   return -1;
 }
 
+int IdsOfValue(int value, int options, TileId* out, int max) {
+  int found = 0;
+  if (g_callbacks.suitOfId == &GetTileSuitCallback && g_callbacks.rankOfId == &GetTileRankCallback) {
+    // The default identity: the four copies of a suited or honour value lie
+    // at a fixed stride (flowers are looked up below).
+    const int suit = value / 10, rank = value % 10;
+    int first = -1, stride = 0;
+    if (value >= 1 && suit <= 2 && rank >= 1) first = suit * 36 + rank - 1, stride = 9;
+    if (suit == 3 && rank >= 1 && rank <= 7) first = 108 + rank - 1, stride = 7;
+    if (first >= 0) {
+      for (int k = 0; k < 4 && found < max; ++k) out[found++] = first + k * stride;
+      return found;
+    }
+  }
+  for (int id = 0; id < TILE_ID_COUNT && found < max; ++id)
+    if (GetTileValue(id, options) == value) out[found++] = id;
+  return found;
+}
+
 int IdsToCountArray(const int* ids, int n, TileCounts& counts, int options) {
   int added = 0;
   for (int i = 0; i < n; ++i) {
@@ -154,6 +173,11 @@ int CountJokersInCounts(const TileCounts& counts, int j1, int j2, int options, i
 
 int CountFlowers(const TileCounts& counts, int j1, int j2, int options) {
   int sum = 0;
+  if (g_callbacks.isFlower == static_cast<int (*)(int, int, int, int)>(&IsFlowerValue)) {
+    // The default test by table: the values of suit 4 and above.
+    for (int v = 40; v < TileCounts::kSlots; ++v) sum += counts.slots[v];
+    return sum;
+  }
   for (int v = 1; v < TileCounts::kSlots; ++v) {
     if (counts[v] != 0 && g_callbacks.isFlower(v, j1, j2, options)) sum += counts[v];
   }

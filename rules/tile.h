@@ -134,6 +134,9 @@ int GetTileSuitCallback(int id, int options);
 int GetTileRankCallback(int id, int options);
 // The first id from 0 to 167 whose value is the given one; -1 when none.
 int FindTileIdOfValue(int value, int options);
+// The ids 0..151 whose value is the given one, ascending, at most max of
+// them; returns how many it wrote.
+int IdsOfValue(int value, int options, TileId* out, int max);
 
 // Lists and counts. Entries below 0 are skipped everywhere.
 int IdsToCountArray(const int* ids, int n, TileCounts& counts, int options);

@@ -1,8 +1,15 @@
 #include "rules/zorp_fan.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
 #include <span>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -106,6 +113,14 @@ constexpr FanRule kFanRules[FAN_COUNT] = {
 };
 // clang-format on
 
+// The class of each fan, packed apart from the rules for the hot loops.
+constexpr std::array<uint8_t, FAN_COUNT> FanClasses() {
+  std::array<uint8_t, FAN_COUNT> classes{};
+  for (int i = 0; i < FAN_COUNT; ++i) classes[i] = static_cast<uint8_t>(kFanRules[i].classIndex);
+  return classes;
+}
+constexpr std::array<uint8_t, FAN_COUNT> kFanClasses = FanClasses();
+
 constexpr bool RulesInOrder() {
   for (int i = 0; i < FAN_COUNT; ++i)
     if (kFanRules[i].number != i) return false;
@@ -120,6 +135,41 @@ constexpr int kStandardOrder[] = {1,  2,  3,  4,  5,  8,  9,  10, 11, 12, 13, 14
                                   41, 42, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58,
                                   59, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76,
                                   77, 78, 79, 80, 81, 43};
+
+// Runs one fan of the standard order as RunFan does, with its rule known at
+// compile time: the exclusions unrolled and the checker called directly.
+template <int Fan>
+void RunKnownFan(C& calc, FanTable& fans, TileId tile, HuResult& hu, int huKind) {
+  constexpr const FanRule& rule = kFanRules[Fan];
+  static_assert(rule.check != nullptr);
+  for (int ex : rule.notWith) {
+    if (ex == 0) break;
+    if (fans[ex]) return;
+  }
+  const int times = (calc.*rule.check)(tile, hu, huKind);
+  if (times > 0) fans[Fan] = times * FanValues[rule.classIndex];
+}
+
+template <size_t... I>
+void RunStandardOrder(C& calc, FanTable& fans, TileId tile, HuResult& hu, int huKind,
+                      std::index_sequence<I...>) {
+  (RunKnownFan<kStandardOrder[I]>(calc, fans, tile, hu, huKind), ...);
+}
+
+// Bit n of the mask (n = 0..83) for each non-zero entry n of the table.
+void EarnedFans(const FanTable& fans, uint64_t earned[2]) {
+  static_assert(FAN_SLOTS >= 84);
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < 84; i += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fans.data() + i));
+    const uint64_t set = static_cast<uint64_t>(~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, zero))) & 15);
+    earned[i / 64] |= set << (i % 64);
+  }
+#else
+  for (int fan = 0; fan < 84; ++fan) earned[fan / 64] |= uint64_t{fans[fan] != 0} << (fan % 64);
+#endif
+}
 
 bool Suited(int v) { return v >= 1 && v <= 29 && v % 10 != 0; }
 int Rank(int v) { return v % 10; }
@@ -142,16 +192,7 @@ std::span<const HuUnit> Units(const HuResult& hu) {
   return {hu.units, static_cast<size_t>(UnitCount(hu))};
 }
 
-// Marks per suit (0..2) and rank (1..9).
-struct SuitMarks {
-  int m[3][10] = {};
-  void Mark(int v, int n = 1) {
-    if (Suited(v)) m[SuitOf(v)][Rank(v)] += n;
-  }
-  int At(int suit, int rank) const {
-    return (suit >= 0 && suit < 3 && rank >= 1 && rank <= 9) ? m[suit][rank] : 0;
-  }
-};
+using SuitMarks = CZorpFanCalc::Marks;
 
 // First values of the units of one kind, by suit and rank.
 SuitMarks FirstValues(const HuResult& hu, bool (*kind)(const HuUnit&)) {
@@ -171,9 +212,9 @@ SuitMarks PungRanks(const HuResult& hu) { return FirstValues(hu, IsPungOrKong); 
 bool ThreeSuitsStepped(const SuitMarks& marks) {
   static constexpr int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
                                         {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-  for (int r = 1; r <= 7; ++r)
-    for (const auto& o : kOrders)
-      if (marks.At(o[0], r) && marks.At(o[1], r + 1) && marks.At(o[2], r + 2)) return true;
+  const unsigned* ranks = marks.ranks;
+  for (const auto& o : kOrders)
+    if (ranks[o[0]] & (ranks[o[1]] >> 1) & (ranks[o[2]] >> 2)) return true;
   return false;
 }
 
@@ -228,6 +269,7 @@ int CZorpFanCalc::SortValues(int* values, int n) {
 
 int CZorpFanCalc::WinValue(TileId tile) const {
   if (tile < 0 || tile >= TILE_ID_COUNT) return 0;
+  if (views_.on && views_.winTile == tile) return views_.winValue;
   return GetTileValue(tile, s_.options);
 }
 
@@ -264,8 +306,7 @@ void CZorpFanCalc::AddMeldUnitsToHu(HuResult& hu, int kinds) const {
   }
   if (kinds & MELD_KIND_PENG) {
     for (const ZorpMeld& m : s_.pengs) {
-      int st = s_.StatusOf(m.ids[0]);
-      if (st != WALL_PENG_OWN && st != WALL_PENG_CLAIMED) continue;
+      if (!IsStandingPeng(m)) continue;
       AddUnitValues(hu, HU_UNIT_PUNG, value(m.ids[0]), value(m.ids[1]), value(m.ids[2]), 0);
     }
   }
@@ -289,10 +330,8 @@ void CZorpFanCalc::CollectChairCounts(TileCounts& out, int kinds) const {
       if (m.ids[i] >= 0) out.Add(GetTileValue(m.ids[i], opt), 1);
   };
   if (kinds & MELD_KIND_PENG)
-    for (const ZorpMeld& m : s_.pengs) {
-      int st = s_.StatusOf(m.ids[0]);
-      if (st == WALL_PENG_OWN || st == WALL_PENG_CLAIMED) add(m, 3);
-    }
+    for (const ZorpMeld& m : s_.pengs)
+      if (IsStandingPeng(m)) add(m, 3);
   if (kinds & MELD_KIND_KONG)
     for (const ZorpMeldList* list : {&s_.kongsOnThrow, &s_.concealedKongs, &s_.addedKongs})
       for (const ZorpMeld& m : *list) add(m, 4);
@@ -305,6 +344,36 @@ TileCounts CZorpFanCalc::WholeHandCounts(TileId tile, int huKind) const {
   CollectChairCounts(c, MELD_KIND_ALL);
   if (!(huKind & HU_KIND_SELF_DRAWN)) c.Add(WinValue(tile), 1);
   return c;
+}
+
+const TileCounts& CZorpFanCalc::Whole(TileId tile, int huKind) const {
+  if (!views_.on || !views_.whole) views_.wholeCounts = WholeHandCounts(tile, huKind);
+  views_.whole = views_.on;
+  return views_.wholeCounts;
+}
+
+int CZorpFanCalc::Concealed(TileId tile, const HuResult& hu, int huKind) const {
+  if (!views_.on || !views_.concealed) views_.concealedPungs = ConcealedPungCount(tile, hu, huKind);
+  views_.concealed = views_.on;
+  return views_.concealedPungs;
+}
+
+const SuitMarks& CZorpFanCalc::Starts(const HuResult& hu) const {
+  if (!views_.on || !views_.starts) views_.startMarks = SequenceStarts(hu);
+  views_.starts = views_.on;
+  return views_.startMarks;
+}
+
+const SuitMarks& CZorpFanCalc::Pungs(const HuResult& hu) const {
+  if (!views_.on || !views_.pungs) views_.pungMarks = PungRanks(hu);
+  views_.pungs = views_.on;
+  return views_.pungMarks;
+}
+
+const SuitTable& CZorpFanCalc::Suits(const HuResult& hu) const {
+  if (!views_.on || !views_.suits) views_.suitTable = SuitsOfHand(hu);
+  views_.suits = views_.on;
+  return views_.suitTable;
 }
 
 int CZorpFanCalc::CountTileHogs(TileId tile, const HuResult&, int huKind) const {
@@ -342,11 +411,45 @@ int CZorpFanCalc::IsSingleSuitHand(const HuResult& hu) const {
   return used == 1 ? 1 : 0;
 }
 
-int CZorpFanCalc::ConcealedPungCount(const HuResult& hu) const {
+bool CZorpFanCalc::IsStandingPeng(const ZorpMeld& m) const {
+  const int st = s_.StatusOf(m.ids[0]);
+  return st == WALL_PENG_OWN || st == WALL_PENG_CLAIMED;
+}
+
+// A raised peng stays in the peng list with its tiles in kong status; it is
+// counted once, as its added kong.
+int CZorpFanCalc::ConcealedPungCount(TileId tile, const HuResult& hu, int huKind) const {
   int n = 0;
   for (int i = 0; i < UnitCount(hu); ++i)
     if (IsPungOrKong(hu.units[i])) ++n;
-  return n - (s_.pengs.count + s_.kongsOnThrow.count + s_.addedKongs.count);
+  for (const ZorpMeld& m : s_.pengs)
+    if (IsStandingPeng(m)) --n;
+  n -= s_.kongsOnThrow.count + s_.addedKongs.count;
+  if (!(huKind & HU_KIND_SELF_DRAWN) && ThrowCompletesPung(tile, hu)) --n;
+  return n;
+}
+
+// A pung of the hand completed by another player's tile is as good as
+// exposed, unless a concealed sequence of the reading could have taken that
+// tile instead.
+bool CZorpFanCalc::ThrowCompletesPung(TileId tile, const HuResult& hu) const {
+  const int win = WinValue(tile);
+  if (win <= 0) return false;
+  int pungs = 0;
+  for (const HuUnit& u : Units(hu)) {
+    if (IsPungOrKong(u) && u.values[0] == win) ++pungs;
+    if (IsSeq(u) && !u.melded && std::find(u.values, u.values + 3, win) != u.values + 3)
+      return false;
+  }
+  auto ofWin = [&](const ZorpMeld& m) {
+    return m.ids[0] >= 0 && GetTileValue(m.ids[0], s_.options) == win;
+  };
+  for (const ZorpMeld& m : s_.pengs)
+    if (IsStandingPeng(m) && ofWin(m)) --pungs;
+  for (const ZorpMeldList* list : {&s_.kongsOnThrow, &s_.concealedKongs, &s_.addedKongs})
+    for (const ZorpMeld& m : *list)
+      if (ofWin(m)) --pungs;
+  return pungs > 0;
 }
 
 // ---- hooks of the mahjong table ---------------------------------------------
@@ -366,13 +469,13 @@ SuitTable CZorpFanCalc::SuitsOfHand(const HuResult& hu) const {
 }
 
 int CZorpFanCalc::HookOneSuit(HuResult& hu) const {
-  if (!IsOneSuitTable(SuitsOfHand(hu))) return 0;
+  if (!IsOneSuitTable(Suits(hu))) return 0;
   hu.flags |= 0x2000;
   return 0x2000;
 }
 
 int CZorpFanCalc::HookMixedSuit(HuResult& hu) const {
-  if (!IsMixedSuitTable(SuitsOfHand(hu))) return 0;
+  if (!IsMixedSuitTable(Suits(hu))) return 0;
   hu.flags |= 0x4000;
   return 0x4000;
 }
@@ -423,6 +526,17 @@ int CZorpFanCalc::RunFan(int fan, TileId tile, HuResult& hu, int huKind) {
 
 int CZorpFanCalc::CalcHuScore(TileId tile, HuResult& hu, int huKind) {
   AddMeldUnits(hu, MELD_KIND_ALL);
+  // The checkers share their views of the record while it stays as it is now.
+  struct ViewsOn {
+    Views& v;
+    ViewsOn(Views& views, const CZorpFanCalc& calc, TileId tile) : v(views) {
+      v.whole = v.starts = v.pungs = v.suits = v.concealed = false;
+      v.winTile = tile;
+      v.winValue = calc.WinValue(tile);
+      v.on = true;
+    }
+    ~ViewsOn() { v.on = false; }
+  } viewsOn(views_, *this, tile);
   fans_.fill(0);
   fans_[FAN_BASE] = FanValues[0];
   auto set = [this](int fan) { fans_[fan] = FanPointsOf(fan); };
@@ -440,7 +554,8 @@ int CZorpFanCalc::CalcHuScore(TileId tile, HuResult& hu, int huKind) {
   } else if (hu.waits & HU_WAIT_KNITTED_STRAIGHT) {
     set(FAN_KNITTED_STRAIGHT);
   } else {
-    for (int fan : kStandardOrder) RunFan(fan, tile, hu, huKind);
+    RunStandardOrder(*this, fans_, tile, hu, huKind,
+                     std::make_index_sequence<std::size(kStandardOrder)>{});
     SumFansByClass(hu);
     return SumFanTable(hu, FAN_CLASS_COUNT);
   }
@@ -471,11 +586,30 @@ void CZorpFanCalc::CheckSpecialFormFans(TileId tile, HuResult& hu, int huKind) {
 }
 
 void CZorpFanCalc::SumFansByClass(HuResult& hu) const {
-  for (int fan = 0; fan < FAN_COUNT; ++fan) {
-    if (!fans_[fan]) continue;
-    int c = kFanRules[fan].classIndex;
-    int add = fan == FAN_FLOWERS ? s_.flowerCount : FanValues[c];
-    int64_t total = static_cast<int64_t>(hu.counters[c]) + add;
+  auto add = [&](int fan) { return fan == FAN_FLOWERS ? s_.flowerCount : FanValues[kFanClasses[fan]]; };
+  if (s_.flowerCount < 0) {
+    for (int fan = 0; fan < FAN_COUNT; ++fan) {
+      if (!fans_[fan]) continue;
+      int32_t& word = hu.counters[kFanClasses[fan]];
+      word = static_cast<int32_t>(std::clamp<int64_t>(int64_t{word} + add(fan), INT32_MIN, INT32_MAX));
+    }
+    return;
+  }
+  // Summed per class first: with every addend at least 0, saturating once at
+  // the end is saturating after each addition. The earned fans are found by
+  // a mask, without a branch per fan.
+  int64_t sums[FAN_CLASS_COUNT] = {};
+  uint64_t earned[2] = {};
+  EarnedFans(fans_, earned);
+  earned[1] &= (uint64_t{1} << (FAN_COUNT - 64)) - 1;  // the named fans only
+  for (int word = 0; word < 2; ++word)
+    for (uint64_t m = earned[word]; m != 0; m &= m - 1) {
+      const int fan = word * 64 + std::countr_zero(m);
+      sums[kFanClasses[fan]] += add(fan);
+    }
+  for (int c = 0; c < FAN_CLASS_COUNT; ++c) {
+    if (sums[c] == 0) continue;
+    const int64_t total = static_cast<int64_t>(hu.counters[c]) + sums[c];
     hu.counters[c] = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
   }
 }
@@ -510,7 +644,7 @@ int CZorpFanCalc::SumMultipliers(const HuResult& hu, int n) {
 int C::CheckBigFourWinds(TileId, HuResult& hu, int) {
   int n = 0;
   for (const HuUnit& u : Units(hu)) {
-    if (IsHonorPungUnit(u, s_.joker1, s_.joker2, s_.options) && Wind(u.values[0])) ++n;
+    if (Wind(u.values[0]) && IsHonorPungUnit(u, s_.joker1, s_.joker2, s_.options)) ++n;
   }
   return n >= 4;
 }
@@ -533,7 +667,9 @@ int C::CheckAllGreen(TileId, HuResult& hu, int) {
 }
 
 int C::CheckNineGates(TileId, HuResult& hu, int) {
-  if (s_.HasMelds() || !IsSingleSuitHand(hu)) return 0;
+  // Without melds the suit table holds the units' values alone: one entry
+  // used is IsSingleSuitHand.
+  if (s_.HasMelds() || SuitEntriesUsed(Suits(hu)) != 1) return 0;
   SuitMarks c;
   for (const HuUnit& u : Units(hu)) {
     if (u.values[0] > 30) continue;
@@ -585,10 +721,14 @@ int C::CheckAllHonors(TileId, HuResult& hu, int) {
   return 1;
 }
 
-int C::CheckFourConcealedPungs(TileId, HuResult& hu, int) { return ConcealedPungCount(hu) >= 4; }
+int C::CheckFourConcealedPungs(TileId tile, HuResult& hu, int huKind) {
+  return Concealed(tile, hu, huKind) >= 4;
+}
 
-int C::CheckPureTerminalChows(TileId tile, HuResult&, int huKind) {
-  TileCounts c = WholeHandCounts(tile, huKind);
+int C::CheckPureTerminalChows(TileId tile, HuResult& hu, int huKind) {
+  // Fourteen tiles of one suit: without jokers every unit value lies in it.
+  if (!JokersInPlay() && !IsOneSuitTable(Suits(hu))) return 0;
+  const TileCounts& c = Whole(tile, huKind);
   for (int s = 0; s < 3; ++s) {
     bool ok = true;
     for (int r : {1, 2, 3, 5, 7, 8, 9}) ok = ok && c[s * 10 + r] == 2;
@@ -603,7 +743,7 @@ int C::CheckPureTerminalChows(TileId tile, HuResult&, int huKind) {
 int C::CheckQuadrupleChow(TileId tile, HuResult& hu, int huKind) {
   if (s_.pengs.count || s_.KongMeldCount()) return 0;
   if (fans_[FAN_SEVEN_PAIRS]) {
-    TileCounts c = WholeHandCounts(tile, huKind);
+    const TileCounts& c = Whole(tile, huKind);
     for (int s = 0; s < 3; ++s)
       for (int r = 1; r <= 7; ++r) {
         int v = s * 10 + r;
@@ -614,7 +754,7 @@ int C::CheckQuadrupleChow(TileId tile, HuResult& hu, int huKind) {
       }
     return 0;
   }
-  SuitMarks starts = SequenceStarts(hu);
+  const SuitMarks& starts = Starts(hu);
   for (int s = 0; s < 3; ++s)
     for (int r = 1; r <= 9; ++r)
       if (starts.At(s, r) >= 4) return 1;
@@ -626,7 +766,7 @@ int C::CheckFourPureShiftedPungs(TileId, HuResult& hu, int) {
   for (const HuUnit& u : Units(hu)) {
     if (!Honor(u.values[0]) && !IsSameValueSet(u)) return 0;
   }
-  SuitMarks p = PungRanks(hu);
+  const SuitMarks& p = Pungs(hu);
   for (int s = 0; s < 3; ++s)
     for (int r = 1; r <= 6; ++r)
       if (p.At(s, r) && p.At(s, r + 1) && p.At(s, r + 2) && p.At(s, r + 3)) return 1;
@@ -638,7 +778,7 @@ int C::CheckFourPureShiftedChows(TileId, HuResult& hu, int) {
   for (const HuUnit& u : Units(hu)) {
     if (!IsSeq(u) && !IsPair(u)) return 0;
   }
-  SuitMarks st = SequenceStarts(hu);
+  const SuitMarks& st = Starts(hu);
   for (int s = 0; s < 3; ++s) {
     if (st.At(s, 1) && st.At(s, 3) && st.At(s, 5) && st.At(s, 7)) return 1;
     for (int r = 1; r <= 6; ++r)
@@ -674,7 +814,7 @@ int C::CheckFullFlush(TileId, HuResult& hu, int) { return HookOneSuit(hu) != 0; 
 
 int C::CheckPureTripleChow(TileId, HuResult& hu, int) {
   if (s_.pengs.count + s_.KongMeldCount() > 1) return 0;
-  SuitMarks st = SequenceStarts(hu);
+  const SuitMarks& st = Starts(hu);
   for (int s = 0; s < 3; ++s)
     for (int r = 1; r <= 9; ++r)
       if (st.At(s, r) >= 3) return 1;
@@ -689,7 +829,7 @@ int C::CheckPureShiftedPungs(TileId, HuResult& hu, int) {
     if (IsPungOrKong(u) && Suited(u.values[0])) ++suitedPungs;
   }
   if (suitedPungs < 3) return 0;
-  SuitMarks p = PungRanks(hu);
+  const SuitMarks& p = Pungs(hu);
   for (int s = 0; s < 3; ++s)
     for (int r = 1; r <= 7; ++r)
       if (p.At(s, r) && p.At(s, r + 1) && p.At(s, r + 2)) return 1;
@@ -727,32 +867,30 @@ int C::CheckPureStraight(TileId, HuResult& hu, int) {
     if (IsSeq(u))
       for (int k = 0; k < 3; ++k) covered.Mark(u.values[k]);
   }
-  for (int s = 0; s < 3; ++s) {
-    bool all = true;
-    for (int r = 1; r <= 9; ++r) all = all && covered.At(s, r);
-    if (all) return 1;
-  }
+  for (unsigned ranks : covered.ranks)
+    if (ranks == 0x3feu) return 1;  // ranks 1..9
   return 0;
 }
 
 int C::CheckThreeSuitedTerminalChows(TileId, HuResult& hu, int) {
-  SuitMarks first;
+  // Pairs and sequence starts apart: a 5-6-7 sequence is no pair of fives.
+  SuitMarks pairs, starts;
   for (const HuUnit& u : Units(hu)) {
     if (!(IsSeq(u) || IsPair(u)) || !Suited(u.values[0])) return 0;
-    first.Mark(u.values[0]);
+    (IsPair(u) ? pairs : starts).Mark(u.values[0]);
   }
   for (int s = 0; s < 3; ++s) {
-    if (!first.At(s, 5)) continue;
+    if (!pairs.At(s, 5)) continue;
     bool others = true;
     for (int t = 0; t < 3; ++t)
-      if (t != s) others = others && first.At(t, 1) && first.At(t, 7);
+      if (t != s) others = others && starts.At(t, 1) && starts.At(t, 7);
     if (others) return 1;
   }
   return 0;
 }
 
 int C::CheckPureShiftedChows(TileId, HuResult& hu, int) {
-  SuitMarks st = SequenceStarts(hu);
+  const SuitMarks& st = Starts(hu);
   for (int s = 0; s < 3; ++s) {
     for (int r = 1; r <= 5; ++r)
       if (st.At(s, r) && st.At(s, r + 1) && st.At(s, r + 2)) return 1;
@@ -786,7 +924,9 @@ int C::CheckTriplePung(TileId, HuResult& hu, int) {
   return 0;
 }
 
-int C::CheckThreeConcealedPungs(TileId, HuResult& hu, int) { return ConcealedPungCount(hu) >= 3; }
+int C::CheckThreeConcealedPungs(TileId tile, HuResult& hu, int huKind) {
+  return Concealed(tile, hu, huKind) >= 3;
+}
 
 int C::CheckUpperFour(TileId, HuResult& hu, int) {
   for (const HuUnit& u : Units(hu)) {
@@ -813,7 +953,7 @@ int C::CheckBigThreeWinds(TileId, HuResult& hu, int) {
 }
 
 int C::CheckMixedStraight(TileId, HuResult& hu, int) {
-  SuitMarks st = SequenceStarts(hu);
+  const SuitMarks& st = Starts(hu);
   static constexpr int kOrders[6][3] = {{1, 4, 7}, {1, 7, 4}, {4, 1, 7},
                                         {4, 7, 1}, {7, 1, 4}, {7, 4, 1}};
   for (const auto& o : kOrders)
@@ -840,13 +980,13 @@ int C::CheckReversibleTiles(TileId, HuResult& hu, int) {
 }
 
 int C::CheckMixedTripleChow(TileId, HuResult& hu, int) {
-  SuitMarks st = SequenceStarts(hu);
+  const SuitMarks& st = Starts(hu);
   for (int r = 1; r <= 7; ++r)
     if (st.At(0, r) && st.At(1, r) && st.At(2, r)) return 1;
   return 0;
 }
 
-int C::CheckMixedShiftedPungs(TileId, HuResult& hu, int) { return ThreeSuitsStepped(PungRanks(hu)); }
+int C::CheckMixedShiftedPungs(TileId, HuResult& hu, int) { return ThreeSuitsStepped(Pungs(hu)); }
 
 int C::CheckChickenHand(TileId tile, HuResult& hu, int huKind) {
   if (!(huKind & HU_KIND_THROW)) return 0;
@@ -886,11 +1026,17 @@ int C::CheckAllPungs(TileId, HuResult& hu, int) { return HookAllPungs(hu) != 0; 
 int C::CheckHalfFlush(TileId, HuResult& hu, int) { return HookMixedSuit(hu) != 0; }
 
 int C::CheckMixedShiftedChows(TileId, HuResult& hu, int) {
-  return ThreeSuitsStepped(SequenceStarts(hu));
+  return ThreeSuitsStepped(Starts(hu));
 }
 
-int C::CheckAllTypes(TileId tile, HuResult&, int huKind) {
-  TileCounts c = WholeHandCounts(tile, huKind);
+int C::CheckAllTypes(TileId tile, HuResult& hu, int huKind) {
+  // Without jokers the units (a knitted straight's record holds only its set
+  // and pair) show every suit and the honours the hand holds.
+  if (!JokersInPlay() && !(hu.waits & HU_WAIT_KNITTED_STRAIGHT)) {
+    const SuitTable& t = Suits(hu);
+    if (!t[0] || !t[1] || !t[2] || !t[3]) return 0;
+  }
+  const TileCounts& c = Whole(tile, huKind);
   bool has[5] = {};
   for (int v = 1; v <= 37; ++v) {
     if (!c[v]) continue;
@@ -939,9 +1085,11 @@ int C::CheckTwoMeldedKongs(TileId, HuResult&, int) {
 int C::CheckLastTile(TileId tile, HuResult&, int) {
   const int win = WinValue(tile);
   if (win <= 0) return 0;
-  for (TileId id = 0; id < TILE_ID_COUNT; ++id) {
-    if (id == tile || GetTileValue(id, s_.options) != win) continue;
-    int st = s_.StatusOf(id);
+  TileId ids[TILE_ID_COUNT];
+  const int n = IdsOfValue(win, s_.options, ids, TILE_ID_COUNT);
+  for (int i = 0; i < n; ++i) {
+    if (ids[i] == tile) continue;
+    int st = s_.StatusOf(ids[i]);
     if (st == WALL_IN_WALL || st == WALL_HELD) return 0;
   }
   return 1;
@@ -988,7 +1136,9 @@ int C::CheckDoublePung(TileId, HuResult& hu, int) {
   return times;
 }
 
-int C::CheckTwoConcealedPungs(TileId, HuResult& hu, int) { return ConcealedPungCount(hu) >= 2; }
+int C::CheckTwoConcealedPungs(TileId tile, HuResult& hu, int huKind) {
+  return Concealed(tile, hu, huKind) >= 2;
+}
 
 int C::CheckConcealedKong(TileId, HuResult&, int) { return s_.concealedKongs.count >= 1; }
 
@@ -1006,7 +1156,7 @@ int C::CheckAllSimples(TileId, HuResult& hu, int) {
 }
 
 int C::CheckPureDoubleChow(TileId, HuResult& hu, int) {
-  SuitMarks st = SequenceStarts(hu);
+  const SuitMarks& st = Starts(hu);
   for (int s = 0; s < 3; ++s)
     for (int r = 1; r <= 9; ++r)
       if (st.At(s, r) == 2) return 1;
@@ -1014,20 +1164,11 @@ int C::CheckPureDoubleChow(TileId, HuResult& hu, int) {
 }
 
 int C::CheckMixedDoubleChow(TileId, HuResult& hu, int) {
-  SuitMarks st = SequenceStarts(hu);
-  int suits = 0;
-  for (int s = 0; s < 3; ++s) {
-    bool any = false;
-    for (int r = 1; r <= 9; ++r) any = any || st.At(s, r);
-    suits += any;
-  }
-  if (suits != 2) return 0;
-  for (int r = 1; r <= 9; ++r) {
-    int in = 0;
-    for (int s = 0; s < 3; ++s) in += st.At(s, r) ? 1 : 0;
-    if (in >= 2) return 1;
-  }
-  return 0;
+  const SuitMarks& st = Starts(hu);
+  const unsigned* r = st.ranks;
+  if ((r[0] != 0) + (r[1] != 0) + (r[2] != 0) != 2) return 0;
+  // Some starting rank in two of the suits.
+  return ((r[0] & r[1]) | (r[0] & r[2]) | (r[1] & r[2])) != 0;
 }
 
 int C::CheckShortStraight(TileId, HuResult& hu, int) {
@@ -1044,7 +1185,7 @@ int C::CheckShortStraight(TileId, HuResult& hu, int) {
       }
     return 0;
   }
-  SuitMarks st = SequenceStarts(hu);
+  const SuitMarks& st = Starts(hu);
   for (int s = 0; s < 3; ++s)
     for (int r = 1; r <= 4; ++r)
       if (st.At(s, r) && st.At(s, r + 3)) return 1;
@@ -1052,7 +1193,7 @@ int C::CheckShortStraight(TileId, HuResult& hu, int) {
 }
 
 int C::CheckTwoTerminalChows(TileId, HuResult& hu, int) {
-  SuitMarks st = SequenceStarts(hu);
+  const SuitMarks& st = Starts(hu);
   for (int s = 0; s < 3; ++s)
     if (st.At(s, 1) && st.At(s, 7)) return 1;
   return 0;
@@ -1080,7 +1221,7 @@ int C::CheckOneVoidedSuit(TileId, HuResult& hu, int) {
 }
 
 int C::CheckNoHonors(TileId tile, HuResult&, int huKind) {
-  TileCounts c = WholeHandCounts(tile, huKind);
+  const TileCounts& c = Whole(tile, huKind);
   for (int v = 31; v <= 37; ++v)
     if (c[v]) return 0;
   return 1;

@@ -103,6 +103,21 @@ struct ZorpChairState {
 // Scores decompositions of one chair's winning hand into a fan table.
 class CZorpFanCalc {
  public:
+  // Marks per suit (0..2) and rank (1..9).
+  struct Marks {
+    int m[3][10] = {};
+    unsigned ranks[3] = {};  // bit r of suit s: rank r marked at least once
+    void Mark(int v) {
+      if (v >= 1 && v <= 29 && v % 10 != 0) {
+        ++m[v / 10][v % 10];
+        ranks[v / 10] |= 1u << (v % 10);
+      }
+    }
+    int At(int suit, int rank) const {
+      return (suit >= 0 && suit < 3 && rank >= 1 && rank <= 9) ? m[suit][rank] : 0;
+    }
+  };
+
   CZorpFanCalc(const ZorpChairState& state, FanTable& fans) : s_(state), fans_(fans) {}
 
   // Fills the fan table, adds the class totals into hu and returns the score
@@ -218,12 +233,43 @@ class CZorpFanCalc {
   // Whole-hand counts with the winning tile added unless self-drawn.
   TileCounts WholeHandCounts(TileId tile, int huKind) const;
   int WinValue(TileId tile) const;
-  int ConcealedPungCount(const HuResult& hu) const;
+  // The hand's pung and kong units that count as concealed for fans 12, 33
+  // and 66.
+  int ConcealedPungCount(TileId tile, const HuResult& hu, int huKind) const;
+  bool ThrowCompletesPung(TileId tile, const HuResult& hu) const;
+  // A peng not yet raised to a kong.
+  bool IsStandingPeng(const ZorpMeld& m) const;
   void CountSuits(const HuResult& hu, SuitTable& suits) const;
   SuitTable SuitsOfHand(const HuResult& hu) const;
 
+  // Views of the record that many checkers read, made once per CalcHuScore
+  // (no checker changes the units): the whole-hand counts, the sequence
+  // starts, the pung ranks, the suit table, the concealed pungs and the
+  // winning value. Outside a
+  // calculation every call makes its view afresh.
+  bool JokersInPlay() const { return (s_.options & KIT_OPT_JOKERS) != 0; }
+  const TileCounts& Whole(TileId tile, int huKind) const;
+  int Concealed(TileId tile, const HuResult& hu, int huKind) const;
+  const Marks& Starts(const HuResult& hu) const;
+  const Marks& Pungs(const HuResult& hu) const;
+  const SuitTable& Suits(const HuResult& hu) const;
+  struct Views {
+    bool on = false;  // inside CalcHuScore
+    bool whole = false, starts = false, pungs = false, suits = false, concealed = false;
+    TileId winTile = TILE_NONE;
+    int winValue = 0;
+    int concealedPungs = 0;
+    // Written before they are read, so never zeroed.
+    union { TileCounts wholeCounts; };
+    union { Marks startMarks; };
+    union { Marks pungMarks; };
+    union { SuitTable suitTable; };
+    Views() {}
+  };
+
   const ZorpChairState& s_;
   FanTable& fans_;
+  mutable Views views_;
 };
 
 // The value itself for an honour or a suited 1 or 9, else 0.

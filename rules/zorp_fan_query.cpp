@@ -56,6 +56,9 @@ struct Builder {
 
   // kind: "peng", "chi", "kong", "ankong", "addkong".
   bool Meld(const std::string& kind, const std::string& text) {
+    // Counted by meld given: a raised peng stands in the peng list and in
+    // the added kongs, yet is one meld.
+    if (melds >= 4) return Fail("more than four melds");
     std::vector<TileValue> v;
     if (!Values(kind, text, v)) return false;
     ZorpChairState& s = r.state;
@@ -102,8 +105,6 @@ struct Builder {
         if (ok) s.addedKongs.Add(m);
       }
     }
-    if (ok && s.pengs.count + s.chis.count + s.KongMeldCount() > 4)
-      return Fail("more than four melds");
     ++melds;
     return ok;
   }

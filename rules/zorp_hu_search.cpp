@@ -1,6 +1,8 @@
 #include "rules/zorp_hu_search.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 #include "rules/hu_tests.h"
 #include "rules/rules_kit.h"
@@ -13,20 +15,45 @@ int ValueOfTile(TileId tile, int options) {
   return (tile >= 0 && tile < TILE_ID_COUNT) ? GetTileValue(tile, options) : 0;
 }
 
-int LowestHeld(const TileCounts& c) {
-  for (int v = 1; v < TileCounts::kSlots; ++v)
-    if (c[v] > 0) return v;
+// The thirteen orphans: terminals and honours, bit v for value v.
+constexpr uint64_t kOrphanValues = (1ull << 1) | (1ull << 9) | (1ull << 11) | (1ull << 19) |
+                                   (1ull << 21) | (1ull << 29) | (0x7full << 31);
+
+// The six knitted straights of IsKnittedStraightHand: the characters,
+// bamboo and circles each on one of the groups 1-4-7, 2-5-8, 3-6-9.
+constexpr std::array<uint64_t, 6> KnittedStraights() {
+  constexpr int kGroups[6][3] = {{1, 2, 3}, {1, 3, 2}, {2, 1, 3}, {2, 3, 1}, {3, 1, 2}, {3, 2, 1}};
+  std::array<uint64_t, 6> masks{};
+  for (int g = 0; g < 6; ++g)
+    for (int s = 0; s < 3; ++s)
+      for (int k = 0; k < 3; ++k) masks[g] |= uint64_t{1} << (s * 10 + kGroups[g][s] + 3 * k);
+  return masks;
+}
+constexpr std::array<uint64_t, 6> kKnittedStraights = KnittedStraights();
+
+// The lowest value held, looking from `from` on (nothing below it is held).
+int LowestHeld(const TileCounts& c, int from = 1) {
+  for (int v = from; v < TileCounts::kSlots; ++v)
+    if (c.slots[v] > 0) return v;
   return 0;
 }
 
+bool IsZeroTotals(const HuResult& hu) {
+  return std::all_of(hu.counters, hu.counters + FAN_CLASS_COUNT, [](int32_t w) { return w == 0; });
+}
+
+// Words 4..16 of the record.
 void ClearClassTotals(HuResult& hu) {
-  for (int w = FAN_TOTALS_WORD; w < FAN_TOTALS_WORD + FAN_CLASS_COUNT; ++w) hu.SetWord(w, 0);
+  static_assert(FAN_TOTALS_WORD == 4 && FAN_CLASS_COUNT <= 32);
+  std::fill(hu.counters, hu.counters + FAN_CLASS_COUNT, 0);
 }
 
 }  // namespace
 
-// The state of one search. Each level appends its unit to its own copy of
-// the parent's record; counts and pools are changed in place and restored.
+// The state of one search. Counts, pools and the record of the units on the
+// current path are changed in place and restored: a level appends its unit,
+// goes deeper and takes the unit off again, so the record each level sees is
+// the one its parent's copy plus its unit would be.
 struct CZorpHuSearch::Split {
   TileCounts counts;
   int pool1 = 0, pool2 = 0;
@@ -35,12 +62,17 @@ struct CZorpHuSearch::Split {
   TileId tile = TILE_NONE;
   int huKind = 0;
   FanTable* fans = nullptr;
-  HuResult best;
+  HuResult work;
+  // Written when a best is found, read only then.
+  union { HuResult best; };
+  union { FanTable bestFans; };
   int bestScore = 0;
   bool pairTaken = false;
   int depth = 0;
+  int from = 1;  // no value below it is held
   int stopScore = kStopScore;
 
+  Split() {}
   int Jokers() const { return pool1 + pool2; }
   int Pick() { return PickJoker(pool1, pool2, jokerValue1, jokerValue2); }
 };
@@ -66,17 +98,39 @@ bool CZorpHuSearch::HandCopy(TileId tile, int huKind, TileCounts& out) const {
 int CZorpHuSearch::RunForms(const TileCounts& hand, TileId tile, HuResult& hu, int huKind,
                             FanTable& fans) {
   const int j1 = s_.joker1, j2 = s_.joker2, opt = s_.options, forms = s_.huRules;
+  standardScore_ = 0;
+  // Without jokers the counts rule most forms out at once; a form they rule
+  // out is not tried, since it would fail and leave the record as cleared.
+  HandShape shape;
+  const bool known = !(opt & KIT_OPT_JOKERS) && ShapeOfHand(hand, ValueOfTile(tile, opt), shape);
+  const bool fourteen = shape.total == 14;
+  const bool sevenPairs = (forms & HU_FORM_SEVEN_PAIRS) && (fourteen || shape.total == 12) && !shape.odd;
+  const bool allDifferent = fourteen && shape.held == shape.ones;
+  const bool orphans = fourteen && shape.held == kOrphanValues;
+  const bool straight = fourteen && std::any_of(std::begin(kKnittedStraights), std::end(kKnittedStraights),
+                                                [&](uint64_t m) { return (shape.held & m) == m; });
+  auto mayWin = [known](bool possible) { return !known || possible; };
   hu.Clear();
-  if (CanHuSevenPairs(hand, tile, j1, j2, opt, forms, hu, huKind)) return 8;
-  hu.Clear();
-  if (IsKnittedHand(hand, tile, j1, j2, opt, forms, hu, huKind)) return 8;
-  hu.Clear();
-  if (IsThirteenOrphans(hand, tile, j1, j2, opt, forms, hu, huKind)) return 8;
-  hu.Clear();
-  if (IsKnittedStraightHand(hand, tile, j1, j2, opt, forms, hu, huKind)) return 8;
-  hu.Clear();
-  if (CheckStandardHu(hand, tile, j1, j2, opt, forms, hu, huKind, fans)) return 8;
-  hu.Clear();
+  if (mayWin(sevenPairs)) {
+    if (CanHuSevenPairs(hand, tile, j1, j2, opt, forms, hu, huKind)) return 8;
+    hu.Clear();
+  }
+  if (mayWin(allDifferent)) {
+    if (IsKnittedHand(hand, tile, j1, j2, opt, forms, hu, huKind)) return 8;
+    hu.Clear();
+  }
+  if (mayWin(orphans)) {
+    if (IsThirteenOrphans(hand, tile, j1, j2, opt, forms, hu, huKind)) return 8;
+    hu.Clear();
+  }
+  if (mayWin(straight)) {
+    if (IsKnittedStraightHand(hand, tile, j1, j2, opt, forms, hu, huKind)) return 8;
+    hu.Clear();
+  }
+  if (mayWin(MayBeStandardShape(shape, opt))) {
+    if (CheckStandardHu(hand, tile, j1, j2, opt, forms, hu, huKind, fans)) return 8;
+    hu.Clear();
+  }
   return 0;
 }
 
@@ -102,7 +156,17 @@ int CZorpHuSearch::FindBestHu(TileId tile, HuResult& hu, int huKind, FanTable& f
     return 0;
   }
   MergeHuResult(scratch, hu);
-  int score = CZorpFanCalc(s_, fans).CalcHuScore(tile, scratch, huKind);
+  int score = 0;
+  if (standardScore_ > 0 && scratch.unitCount > 4 && IsZeroTotals(hu)) {
+    // The search scored this reading already, and fans holds its table:
+    // scoring it again would append no meld unit (the record holds more
+    // than four) and give the same fans and class totals, so the totals the
+    // search cleared are put back.
+    std::copy(bestTotals_, bestTotals_ + FAN_CLASS_COUNT, scratch.counters);
+    score = standardScore_;
+  } else {
+    score = CZorpFanCalc(s_, fans).CalcHuScore(tile, scratch, huKind);
+  }
   if (score <= 0) {
     fans.fill(0);
     return 0;
@@ -156,25 +220,35 @@ int CZorpHuSearch::CheckStandardHu(const TileCounts& counts, TileId tile, int j1
   st.tile = tile;
   st.huKind = huKind;
   st.fans = &fans;
-  HuResult root;
-  int r = SplitHand(st, root);
+  int r = SplitHand(st);
+  standardScore_ = 0;
   if (st.bestScore <= 0) return 0;
+  std::copy(st.best.counters, st.best.counters + FAN_CLASS_COUNT, bestTotals_);
   ClearClassTotals(st.best);
   hu = st.best;
+  fans = st.bestFans;
+  standardScore_ = st.bestScore;
   return r == 8 ? 8 : st.bestScore;
 }
 
-int CZorpHuSearch::SplitHand(Split& st, const HuResult& record) {
+int CZorpHuSearch::SplitHand(Split& st) {
   if (st.depth > kDepthBound) return 0;
   ++st.depth;
   TileCounts& c = st.counts;
+  HuResult& record = st.work;
+  // Takes the unit a deeper level added (if the record had room for it).
+  auto drop = [&record](int unitsBefore) {
+    if (record.unitCount > unitsBefore) record.units[--record.unitCount] = HuUnit{};
+  };
 
   // Forms one unit from the given values (jokers as negated values) and
   // goes one level deeper.
   auto deeper = [&](int type, int v1, int v2, int v3) {
-    HuResult child = record;
-    AddUnitValues(child, type, v1, v2, v3, 0);
-    return SplitHand(st, child);
+    const int before = record.unitCount;
+    AddUnitValues(record, type, v1, v2, v3, 0);
+    const int r = SplitHand(st);
+    drop(before);
+    return r;
   };
   // Runs try() with counts and pools restored afterwards.
   auto attempt = [&](auto&& take, auto&& give, auto&& body) {
@@ -187,13 +261,15 @@ int CZorpHuSearch::SplitHand(Split& st, const HuResult& record) {
     return r;
   };
 
-  const int w = LowestHeld(c);
+  const int from = st.from;
+  const int w = LowestHeld(c, from);
   if (w) {
     // Jokers back in the hand as their own tiles.
     if (st.pool1 > 0 && TileCounts::InRange(st.jokerValue1)) {
       --st.pool1;
       c.Add(st.jokerValue1, 1);
-      int r = SplitHand(st, record);
+      st.from = std::min(w, st.jokerValue1);
+      int r = SplitHand(st);
       c.Add(st.jokerValue1, -1);
       ++st.pool1;
       if (r == 8) return 8;
@@ -201,11 +277,14 @@ int CZorpHuSearch::SplitHand(Split& st, const HuResult& record) {
     if (st.pool2 > 0 && TileCounts::InRange(st.jokerValue2)) {
       --st.pool2;
       c.Add(st.jokerValue2, 1);
-      int r = SplitHand(st, record);
+      st.from = std::min(w, st.jokerValue2);
+      int r = SplitHand(st);
       c.Add(st.jokerValue2, -1);
       ++st.pool2;
       if (r == 8) return 8;
     }
+    // Every unit below takes w, the lowest value: nothing below it stays.
+    st.from = w;
     const int n = c[w];
     auto use = [&](int value, int k) { return [&c, value, k] { c.Add(value, -k); }; };
     auto back = [&](int value, int k) { return [&c, value, k] { c.Add(value, k); }; };
@@ -294,6 +373,7 @@ int CZorpHuSearch::SplitHand(Split& st, const HuResult& record) {
       if (score - fans[FAN_FLOWERS] - fans[FAN_BASE] >= minimumFans_ && score > st.bestScore) {
         st.bestScore = score;
         st.best = scored;
+        st.bestFans = fans;
         if (score >= st.stopScore) return 8;
       }
     }
@@ -301,10 +381,11 @@ int CZorpHuSearch::SplitHand(Split& st, const HuResult& record) {
     auto jokerUnit = [&](int type, int n) {
       int saved1 = 0, saved2 = 0;
       TakeJoker(saved1, saved2, st.pool1, st.pool2, n);
-      HuResult child = record;
-      AddJokerUnit(child, type, saved1 - st.pool1, saved2 - st.pool2, st.jokerValue1,
+      const int before = record.unitCount;
+      AddJokerUnit(record, type, saved1 - st.pool1, saved2 - st.pool2, st.jokerValue1,
                    st.jokerValue2);
-      int r = SplitHand(st, child);
+      int r = SplitHand(st);
+      drop(before);
       st.pool1 = saved1;
       st.pool2 = saved2;
       return r;
@@ -317,6 +398,7 @@ int CZorpHuSearch::SplitHand(Split& st, const HuResult& record) {
       if (r == 8) return 8;
     }
   }
+  st.from = from;
   --st.depth;
   return 0;
 }
@@ -327,8 +409,14 @@ int CZorpHuSearch::IsThirteenOrphans(const TileCounts& counts, TileId tile, int,
                                      int, HuResult& hu, int) const {
   TileCounts c = counts;
   c.Add(ValueOfTile(tile, options), 1);
-  for (int v : {1, 9, 11, 19, 21, 29, 31, 32, 33, 34, 35, 36, 37})
+  // Every tile is one of the thirteen, each is there, and 14 tiles in all:
+  // the fourteenth can only pair one of them.
+  int orphans = 0;
+  for (int v : {1, 9, 11, 19, 21, 29, 31, 32, 33, 34, 35, 36, 37}) {
     if (c[v] < 1) return 0;
+    orphans += c[v];
+  }
+  if (orphans != 14 || c.Total() != 14) return 0;
   hu.waits |= HU_WAIT_THIRTEEN_ORPHANS;
   return 8;
 }
@@ -343,6 +431,12 @@ int CZorpHuSearch::CheckKnittedHand(const TileCounts& counts, TileId tile, int j
 
 int CZorpHuSearch::IsKnittedHand(const TileCounts& counts, TileId tile, int j1, int j2,
                                  int options, int forms, HuResult& hu, int huKind) const {
+  // Without jokers a knitted hand is 14 different tiles: most hands are
+  // refused here, before the copies of the general test.
+  HandShape shape;
+  if (!(options & KIT_OPT_JOKERS) && ShapeOfHand(counts, ValueOfTile(tile, options), shape) &&
+      (shape.total != 14 || shape.held != shape.ones))
+    return 0;
   if (!CheckKnittedHand(counts, tile, j1, j2, options, forms, hu, huKind)) return 0;
   TileCounts c = counts;
   c.Add(ValueOfTile(tile, options), 1);
@@ -499,6 +593,10 @@ int CZorpHuSearch::IsKnittedHandCounts(const TileCounts& counts, int pool1, int 
     else if (g != r % 3)
       return 0;
   }
+  // The suits take the three groups 1-4-7, 2-5-8 and 3-6-9, one each.
+  for (int a = 0; a < 3; ++a)
+    for (int b = a + 1; b < 3; ++b)
+      if (group[a] >= 0 && group[a] == group[b]) return 0;
   AddUnitValues(hu, HU_UNIT_KNITTED, 0, 0, 0, 0);
   return 8;
 }

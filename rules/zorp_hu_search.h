@@ -31,7 +31,8 @@ class CZorpHuSearch {
   int FindBestWinningTile(HuResult& hu, FanTable& fans, TileId* bestTile = nullptr);
 
   // Best score of the standard decomposition of counts plus the tile (0 when
-  // none qualifies, 8 when the stop score was reached); hu receives the best.
+  // none qualifies, 8 when the stop score was reached); hu receives the best
+  // reading (class totals cleared) and fans its fan table.
   int CheckStandardHu(const TileCounts& counts, TileId tile, int j1, int j2, int options, int forms,
                       HuResult& hu, int huKind, FanTable& fans);
 
@@ -54,7 +55,8 @@ class CZorpHuSearch {
                                          int jokerValue1, int jokerValue2, int winValue,
                                          int options, int forms, HuResult& hu);
   // Knitted: 14 tiles, no value twice, no suited neighbour within two ranks,
-  // and each suit's ranks in one of the groups 1-4-7, 2-5-8, 3-6-9.
+  // and each suit's ranks in one of the groups 1-4-7, 2-5-8, 3-6-9, no two
+  // suits in the same group.
   static int IsKnittedHandCounts(const TileCounts& counts, int pool1, int pool2, int jokerValue1,
                                  int jokerValue2, int winValue, int options, int forms,
                                  HuResult& hu);
@@ -69,7 +71,7 @@ class CZorpHuSearch {
 
  private:
   struct Split;
-  int SplitHand(Split& st, const HuResult& record);
+  int SplitHand(Split& st);
   // The chair's concealed tiles without the self-drawn tile; false when a
   // self-drawn tile is not in the hand or the tile is no tile.
   bool HandCopy(TileId tile, int huKind, TileCounts& out) const;
@@ -79,4 +81,8 @@ class CZorpHuSearch {
   const ZorpChairState& s_;
   int minimumFans_ = 1;
   int64_t leaves_ = 0;
+  // The score of the reading the last RunForms took from the standard
+  // search, 0 when a special form (or nothing) won.
+  int standardScore_ = 0;
+  int32_t bestTotals_[FAN_CLASS_COUNT] = {};  // that reading's class totals
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -414,6 +415,73 @@ TEST(HuPropertyTest, CompleteHandsWinAndRebuildTheirCounts) {
       EXPECT_EQ(got != 0, brute.Solve(less, 0)) << "without " << values[k];
     }
   }
+}
+
+// The flower test of the defaults under another name: the kit then takes its
+// general path for every hand.
+int SameFlowerTest(int value, int j1, int j2, int options) { return IsFlowerValue(value, j1, j2, options); }
+
+// Hands without jokers are decided on their counts by a path of their own;
+// it must give every answer and every record byte the general search gives,
+// and refuse only what the brute force refuses.
+TEST(HuPropertyTest, HandsWithoutJokersDecideAsTheGeneralSearch) {
+  std::mt19937 rng(515);
+  const RulesKitCallbacks defaults = DefaultRulesKitCallbacks();
+  RulesKitCallbacks general = defaults;
+  general.isFlower = &SameFlowerTest;
+  int wins = 0;
+  for (int round = 0; round < 3000; ++round) {
+    TileCounts full;
+    const int kind = round % 3;
+    if (kind == 0) {
+      full = RandomCompleteHand(rng, 1 + round % 3, round % 2 == 0);
+    } else {
+      const int size = 2 + 3 * static_cast<int>(rng() % 5);
+      const int base = kind == 2 ? static_cast<int>(rng() % 3) * 10 + 1 : 1;
+      while (full.Total() < size) {
+        int v = kind == 2 ? base + static_cast<int>(rng() % 9) : GetTileValue(static_cast<int>(rng() % 136), 0);
+        if (full[v] < 4) full.Add(v, 1);
+      }
+    }
+    int values[14];
+    const int n = CountsToValues(full, values, 14);
+    const int win = values[rng() % static_cast<unsigned>(n)];
+    TileCounts hand = full;
+    hand.Add(win, -1);
+    const int options = round % 5 == 0 ? KIT_OPT_HONOR_SEQUENCES : 0;
+    const int forms = round % 4 == 0 ? 0 : round % 4 == 1 ? kThisGame : kAllForms;
+    SCOPED_TRACE(FormatCounts(full) + " forms " + std::to_string(forms));
+    HuResult fast, slow;
+    const int got = CanHuCounts(hand, AnyIdOf(win), -1, -1, options, forms, fast, kThrow);
+    InstallRulesKitCallbacks(general);
+    const int want = CanHuCounts(hand, AnyIdOf(win), -1, -1, options, forms, slow, kThrow);
+    InstallRulesKitCallbacks(defaults);
+    ASSERT_EQ(got, want);
+    uint8_t a[HU_RESULT_BYTES], b[HU_RESULT_BYTES];
+    WriteHuResult(fast, a);
+    WriteHuResult(slow, b);
+    ASSERT_EQ(std::memcmp(a, b, sizeof a), 0);
+    if (forms == 0 && options == 0) {
+      HuBruteForce brute;
+      ASSERT_EQ(got != 0, brute.Solve(full, 0));
+    }
+    wins += got != 0;
+  }
+  EXPECT_GT(wins, 800);
+  EXPECT_LT(wins, 2800);
+
+  // A refused hand leaves the record as it came; a win writes its units.
+  HuResult kept;
+  kept.flags = 0x77;
+  kept.unitCount = 2;
+  EXPECT_EQ(CanHuCounts(HandCounts("1357m2468p13579s"), AnyIdOf(9), -1, -1, 0, 0, kept, kThrow), 0);
+  EXPECT_EQ(kept.flags, 0x77);
+  EXPECT_EQ(kept.unitCount, 2);
+  ASSERT_EQ(CanHuCounts(HandCounts("123m456m789m123p5p"), AnyIdOf(25), -1, -1, 0, 0, kept, kThrow),
+            CLAIM_HU);
+  EXPECT_EQ(kept.unitCount, 5);
+  int jokers = 0;
+  EXPECT_EQ(Rebuild(kept, jokers), HandCounts("123m456m789m123p55p"));
 }
 
 TEST(HuPropertyTest, CompleteHandsStillWinWithTilesTurnedIntoJokers) {

@@ -70,6 +70,7 @@ class TestMahjongTable : public CMahjongTable {
   void SetWallStart(int s) { wallStart_ = s; }
   void SetJoker1(int id) { joker1_ = id; }
   void SetNextHead(int p) { nextHead_ = p; }
+  void SetDealtCount(int n) { dealtCount_ = n; }
   void SetBoutNumber(int b) { boutNumber_ = b; }
   void SetBaseScoreRaw(int b) { baseScore_ = b; }
   void SetWinner(int chair) { winnerChair_ = chair; winnerCount_ = 1; }

@@ -108,6 +108,42 @@ TEST(MahjongWall, HeadDrawStepsOverOneRecordOnly) {
   EXPECT_EQ(t.CountHandTiles(2), 1);
 }
 
+// A burnt tile is the one the next head draw would take; a record that has
+// left the wall keeps its owner, and an exhausted wall burns nothing.
+TEST(MahjongWall, BurningTakesOnlyATileStillInTheWall) {
+  const struct {
+    const char* why;
+    std::vector<int> held;  // ids (= wall indices) chair 1 holds
+    int dealt;
+    int burnt;    // -1: none
+    int newHead;
+  } kCases[] = {
+      {"the head tile", {}, 53, 60, 61},
+      {"a held head tile is stepped over", {60}, 53, 61, 62},
+      {"no tile in the wall at the head", {60, 61}, 53, -1, 60},
+      {"an exhausted wall", {}, 144, -1, 60},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    TestMahjongTable t;
+    t.Lay({{}, c.held}, 0, 0x101);
+    t.SetDealtCount(c.dealt);
+    t.SetNextHead(60);
+    EXPECT_EQ(t.DiscardWallTile(0), c.newHead);
+    EXPECT_EQ(t.NextHeadPosition(), c.newHead);
+    EXPECT_EQ(t.DealtCount(), c.dealt + (c.burnt >= 0 ? 1 : 0));
+    for (int p : {60, 61}) {
+      const bool held = std::find(c.held.begin(), c.held.end(), p) != c.held.end();
+      const int want = held ? WALL_HELD : p == c.burnt ? WALL_OUT : WALL_IN_WALL;
+      EXPECT_EQ(t.Wall()[p].status, want) << p;
+      if (held) {
+        EXPECT_EQ(t.Wall()[p].owner, 1) << p;
+      }
+    }
+    ExpectCountsMatchWall(t);
+  }
+}
+
 TEST(MahjongWall, WallStartJokersAndNextTile) {
   TestMahjongTable t;
   t.Lay({}, 0, 0x101);
@@ -158,10 +194,52 @@ TEST(MahjongTestDeck, AWrittenDeckIsDealtAsWritten) {
   EXPECT_EQ(t.LoadOrSaveTestValue("Banker", v), 0);  // read back, default 0
 }
 
-TEST(MahjongTestDeck, ADeckThatIsNoPermutationIsIgnored) {
+TEST(MahjongTestDeck, ListedIdsComeFirstAndTheRestKeepTheirOrder) {
   ScopedHome home;
   const std::string ini = CMahjongTable::TestIniPath();
-  const char* bad[] = {"0|0|1|2|", "0|1|x|", "500|", "-1|"};
+  platform::IniWriteInt(ini, "Card", "Made", 1);
+  std::vector<int> shuffled(144);
+  for (int i = 0; i < 144; ++i) shuffled[i] = (i * 5) % 144;
+  const struct {
+    const char* total;
+    std::vector<int> first;
+  } kCases[] = {
+      {"7|3|100|", {7, 3, 100}},
+      {"7|3|100", {7, 3, 100}},
+      {"0|", {0}},
+      {"143|5||8|", {143, 5}},  // the list ends at the first missing piece
+      {"", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.total);
+    platform::IniWriteString(ini, "Card", "Total", c.total);
+    std::vector<int> want = c.first;
+    for (int id : shuffled)
+      if (std::find(c.first.begin(), c.first.end(), id) == c.first.end()) want.push_back(id);
+    std::vector<int> ids = shuffled;
+    TestMahjongTable t;
+    t.LoadOrSaveTestDeck(ids);
+    EXPECT_EQ(ids, want);
+  }
+  // Dealt from such a deck: the first listed tile opens the wall.
+  platform::IniWriteString(ini, "Card", "Total", "143|142|");
+  CMahjongTable t{TableRuleParams{}};
+  SeatFour(t);
+  int chair = 0;
+  ASSERT_EQ(t.StartBout(&chair, OpenSettings(1)), 1);
+  EXPECT_EQ(t.Wall()[0].id, 143);
+  EXPECT_EQ(t.Wall()[1].id, 142);
+  std::vector<int> all;
+  for (const auto& w : t.Wall()) all.push_back(w.id);
+  std::sort(all.begin(), all.end());
+  for (int i = 0; i < 144; ++i) ASSERT_EQ(all[i], i);
+  ExpectCountsMatchWall(t);
+}
+
+TEST(MahjongTestDeck, ADeckWithABadIdIsIgnored) {
+  ScopedHome home;
+  const std::string ini = CMahjongTable::TestIniPath();
+  const char* bad[] = {"0|0|1|2|", "0|1|x|", "500|", "-1|", "3|144|", "5|7|5|"};
   for (const char* total : bad) {
     SCOPED_TRACE(total);
     platform::IniWriteInt(ini, "Card", "Made", 1);

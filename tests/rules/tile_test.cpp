@@ -90,6 +90,29 @@ TEST(TileModelTest, InstalledCallbacksReplaceTheDefaults) {
   InstallRulesKitCallbacks(saved);
 }
 
+// The ids of a value: by stride for the default identity, by a scan under
+// another; both list what GetTileValue says.
+int SuitPlusOne(int id, int options) { return GetTileSuitCallback(id, options) == 0 ? 1 : GetTileSuitCallback(id, options); }
+TEST(TileModelTest, IdsOfValueListWhatTheIdentitySays) {
+  const RulesKitCallbacks saved = GetRulesKitCallbacks();
+  RulesKitCallbacks shifted = DefaultRulesKitCallbacks();
+  shifted.suitOfId = &SuitPlusOne;  // characters count as bamboo
+  for (const RulesKitCallbacks& cb : {DefaultRulesKitCallbacks(), shifted}) {
+    InstallRulesKitCallbacks(cb);
+    for (int v = -1; v < 64; ++v) {
+      SCOPED_TRACE(v);
+      std::vector<TileId> want;
+      for (TileId id = 0; id < TILE_ID_COUNT; ++id)
+        if (GetTileValue(id, 0) == v) want.push_back(id);
+      TileId got[TILE_ID_COUNT];
+      const int n = IdsOfValue(v, 0, got, TILE_ID_COUNT);
+      EXPECT_EQ(std::vector<TileId>(got, got + n), want);
+      EXPECT_EQ(IdsOfValue(v, 0, got, 1), want.empty() ? 0 : 1);
+    }
+  }
+  InstallRulesKitCallbacks(saved);
+}
+
 // Tables install their callbacks during static initialisation, in whatever
 // order the units come; nothing may overwrite them afterwards.
 int StaticHonour(int value, int, int, int) { return value == 41 ? 1 : 0; }

@@ -146,7 +146,7 @@ TEST(ZorpFans, EachFanFiresOnItsHand) {
       {31, "hand=345m456p567s555m5s win=5s"},
       {32, "hand=111m111p111s234m5p win=5p"},
       {33, "hand=111m222p333s456m5p win=5p"},
-      {34, "hand=147m147s25p12345z win=6z"},
+      {34, "hand=147m258s36p12345z win=6z"},
       {35, "hand=147m258s369p234m5z win=5z"},
       {36, "hand=678m678p666s777s8m win=8m"},
       {37, "hand=123m234p333s444m1s win=1s"},
@@ -260,6 +260,54 @@ TEST(ZorpFans, ExclusionsStopTheLowerFan) {
   }
 }
 
+// 三色双龙会 reads pairs and sequences apart: a 5-6-7 sequence is no pair of
+// fives, and the pair must lie in the suit the sequences leave free.
+TEST(ZorpFans, ThreeSuitedTerminalChowsNeedThePairOfFives) {
+  const struct {
+    const char* hand;
+    bool earned;
+  } kCases[] = {
+      {"hand=123m789m123s789s5p win=5p", true},
+      {"hand=123m789m123s789s5p win=5p by=self", true},
+      {"hand=57m11789s123789p win=6m by=self", false},
+      {"hand=57m11789s123789p win=6m", false},
+      {"hand=123m789m123s789s5m win=5m", false},  // the pair in a sequence suit
+  };
+  for (const auto& c : kCases) {
+    ZorpScoreReport r = Score(c.hand);
+    ASSERT_TRUE(r.hu) << c.hand;
+    EXPECT_EQ(r.Has(29), c.earned) << c.hand << ": " << r.FanList();
+  }
+}
+
+// The concealed-pung fans 12, 33 and 66 count a pung the winning throw
+// completes as exposed (a self-drawn tile keeps it concealed), and a raised
+// peng once, as its added kong.
+TEST(ZorpFans, ConcealedPungsCountHowEachPungWasMade) {
+  const struct {
+    const char* why;
+    const char* hand;
+    int concealed;  // 4, 3, 2 or fewer: fan 12, 33, 66 or none
+  } kCases[] = {
+      {"a throw completes 555s", "hand=111m222m333p44p55s win=5s", 3},
+      {"a drawn 5s keeps it concealed", "hand=111m222m333p44p55s win=5s by=self", 4},
+      {"a throw completes the pair", "hand=111m222m333p444s5p win=5p", 4},
+      {"a throw completes 222p", "hand=111m22p345s678s99s win=2p", 1},
+      {"a drawn 2p", "hand=111m22p345s678s99s win=2p by=self", 2},
+      {"the thrown 1m may complete 123m", "hand=111m23m222p333s55z win=1m", 3},
+      {"an added kong counts once", "addkong=7777p hand=111m222m333s5p win=5p by=self", 3},
+      {"as a kong on a throw does", "kong=7777p hand=111m222m333s5p win=5p by=self", 3},
+      {"a concealed kong is concealed", "ankong=7777p hand=111m222m333s5p win=5p by=self", 4},
+      {"a peng is exposed", "peng=777p hand=111m222m333s5p win=5p by=self", 3},
+  };
+  for (const auto& c : kCases) {
+    ZorpScoreReport r = Score(c.hand);
+    ASSERT_TRUE(r.hu) << c.why;
+    const int shown = r.Has(12) ? 4 : r.Has(33) ? 3 : r.Has(66) ? 2 : 1;
+    EXPECT_EQ(shown, std::max(c.concealed, 1)) << c.why << ": " << c.hand << ": " << r.FanList();
+  }
+}
+
 // The same hand without the stopping fan does earn the lower one.
 TEST(ZorpFans, LastTileOfItsKindNeedsEveryOtherCopyOut) {
   EXPECT_TRUE(Score("hand=123m456m789m12p55s win=3p out=3p3p3p").Has(58));
@@ -341,12 +389,20 @@ TEST(ZorpFanQuery, MalformedInputIsReported) {
       "hand=123m456m789m123p5p win=5p flowers=9",
       "hand=123m456m789m123p5p win=5p colour=red",
       "hand=123m456m789m123p1f win=5p",          // flowers are not held
+      "peng=111m peng=222m peng=333p chi=345s addkong=7777p hand= win=9m",  // five melds
   };
   for (const char* text : kBad) {
     ZorpScoreReport r = ScoreZorpHand(text);
     EXPECT_FALSE(r.ok) << text;
     EXPECT_FALSE(r.error.empty()) << text;
     EXPECT_EQ(FormatZorpReport(r).rfind("error: ", 0), 0u) << text;
+  }
+  // Four melds, one an added kong: the raised peng is one meld, not two.
+  for (const char* text : {"addkong=7777p peng=111m peng=222m chi=345s hand=9m win=9m",
+                           "peng=111m addkong=7777p addkong=5555s chi=345m hand=9m win=9m"}) {
+    ZorpScoreReport r = ScoreZorpHand(text);
+    EXPECT_TRUE(r.ok) << text << ": " << r.error;
+    EXPECT_TRUE(r.hu) << text;
   }
   ZorpScoreReport good = ScoreZorpHand("hand=123m456m789m123p5p win=5p by=self");
   ASSERT_TRUE(good.hu);

@@ -15,3 +15,10 @@ if(TARGET fancalc)
   set_tests_properties(rules_fancalc_malformed PROPERTIES LABELS rules
     PASS_REGULAR_EXPRESSION "^error: hand=123m456m: holds 6 tiles")
 endif()
+# Four melds, one of them a peng raised to a kong.
+if(TARGET fancalc)
+  add_test(NAME rules_fancalc_added_kong
+    COMMAND fancalc addkong=7777p peng=111m peng=222m chi=345s hand=9m win=9m)
+  set_tests_properties(rules_fancalc_added_kong PROPERTIES LABELS rules
+    PASS_REGULAR_EXPRESSION "74  [^\n]*  1\n.*score [0-9]+\n" FAIL_REGULAR_EXPRESSION "error")
+endif()

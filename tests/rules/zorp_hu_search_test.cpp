@@ -3,7 +3,11 @@
 // the winning tile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "rules/hand_notation.h"
 #include "rules/hu_tests.h"
@@ -28,15 +32,6 @@ TEST(ZorpHuSearch, FormOrderDecidesBetweenReadings) {
   EXPECT_FALSE(pairs.Has(63));
   EXPECT_EQ(pairs.result.unitCount, 7);
 
-  // Thirteen orphans with any fourteenth tile.
-  for (const char* win : {"1m", "5m", "7z"}) {
-    ZorpScoreReport r = Score(std::string("hand=19m19s19p1234567z win=") + win);
-    ASSERT_TRUE(r.hu) << win;
-    EXPECT_TRUE(r.result.waits & HU_WAIT_THIRTEEN_ORPHANS);
-    EXPECT_EQ(r.FanList(), "0 7") << win;
-    EXPECT_EQ(r.score, 96);
-  }
-
   // Knitted with every rank once: lesser honours and knitted straight.
   ZorpScoreReport knitted = Score("hand=147m258s369p1234z win=5z");
   ASSERT_TRUE(knitted.hu);
@@ -44,11 +39,6 @@ TEST(ZorpHuSearch, FormOrderDecidesBetweenReadings) {
   EXPECT_TRUE(knitted.result.waits & HU_WAIT_KNITTED_STRAIGHT);
   EXPECT_TRUE(knitted.Has(34));
   EXPECT_TRUE(knitted.Has(35));
-  // 1-4-7 in all three suits is knitted too, but no straight.
-  ZorpScoreReport same = Score("hand=147m147s147p1234z win=5z");
-  ASSERT_TRUE(same.hu);
-  EXPECT_FALSE(same.result.waits & HU_WAIT_KNITTED_STRAIGHT);
-  EXPECT_EQ(same.FanList(), "0 34");
 
   // Knitted straight with a set and a pair.
   ZorpScoreReport straight = Score("hand=147m258s369p234m5z win=5z");
@@ -57,6 +47,36 @@ TEST(ZorpHuSearch, FormOrderDecidesBetweenReadings) {
   EXPECT_TRUE(straight.result.waits & HU_WAIT_KNITTED_STRAIGHT);
   EXPECT_EQ(straight.result.unitCount, 2);
   EXPECT_TRUE(straight.Has(FAN_KNITTED_STRAIGHT));
+}
+
+// The special forms take only their whole shape: thirteen orphans pair one
+// of the thirteen, the knitted suits each take their own rank group.
+TEST(ZorpHuSearch, SpecialFormsNeedTheirWholeShape) {
+  const struct {
+    const char* hand;
+    const char* fans;  // nullptr: no hu
+  } kCases[] = {
+      {"hand=19m19s19p1234567z win=1m", "0 7"},
+      {"hand=19m19s19p1234567z win=7z", "0 7"},
+      {"hand=119m19s19p123456z win=7z", "0 7"},
+      {"hand=19m19s19p1234567z win=5m", nullptr},   // the fourteenth pairs nothing
+      {"hand=19m19s19p1234567z win=5m by=self", nullptr},
+      {"hand=19m19s19p1234567z win=2s", nullptr},
+      {"hand=147m147s147p1234z win=5z", nullptr},   // one group in every suit
+      {"hand=147m147s258p1234z win=5z", nullptr},   // two suits share a group
+      {"hand=14m14s25p1234567z win=7m", nullptr},   // nor with seven honours
+      {"hand=147m258s36p12345z win=6z", "0 34"},
+      {"hand=14m28s369p123456z win=7z", "0 20"},
+  };
+  for (const auto& c : kCases) {
+    ZorpScoreReport r = Score(c.hand);
+    if (!c.fans) {
+      EXPECT_FALSE(r.hu) << c.hand << ": " << r.FanList();
+      continue;
+    }
+    ASSERT_TRUE(r.hu) << c.hand;
+    EXPECT_EQ(r.FanList(), c.fans) << c.hand;
+  }
 }
 
 TEST(ZorpHuSearch, KeepsTheBetterOfPungsAndChows) {
@@ -188,12 +208,16 @@ TEST(ZorpHuSearch, BestWinningTileKeepsItsOwnFans) {
   EXPECT_EQ(fans, FanTable{});
 }
 
-TEST(ZorpHuSearch, KnittedTestNeedsOneRankGroupPerSuit) {
+TEST(ZorpHuSearch, KnittedTestNeedsItsOwnRankGroupPerSuit) {
   HuResult hu;
   // 1m and 5m are no neighbours but lie in different groups.
   TileCounts mixed = HandCounts("15m258s369p123456z");
   EXPECT_EQ(CZorpHuSearch::IsKnittedHandCounts(mixed, 0, 0, 0, 0, 0, 0, HU_FORM_KNITTED, hu), 0);
   EXPECT_EQ(IsKnittedCounts(mixed, 0, 0, 0, 0, 0, 0, HU_FORM_KNITTED, hu), 8);
+  // One group in two suits: the kit's own test lets it pass, this game's not.
+  TileCounts shared = HandCounts("147m147s369p12345z");
+  EXPECT_EQ(CZorpHuSearch::IsKnittedHandCounts(shared, 0, 0, 0, 0, 0, 0, HU_FORM_KNITTED, hu), 0);
+  EXPECT_EQ(IsKnittedCounts(shared, 0, 0, 0, 0, 0, 0, HU_FORM_KNITTED, hu), 8);
   TileCounts good = HandCounts("14m258s369p123456z");
   hu.Clear();
   EXPECT_EQ(CZorpHuSearch::IsKnittedHandCounts(good, 0, 0, 0, 0, 0, 0, HU_FORM_KNITTED, hu), 8);
@@ -206,6 +230,50 @@ TEST(ZorpHuSearch, KnittedTestNeedsOneRankGroupPerSuit) {
   EXPECT_EQ(CZorpHuSearch::IsKnittedHandCounts(HandCounts("14m258s369p123455z"), 0, 0, 0, 0, 0,
                                                 0, HU_FORM_KNITTED, hu),
             0);
+}
+
+// FindBestHu keeps the search's own scoring of the reading it chose: scoring
+// that reading once more must give the same score, fans and record.
+TEST(ZorpHuSearch, BestReadingScoresAsTheSearchScoredIt) {
+  std::mt19937 rng(8080);
+  auto name = [](int v) { return std::to_string(v % 10) + "mspz"[v / 10]; };
+  int checked = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    int used[38] = {};
+    std::vector<int> tiles;
+    for (int set = 0; set < 5; ++set) {
+      const int suit = static_cast<int>(rng() % 4);
+      const int rank = 1 + static_cast<int>(rng() % (suit == 3 ? 7 : 9));
+      const int v = suit * 10 + rank;
+      const bool run = set < 4 && suit < 3 && rank <= 7 && rng() % 2;
+      const int n = set == 4 ? 2 : 3;
+      for (int k = 0; k < n; ++k) tiles.push_back(run ? v + k : v);
+    }
+    bool fits = true;
+    for (int v : tiles) fits = fits && ++used[v] <= 4;
+    if (!fits) continue;
+    const size_t win = rng() % tiles.size();
+    std::string hand;
+    for (size_t i = 0; i < tiles.size(); ++i)
+      if (i != win) hand += name(tiles[i]);
+    const char* kinds[] = {"", " by=self", " last", " flowers=2"};
+    const ZorpScoreReport r = ScoreZorpHand("hand=" + hand + " win=" + name(tiles[win]) + kinds[round % 4]);
+    ASSERT_TRUE(r.ok) << r.error;
+    if (!r.hu || (r.result.flags & (HU_FORM_SEVEN_PAIRS | HU_FORM_KNITTED))) continue;
+    SCOPED_TRACE(hand + " + " + name(tiles[win]));
+    HuResult again = r.result;
+    std::fill(again.counters, again.counters + FAN_CLASS_COUNT, 0);
+    FanTable fans{};
+    EXPECT_EQ(CZorpFanCalc(r.state, fans).CalcHuScore(r.winTile, again, r.huKind), r.score);
+    EXPECT_EQ(fans, r.fans);
+    uint8_t a[HU_RESULT_BYTES], b[HU_RESULT_BYTES];
+    WriteHuResult(again, a);
+    WriteHuResult(r.result, b);
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
+    ++checked;
+  }
+  EXPECT_GT(checked, 150);
 }
 
 TEST(ZorpHuSearch, HooksMarkWordZero) {
