@@ -112,19 +112,30 @@ int QmtJoinParts(const CQmtBuffer& parts, CQmtBuffer& message, uint32_t maximum)
 
 int QmtParseMessage(const uint8_t* bytes, uint32_t length, QmtNetHeader** header,
                     QmtMessage** message, const uint8_t* key, uint32_t keyBits,
-                    uint32_t cipherFlags, uint32_t compressionFlags, uint32_t maxPart) {
+                    uint32_t cipherFlags, uint32_t compressionFlags, uint32_t maxPart,
+                    const char** failure) {
   *header = nullptr;
   *message = nullptr;
-  if (!bytes || length < QMT_NET_HEADER_SIZE) return 0;
+  auto fail = [failure](const char* why) {
+    if (failure) *failure = why;
+    return 0;
+  };
+  if (!bytes || length < QMT_NET_HEADER_SIZE) return fail("shorter than its delivery header");
   try {
     CQmtBuffer parts;
     parts.Append(bytes + QMT_NET_HEADER_SIZE, length - static_cast<uint32_t>(QMT_NET_HEADER_SIZE));
     CQmtBuffer plain;
-    if (QmtJoinParts(parts, plain, maxPart) == 0) return 0;
+    if (QmtJoinParts(parts, plain, maxPart) == 0) return fail("the parts stream is damaged");
     CQmtCodec codec(key, keyBits, cipherFlags, compressionFlags);
-    if (!codec.Apply(plain, QMT_DECOMPOSE)) return 0;
+    // The two layers one by one, so a failure can say which one it was.
+    if (!codec.Encrypt(plain, QMT_BACKWARD)) {
+      return fail("the cipher layer does not decode (another key or damaged bytes)");
+    }
+    if (!codec.Compress(plain, QMT_BACKWARD)) return fail("the compression layer does not decode");
     auto m = std::make_unique<QmtMessage>();
-    if (!QmtReadPlainMessage(plain.GetAt(0), plain.GetLength(), m.get())) return 0;
+    if (!QmtReadPlainMessage(plain.GetAt(0), plain.GetLength(), m.get())) {
+      return fail("the message is shorter than its header or its stated data length");
+    }
     *header = new QmtNetHeader(QmtReadNetHeader(bytes));
     *message = m.release();
     return 1;
@@ -132,6 +143,6 @@ int QmtParseMessage(const uint8_t* bytes, uint32_t length, QmtNetHeader** header
     QmtDeleteNetRecords(*header, *message);
     *header = nullptr;
     *message = nullptr;
-    return 0;
+    return fail("out of memory");
   }
 }

@@ -20,10 +20,50 @@
 
 #include "net/qmt_codec.h"
 #include "net/qmt_log.h"
+#include "platform/clock.h"
 
 namespace {
 
 std::atomic<int32_t> g_socketIds{0};
+
+// The undecoded-data log: at most this many lines per window.
+constexpr uint32_t kDropLogLines = 5;
+constexpr uint32_t kDropLogWindowMs = 10000;
+
+// The requests waiting on this thread, innermost first. A wait pump that
+// closes the connection runs inside its own request, which must neither hold
+// the close up as a sender still inside nor report a time-out afterwards.
+struct OwnWait {
+  const CQmtSocket* socket;
+  OwnWait* outer;
+  bool closedHere;
+};
+thread_local OwnWait* t_innermostWait = nullptr;
+
+class OwnWaitScope {
+ public:
+  explicit OwnWaitScope(const CQmtSocket* socket) : wait_{socket, t_innermostWait, false} {
+    t_innermostWait = &wait_;
+  }
+  ~OwnWaitScope() { t_innermostWait = wait_.outer; }
+  OwnWaitScope(const OwnWaitScope&) = delete;
+  OwnWaitScope& operator=(const OwnWaitScope&) = delete;
+  bool ClosedHere() const { return wait_.closedHere; }
+
+ private:
+  OwnWait wait_;
+};
+
+// Marks this thread's own requests on socket as closed by it; their number.
+int32_t CloseOwnWaits(const CQmtSocket* socket) {
+  int32_t own = 0;
+  for (OwnWait* w = t_innermostWait; w; w = w->outer) {
+    if (w->socket != socket) continue;
+    w->closedHere = true;
+    ++own;
+  }
+  return own;
+}
 
 // Clears the awaited reply and its assembly; the peer's lock is held.
 void ClearPendingLocked(QmtPeer& peer, int32_t sequence) {
@@ -158,6 +198,13 @@ int CQmtSocket::Create(int socket, QmtMessageSink* owner, int handshakeMode,
   firstReadDone_ = false;
   desynchronised_ = false;
   streamEnd_ = kStreamOpen;
+  badPackets_ = 0;
+  undecodedReplies_ = 0;
+  undecodedMessages_ = 0;
+  framingLost_ = false;
+  streamError_ = 0;
+  dropLinesInWindow_ = 0;
+  dropLinesHeld_ = 0;
   started_.Reset();
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   socket_ = socket;
@@ -245,10 +292,14 @@ void CQmtSocket::Close() {
   receivedBytes_ = 0;
   readEvents_ = 0;
   AddRefAllPeers();
-  for (int i = 0; i < 30 && pendingSenders_.load() > 0; ++i) {
+  // A close from a wait pump comes from inside this thread's own requests.
+  const int32_t own = CloseOwnWaits(this);
+  for (int i = 0; i < 30 && pendingSenders_.load() > own; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  if (pendingSenders_.load() > 0) QmtLog("socket closed with %d senders still inside", pendingSenders_.load());
+  if (pendingSenders_.load() > own) {
+    QmtLog("socket closed with %d senders still inside", pendingSenders_.load() - own);
+  }
   socket_ = -1;
   if (fd >= 0) ::close(fd);
   if (wakeFd_ >= 0) {
@@ -335,6 +386,8 @@ void CQmtSocket::ThreadProc() {
       } else {
         OnClose();
       }
+      // After the notice, so a request that gives up finds it already posted.
+      EndPeerWaits();
     }
   }
 }
@@ -356,7 +409,10 @@ int CQmtSocket::OnRead() {
     }
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) streamEnd_ = kStreamError;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        streamError_ = errno;
+        streamEnd_ = kStreamError;
+      }
       break;
     }
     receivedBytes_ += static_cast<uint64_t>(n);
@@ -386,6 +442,8 @@ int CQmtSocket::ProcessPackets(QmtPeer& peer) {
     if (!QmtPacketLengthOk(total, maxPart_)) {
       // The framing is lost; what follows cannot be read as packets.
       desynchronised_ = true;
+      framingLost_ = true;
+      ++badPackets_;
       in.Clear();
       return 0;
     }
@@ -399,6 +457,7 @@ int CQmtSocket::ProcessPackets(QmtPeer& peer) {
     if (n != static_cast<uint32_t>(total) - (QMT_PACKET_HEADER_SIZE + 4) ||
         !CheckPacket(header, packet, total) ||
         !AssemblePart(header, packet + QMT_PACKET_OVERHEAD, n, peer)) {
+      ++badPackets_;
       good = 0;
     }
   }
@@ -491,15 +550,44 @@ int CQmtSocket::AssemblePart(const QmtPacketHeader& header, const uint8_t* part,
 }
 
 bool CQmtSocket::ParseAssembled(const uint8_t* bytes, uint32_t length, QmtNetHeader** header,
-                                QmtMessage** message) const {
+                                QmtMessage** message, const char** failure) const {
   return QmtParseMessage(bytes, length, header, message, codec_.Key(), codec_.KeyBits(),
-                         codec_.CipherFlags(), codec_.CompressionFlags(), maxPart_) != 0;
+                         codec_.CipherFlags(), codec_.CompressionFlags(), maxPart_, failure) != 0;
+}
+
+void CQmtSocket::LogUndecoded(const char* what, int32_t sequence, uint32_t length,
+                              const char* why) {
+  const uint32_t now = platform::TickCount();
+  if (dropLinesInWindow_ == 0 || now - dropWindowStart_ >= kDropLogWindowMs) {
+    dropWindowStart_ = now;
+    dropLinesInWindow_ = 0;
+  }
+  if (dropLinesInWindow_ >= kDropLogLines) {
+    ++dropLinesHeld_;
+    return;
+  }
+  ++dropLinesInWindow_;
+  const uint32_t held = dropLinesHeld_;
+  dropLinesHeld_ = 0;
+  const uint32_t parts = length > QMT_NET_HEADER_SIZE ? length - QMT_NET_HEADER_SIZE : 0;
+  if (held) {
+    QmtLog("connection %d dropped %s %d (%u bytes): %s; %u more dropped before it were not logged",
+           GetId(), what, sequence, parts, why, held);
+  } else {
+    QmtLog("connection %d dropped %s %d (%u bytes): %s", GetId(), what, sequence, parts,
+           why);
+  }
 }
 
 int CQmtSocket::DeliverMessage(const uint8_t* bytes, uint32_t length, QmtPeer& /*peer*/) {
   QmtNetHeader* header = nullptr;
   QmtMessage* message = nullptr;
-  if (!ParseAssembled(bytes, length, &header, &message)) return 0;
+  const char* why = "unknown";
+  if (!ParseAssembled(bytes, length, &header, &message, &why)) {
+    ++undecodedMessages_;
+    LogUndecoded("notification", length >= 8 ? QmtGetI32(bytes + 4) : 0, length, why);
+    return 0;
+  }
   PostToOwner(header, message);
   return 1;
 }
@@ -509,7 +597,13 @@ int CQmtSocket::DeliverReply(const uint8_t* bytes, uint32_t length, int32_t sequ
                              QmtPeer& peer) {
   QmtNetHeader* header = nullptr;
   QmtMessage* message = nullptr;
-  if (!ParseAssembled(bytes, length, &header, &message)) return 0;
+  const char* why = "unknown";
+  if (!ParseAssembled(bytes, length, &header, &message, &why)) {
+    // The requester waits on and times out; the log says that something came.
+    ++undecodedReplies_;
+    LogUndecoded("the reply to request", sequence, length, why);
+    return 0;
+  }
   delete header;
   QmtFreeMessage(&peer.storedReply);
   peer.storedReply = *message;
@@ -537,6 +631,15 @@ void CQmtSocket::PostNotice(int32_t kind) {
   }
   message->header.SetId(kind);
   PostToOwner(header, message);
+}
+
+void CQmtSocket::EndPeerWaits() {
+  CQmtAutoLock guard(&peerLock_);
+  for (auto& [key, peer] : peers_) {
+    std::lock_guard<std::mutex> lk(peer->lock);
+    peer->streamEnded = true;
+    peer->signal.notify_all();
+  }
 }
 
 void CQmtSocket::OnError() { PostNotice(QMT_NOTICE_ERROR); }
@@ -593,6 +696,7 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
                             uint32_t cipherFlags, uint32_t compressionFlags, int crcWanted,
                             const char* host, int port) {
   CQmtAutoCounter inside(&pendingSenders_);
+  const OwnWaitScope ownWait(this);
   if (timedOut) *timedOut = 0;
   auto peer = PeerFor(host, port);
   if (!peer || peer->closingMark.load() > 0) return 0;
@@ -617,7 +721,7 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
   }
   if (!delivery.replyWanted) return 1;
   std::unique_lock<std::mutex> lk(peer->lock);
-  auto ready = [&] { return peer->quit || peer->storedSequence == sequence; };
+  auto ready = [&] { return peer->quit || peer->streamEnded || peer->storedSequence == sequence; };
   if (waitPump_) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!ready()) {
@@ -638,7 +742,8 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
     peer->signal.wait_for(lk, std::chrono::milliseconds(timeoutMs), ready);
   }
   if (peer->storedSequence != sequence) {
-    if (timedOut) *timedOut = 1;
+    // A request whose own wait pump closed the connection did not time out.
+    if (timedOut) *timedOut = ownWait.ClosedHere() ? 0 : 1;
     return 0;
   }
   if (reply) {

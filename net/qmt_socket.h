@@ -90,6 +90,7 @@ struct QmtPeer {
   int32_t storedSequence = 0;  // sequence of the stored reply, 0 = none
   bool firstData = false;      // the peer's first data arrived (handshake mode 1)
   bool quit = false;           // the connection is closing: waiters give up
+  bool streamEnded = false;    // nothing more can arrive: waiters give up
 
   QmtPeer() = default;
   ~QmtPeer();
@@ -150,6 +151,17 @@ class CQmtSocket {
   uint64_t GetReceivedBytes() const { return receivedBytes_.load(); }
   uint32_t GetReadEvents() const { return readEvents_.load(); }
   uint32_t GetMaxPartLength() const { return maxPart_; }
+
+  // What went wrong on the connection since it was made, so that a tool can
+  // say what an error notice meant: packets refused (length, CRC, kind, a
+  // reply part that fits no request), replies and notifications that came
+  // whole but did not decode, whether the framing was lost, and the error of
+  // the read that ended the stream (0 while it is open or after a clean end).
+  uint32_t GetBadPackets() const { return badPackets_.load(); }
+  uint32_t GetUndecodedReplies() const { return undecodedReplies_.load(); }
+  uint32_t GetUndecodedMessages() const { return undecodedMessages_.load(); }
+  bool IsFramingLost() const { return framingLost_.load(); }
+  int GetStreamError() const { return streamError_.load(); }
 
  protected:
   // The connect procedure over socket (alreadyConnected: a tunnel).
@@ -214,9 +226,15 @@ class CQmtSocket {
   std::shared_ptr<QmtPeer> PeerFor(const char* host, int port);
   // An assembled buffer into its two heap records, with the socket's settings.
   bool ParseAssembled(const uint8_t* bytes, uint32_t length, QmtNetHeader** header,
-                      QmtMessage** message) const;
+                      QmtMessage** message, const char** failure) const;
   // A frame went out cut short: the stream cannot be used any more.
   void BreakStream();
+  // Wakes the requests that wait for a reply that can no longer come.
+  void EndPeerWaits();
+  // One log line for an assembled reply or notification that did not
+  // decode, a few per window at most; the lines held back are counted into
+  // the next one written.
+  void LogUndecoded(const char* what, int32_t sequence, uint32_t length, const char* why);
 
   std::atomic<int> socket_{-1};
   std::atomic<int32_t> id_{0};
@@ -232,6 +250,15 @@ class CQmtSocket {
   std::atomic<bool> sendBroken_{false};  // a frame went out cut short
   std::atomic<uint64_t> receivedBytes_{0};
   std::atomic<uint32_t> readEvents_{0};
+  std::atomic<uint32_t> badPackets_{0};
+  std::atomic<uint32_t> undecodedReplies_{0};
+  std::atomic<uint32_t> undecodedMessages_{0};
+  std::atomic<bool> framingLost_{false};
+  std::atomic<int> streamError_{0};
+  // Worker only: the window of the undecoded-data log lines.
+  uint32_t dropWindowStart_ = 0;
+  uint32_t dropLinesInWindow_ = 0;
+  uint32_t dropLinesHeld_ = 0;
   bool firstReadDone_ = false;
   bool desynchronised_ = false;  // framing lost: further bytes are dropped
   enum StreamEnd { kStreamOpen, kStreamClosed, kStreamError };
