@@ -51,6 +51,33 @@ const EVP_CIPHER* AesFor(uint32_t keyBits) {
   }
 }
 
+// One thread's cipher context per direction, kept with its key: setting a
+// context up costs more than a small message's blocks, and ECB carries no
+// state from one call to the next (every call feeds whole blocks).
+struct CachedCipher {
+  std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx;
+  const EVP_CIPHER* aes = nullptr;
+  uint8_t key[32] = {};
+};
+
+CachedCipher& CacheFor(bool encrypt) {
+  thread_local CachedCipher cache[2];
+  return cache[encrypt ? 1 : 0];
+}
+
+EVP_CIPHER_CTX* CipherFor(bool encrypt, const EVP_CIPHER* aes, const uint8_t* key, uint32_t keyBits) {
+  CachedCipher& c = CacheFor(encrypt);
+  const size_t keyBytes = keyBits / 8;
+  if (c.ctx && c.aes == aes && std::memcmp(c.key, key, keyBytes) == 0) return c.ctx.get();
+  if (!c.ctx) c.ctx.reset(EVP_CIPHER_CTX_new());
+  c.aes = nullptr;
+  if (!c.ctx || EVP_CipherInit_ex(c.ctx.get(), aes, nullptr, key, nullptr, encrypt ? 1 : 0) != 1) return nullptr;
+  EVP_CIPHER_CTX_set_padding(c.ctx.get(), 0);
+  c.aes = aes;
+  std::memcpy(c.key, key, keyBytes);
+  return c.ctx.get();
+}
+
 // ECB over whole blocks, then one block of the remaining bytes and zero fill.
 int AesEcb(bool encrypt, const uint8_t* key, uint32_t keyBits, const uint8_t* input, uint32_t n,
            uint8_t* output, uint32_t* outputLength) {
@@ -60,19 +87,17 @@ int AesEcb(bool encrypt, const uint8_t* key, uint32_t keyBits, const uint8_t* in
   if (!output) return 1;
   const EVP_CIPHER* aes = AesFor(keyBits);
   if (!aes || !key || (n && !input)) return 0;
-  std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
-  if (!ctx || EVP_CipherInit_ex(ctx.get(), aes, nullptr, key, nullptr, encrypt ? 1 : 0) != 1) {
-    return 0;
-  }
-  EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+  EVP_CIPHER_CTX* ctx = CipherFor(encrypt, aes, key, keyBits);
+  if (!ctx) return 0;
   const uint32_t whole = n / 16 * 16;
   int written = 0;
-  if (whole && EVP_CipherUpdate(ctx.get(), output, &written, input, static_cast<int>(whole)) != 1) {
-    return 0;
-  }
   uint8_t last[16] = {};
   if (n > whole) std::memcpy(last, input + whole, n - whole);
-  if (EVP_CipherUpdate(ctx.get(), output + whole, &written, last, 16) != 1) return 0;
+  if ((whole && EVP_CipherUpdate(ctx, output, &written, input, static_cast<int>(whole)) != 1) ||
+      EVP_CipherUpdate(ctx, output + whole, &written, last, 16) != 1) {
+    CacheFor(encrypt).aes = nullptr;  // set up afresh next time
+    return 0;
+  }
   return 1;
 }
 
@@ -236,7 +261,7 @@ int CQmtCodec::EncryptBytes(const uint8_t* input, uint32_t n, uint32_t method,
   uint32_t length = 0;
   const uint32_t flags = (method & ~(QMT_FORWARD | QMT_BACKWARD)) | QMT_FORWARD;
   if (!cipher_.Process(key_, keyBits_, input, n, nullptr, &length, flags) || length == 0) return 0;
-  out.assign(kLayerFront + length, 0);
+  out.resize(kLayerFront + length);
   if (!cipher_.Process(key_, keyBits_, input, n, out.data() + kLayerFront, &length, flags)) return 0;
   QmtWriteLayerHeader(QmtLayerHeader{method, n, 0, 0}, out.data());
   QmtPutU32(out.data() + QMT_LAYER_HEADER_SIZE, length);
@@ -266,13 +291,64 @@ int CQmtCodec::DecryptLayer(const uint8_t* layer, uint32_t n, std::vector<uint8_
   return 1;
 }
 
+int CQmtCodec::Decode(const uint8_t* bytes, uint32_t n, std::vector<uint8_t>& deciphered,
+                      std::vector<uint8_t>& inflated, const uint8_t** plain, uint32_t* plainLength,
+                      const char** failure) {
+  auto fail = [failure](const char* why) {
+    if (failure) *failure = why;
+    return 0;
+  };
+  // The cipher layer.
+  if (n < kLayerFront) return fail("the cipher layer is shorter than its header");
+  QmtLayerHeader h = QmtReadLayerHeader(bytes);
+  uint32_t payload = QmtGetU32(bytes + QMT_LAYER_HEADER_SIZE);
+  const uint8_t* at = bytes + kLayerFront;
+  uint32_t left = n - kLayerFront;
+  if (h.method != 0) {
+    if (payload != left || h.inputLength > payload) {
+      return fail("the cipher layer does not decode (another key or damaged bytes)");
+    }
+    const uint32_t flags = (h.method & ~(QMT_FORWARD | QMT_BACKWARD)) | QMT_BACKWARD;
+    uint32_t length = 0;
+    if (!cipher_.Process(key_, keyBits_, at, payload, nullptr, &length, flags) || length == 0) {
+      return fail("the cipher layer does not decode (another key or damaged bytes)");
+    }
+    if (deciphered.size() < length) deciphered.resize(length);
+    if (!cipher_.Process(key_, keyBits_, at, payload, deciphered.data(), &length, flags)) {
+      return fail("the cipher layer does not decode (another key or damaged bytes)");
+    }
+    at = deciphered.data();
+    left = h.inputLength;  // drops the zero fill
+  }
+  // The compression layer.
+  if (left < kLayerFront) return fail("the compression layer does not decode");
+  h = QmtReadLayerHeader(at);
+  payload = QmtGetU32(at + QMT_LAYER_HEADER_SIZE);
+  if (h.method == 0) {
+    *plain = at + kLayerFront;
+    *plainLength = left - kLayerFront;
+    return 1;
+  }
+  if (payload != left - kLayerFront || h.inputLength > limit_) {
+    return fail("the compression layer does not decode");
+  }
+  const uint32_t method = (h.method & ~(QMT_FORWARD | QMT_BACKWARD)) | QMT_BACKWARD;
+  if (!compressor_.Process(at + kLayerFront, payload, inflated, method, limit_) ||
+      inflated.size() != h.inputLength) {
+    return fail("the compression layer does not decode");
+  }
+  *plain = inflated.data();
+  *plainLength = static_cast<uint32_t>(inflated.size());
+  return 1;
+}
+
 int CQmtCodec::Encrypt(CQmtBuffer& buffer, int direction) {
   if (direction == QMT_FORWARD) {
     if (!cipherFlags_) {
       PrependStored(buffer);
       return 1;
     }
-    std::vector<uint8_t> out;
+    thread_local std::vector<uint8_t> out;  // kept: a request's size comes again and again
     if (!EncryptBytes(buffer.GetAt(0), buffer.GetLength(), cipherFlags_, out)) return 0;
     buffer.Clear();
     buffer.Append(out.data(), static_cast<uint32_t>(out.size()));

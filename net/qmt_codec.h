@@ -70,6 +70,15 @@ class CQmtCodec {
   virtual int TransformFile(const std::string& source, const std::string& target,
                             uint32_t chunkSize, int direction);
 
+  // Decompose straight from n bytes, with the same checks as Apply: a stored
+  // layer is read where it lies, a real one is undone into deciphered or
+  // inflated (kept by the caller for reuse). *plain and *plainLength then
+  // give the plain message. 0 on failure, with a short English reason in
+  // failure when given.
+  int Decode(const uint8_t* bytes, uint32_t n, std::vector<uint8_t>& deciphered,
+             std::vector<uint8_t>& inflated, const uint8_t** plain, uint32_t* plainLength,
+             const char** failure = nullptr);
+
   // Decompose refuses a decompressed layer larger than this.
   void SetLimit(uint32_t limit) { limit_ = limit; }
 

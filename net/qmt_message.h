@@ -43,6 +43,9 @@ void QmtDeleteNetRecords(QmtNetHeader* header, QmtMessage* message);
 
 // The plain message: 24 header bytes, data length, data.
 void QmtWritePlainMessage(const QmtMessage& message, CQmtBuffer& out);
+// The same behind the header of a stored layer (method 0) that holds it:
+// what the codec's compression step makes of it when compression is off.
+void QmtWriteStoredPlainMessage(const QmtMessage& message, CQmtBuffer& out);
 // Reads a plain message; false when it is shorter than its header or its data
 // length is negative or larger than the bytes present.
 bool QmtReadPlainMessage(const uint8_t* bytes, uint32_t n, QmtMessage* out);

@@ -30,6 +30,24 @@ std::atomic<int32_t> g_socketIds{0};
 constexpr uint32_t kDropLogLines = 5;
 constexpr uint32_t kDropLogWindowMs = 10000;
 
+// A request's caller first spins this long for its reply before it sleeps:
+// a loopback or LAN reply comes back sooner than a sleeping thread wakes.
+constexpr auto kReplySpin = std::chrono::microseconds(100);
+// The gathered packets are written once they reach this many bytes.
+constexpr size_t kGatherLimit = 256 * 1024;
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Notifies the peer's waiters; the peer's lock is held.
+void WakeLocked(QmtPeer& peer) {
+  peer.wakeups.fetch_add(1, std::memory_order_release);
+  peer.signal.notify_all();
+}
+
 // The requests waiting on this thread, innermost first. A wait pump that
 // closes the connection runs inside its own request, which must neither hold
 // the close up as a sender still inside nor report a time-out afterwards.
@@ -220,6 +238,7 @@ int CQmtSocket::Create(int socket, QmtMessageSink* owner, int handshakeMode,
     Close();
     return 0;
   }
+  connected_ = QmtIsSocketConnected(socket);
   if (handshakeMode == 0 && firstBlock && !SendRaw(firstBlock, firstBlockLength, host, port)) {
     Close();
     return 0;
@@ -266,6 +285,7 @@ int CQmtSocket::Bind(const char* host, int port) {
 
 void CQmtSocket::Close() {
   quit_ = true;
+  connected_ = false;
   if (wakeFd_ >= 0) {
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t w = write(wakeFd_, &one, sizeof(one));
@@ -275,7 +295,7 @@ void CQmtSocket::Close() {
     for (auto& [key, peer] : peers_) {
       std::lock_guard<std::mutex> lk(peer->lock);
       peer->quit = true;
-      peer->signal.notify_all();
+      WakeLocked(*peer);
     }
   }
   // The worker is joined before anything it uses goes away.
@@ -381,6 +401,7 @@ void CQmtSocket::ThreadProc() {
     if (!OnRead()) OnError();
     if (streamEnd_ != kStreamOpen) {
       watching = false;
+      if (streamEnd_ == kStreamError) connected_ = false;
       if (sendBroken_.load() || streamEnd_ == kStreamError) {
         OnError();
       } else {
@@ -396,13 +417,22 @@ int CQmtSocket::OnRead() {
   ++readEvents_;
   const int fd = socket_.load();
   auto peer = PeerFor("", 0);
-  std::vector<uint8_t> chunk(GetReadChunk());
+  const uint32_t chunkSize = GetReadChunk();
+  std::vector<uint8_t> spare;  // only without a peer
   bool firstData = false;
   int good = 1;
-  // Each chunk is framed as it arrives, so the receive buffer never holds more
-  // than one unfinished packet and a burst costs time linear in its bytes.
+  // Each chunk is read straight into the receive buffer and framed as it
+  // arrives, so the buffer never holds more than one unfinished packet and a
+  // burst costs time linear in its bytes.
   for (;;) {
-    const long n = Recv(fd, chunk.data(), chunk.size());
+    uint8_t* space = nullptr;
+    if (peer) {
+      space = peer->receiveBuffer.AppendSpace(chunkSize);
+    } else {
+      spare.resize(chunkSize);
+      space = spare.data();
+    }
+    const long n = Recv(fd, space, chunkSize);
     if (n == 0) {
       streamEnd_ = kStreamClosed;
       break;
@@ -416,13 +446,13 @@ int CQmtSocket::OnRead() {
       break;
     }
     receivedBytes_ += static_cast<uint64_t>(n);
-    if (!peer || OnRawData(*peer, chunk.data(), static_cast<uint32_t>(n))) continue;
+    if (!peer || OnRawData(*peer, space, static_cast<uint32_t>(n))) continue;
     if (handshakeMode_ != 0 && !firstReadDone_) {
       firstData = true;  // the first data only says that the peer is there
       continue;
     }
     if (desynchronised_) continue;
-    peer->receiveBuffer.Append(chunk.data(), static_cast<uint32_t>(n));
+    peer->receiveBuffer.Commit(static_cast<uint32_t>(n));
     if (!ProcessPackets(*peer)) good = 0;
   }
   if (firstData) {
@@ -610,7 +640,7 @@ int CQmtSocket::DeliverReply(const uint8_t* bytes, uint32_t length, int32_t sequ
   delete message;
   peer.storedSequence = sequence;
   ClearPendingLocked(peer, 0);
-  peer.signal.notify_all();
+  WakeLocked(peer);
   return 1;
 }
 
@@ -638,7 +668,7 @@ void CQmtSocket::EndPeerWaits() {
   for (auto& [key, peer] : peers_) {
     std::lock_guard<std::mutex> lk(peer->lock);
     peer->streamEnded = true;
-    peer->signal.notify_all();
+    WakeLocked(*peer);
   }
 }
 
@@ -679,7 +709,7 @@ int CQmtSocket::SetPeerEvent(QmtPeer& peer) {
   if (handshakeMode_ == 0) return 0;
   std::lock_guard<std::mutex> lk(peer.lock);
   peer.firstData = true;
-  peer.signal.notify_all();
+  WakeLocked(peer);
   return 1;
 }
 
@@ -702,12 +732,20 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
   if (!peer || peer->closingMark.load() > 0) return 0;
   int32_t sequence = 0;
   try {
-    CQmtBuffer message;
-    QmtWritePlainMessage(request, message);
+    // This thread's working buffers, kept from one request to the next.
+    thread_local CQmtBuffer message;
+    thread_local CQmtBuffer parts;
     CQmtCodec codec(codec_.Key(), codec_.KeyBits(), cipherFlags ? cipherFlags : codec_.CipherFlags(),
                     compressionFlags ? compressionFlags : codec_.CompressionFlags());
-    if (!codec.Apply(message, QMT_COMPOSE)) return 0;
-    CQmtBuffer parts;
+    if (codec.CompressionFlags() == 0) {
+      // The stored compression layer is written in front of the message at
+      // once instead of being put before it afterwards.
+      QmtWriteStoredPlainMessage(request, message);
+      if (!codec.Encrypt(message, QMT_FORWARD)) return 0;
+    } else {
+      QmtWritePlainMessage(request, message);
+      if (!codec.Apply(message, QMT_COMPOSE)) return 0;
+    }
     SplitParts(message, parts);
     {
       // A reply left over from an earlier request is not this one's.
@@ -722,6 +760,23 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
   if (!delivery.replyWanted) return 1;
   std::unique_lock<std::mutex> lk(peer->lock);
   auto ready = [&] { return peer->quit || peer->streamEnded || peer->storedSequence == sequence; };
+  if (!ready()) {
+    // Spin a moment on the wake-up count before sleeping on the signal.
+    const uint32_t seen = peer->wakeups.load(std::memory_order_relaxed);
+    lk.unlock();
+    const auto until = std::chrono::steady_clock::now() + kReplySpin;
+    bool woken = false;
+    // Yielding, not pausing: on a busy machine the worker may be waiting for
+    // this very core.
+    while (!(woken = peer->wakeups.load(std::memory_order_acquire) != seen) &&
+           std::chrono::steady_clock::now() < until) {
+      std::this_thread::yield();
+    }
+    // The worker raises the count with the lock held and lets it go a
+    // moment later: wait for that without sleeping too.
+    for (int i = 0; woken && i < 4096 && !lk.try_lock(); ++i) CpuRelax();
+    if (!lk.owns_lock()) lk.lock();
+  }
   if (waitPump_) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!ready()) {
@@ -767,8 +822,7 @@ int CQmtSocket::SendParts(const CQmtBuffer& parts, int replyWanted, int crcWante
 int CQmtSocket::SendMessageParts(const CQmtBuffer& parts, int replyWanted, int crcWanted,
                                  const char* host, int port, int32_t* sequence) {
   auto peer = PeerFor(host, port);
-  const int fd = socket_.load();
-  if (!peer || peer->closingMark.load() > 0 || fd < 0 || !QmtIsSocketConnected(fd)) return 0;
+  if (!peer || peer->closingMark.load() > 0 || !CanSend()) return 0;
   QmtPacketHeader header;
   header.kind = QMT_PACKET_MESSAGE;
   header.replyWanted = replyWanted ? 1 : 0;
@@ -776,26 +830,59 @@ int CQmtSocket::SendMessageParts(const CQmtBuffer& parts, int replyWanted, int c
   header.sequence = peer->messageCounter.fetch_add(1) + 1;
   *sequence = header.sequence;
   if (replyWanted) AddPendingReply(header.sequence, *peer);
+  // The packets go out together: one write for a message, not one per packet.
+  gathering_ = true;
+  gathered_.clear();
+  packetEnds_.clear();
+  struct EndGathering {
+    bool& gathering;
+    ~EndGathering() { gathering = false; }
+  } endGathering{gathering_};
   const uint32_t n = parts.GetLength();
   uint32_t at = 0;
   int32_t part = 0;
   while (n - at >= 4) {
     const uint32_t piece = QmtGetU32(parts.GetAt(at));
-    if (piece > n - at - 4) return 0;
+    if (piece > n - at - 4) {
+      SendGathered();
+      return 0;
+    }
     header.packetCounter = static_cast<uint32_t>(peer->packetCounter.fetch_add(1) + 1);
     header.partNumber = ++part;
     header.lastPart = n - (at + 4 + piece) <= 4 ? 1 : 0;
-    if (!SendPacket(parts.GetAt(at + 4), piece, header, crcWanted, host, port)) return 0;
+    if (!SendPacket(parts.GetAt(at + 4), piece, header, crcWanted, host, port)) {
+      SendGathered();
+      return 0;
+    }
+    if (gathered_.size() >= kGatherLimit && !SendGathered()) return 0;
     at += 4 + piece;
   }
-  return 1;
+  return SendGathered();
+}
+
+int CQmtSocket::SendGathered() {
+  if (gathered_.empty()) return 1;
+  const size_t sent = SendAll(gathered_.data(), gathered_.size());
+  const bool whole = sent == gathered_.size();
+  // A write that stopped between two packets leaves the stream in step.
+  if (!whole && sent > 0 && !std::binary_search(packetEnds_.begin(), packetEnds_.end(), sent)) {
+    BreakStream();
+  }
+  gathered_.clear();
+  packetEnds_.clear();
+  return whole ? 1 : 0;
 }
 
 int CQmtSocket::SendPacket(const uint8_t* part, uint32_t n, QmtPacketHeader header, int crcWanted,
                            const char* /*host*/, int /*port*/) {
-  const int fd = socket_.load();
-  if (fd < 0 || !QmtIsSocketConnected(fd)) return 0;
-  const std::vector<uint8_t> packet = QmtBuildPacket(header, part, n, crcWanted == 1 || crcFlag_);
+  if (!CanSend()) return 0;
+  const bool crc = crcWanted == 1 || crcFlag_;
+  if (gathering_) {
+    QmtAppendPacket(gathered_, header, part, n, crc);
+    packetEnds_.push_back(gathered_.size());
+    return 1;
+  }
+  const std::vector<uint8_t> packet = QmtBuildPacket(header, part, n, crc);
   const size_t sent = SendAll(packet.data(), packet.size());
   if (sent == packet.size()) return 1;
   if (sent > 0) BreakStream();
@@ -803,8 +890,7 @@ int CQmtSocket::SendPacket(const uint8_t* part, uint32_t n, QmtPacketHeader head
 }
 
 int CQmtSocket::SendRaw(const void* bytes, uint32_t length, const char* /*host*/, int /*port*/) {
-  const int fd = socket_.load();
-  if (fd < 0 || !QmtIsSocketConnected(fd)) return 0;
+  if (!CanSend()) return 0;
   const std::vector<uint8_t> block = QmtBuildRawBlock(bytes, length);
   const size_t sent = SendAll(block.data(), block.size());
   if (sent == block.size()) return 1;
@@ -816,6 +902,7 @@ void CQmtSocket::BreakStream() {
   // The peer would read the rest of the stream out of step; end it, and the
   // worker reports an error instead of a close.
   sendBroken_ = true;
+  connected_ = false;
   const int fd = socket_.load();
   if (fd >= 0) shutdown(fd, SHUT_RDWR);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "net/qmt_buffer.h"
 #include "net/qmt_codec.h"
@@ -91,6 +92,9 @@ struct QmtPeer {
   bool firstData = false;      // the peer's first data arrived (handshake mode 1)
   bool quit = false;           // the connection is closing: waiters give up
   bool streamEnded = false;    // nothing more can arrive: waiters give up
+  // Raised with every notify of signal, so a waiter can spin on it unlocked
+  // for a moment before it sleeps.
+  std::atomic<uint32_t> wakeups{0};
 
   QmtPeer() = default;
   ~QmtPeer();
@@ -200,7 +204,7 @@ class CQmtSocket {
   // Sends every byte, waiting up to 1000 ms at a time for the socket to take
   // more; returns the bytes sent.
   virtual size_t SendAll(const uint8_t* bytes, size_t length);
-  virtual uint32_t GetReadChunk() const { return 4096; }
+  virtual uint32_t GetReadChunk() const { return 65536; }
   // Received bytes first pass here; non-zero means they were taken.
   virtual int OnRawData(QmtPeer& peer, const uint8_t* bytes, uint32_t length);
   virtual void AddPendingReply(int32_t sequence, QmtPeer& peer);
@@ -223,6 +227,9 @@ class CQmtSocket {
  private:
   int SendMessageParts(const CQmtBuffer& parts, int replyWanted, int crcWanted, const char* host,
                        int port, int32_t* sequence);
+  // Writes the gathered packets; a write cut inside a packet breaks the stream.
+  int SendGathered();
+  bool CanSend() const { return socket_.load() >= 0 && connected_.load(); }
   std::shared_ptr<QmtPeer> PeerFor(const char* host, int port);
   // An assembled buffer into its two heap records, with the socket's settings.
   bool ParseAssembled(const uint8_t* bytes, uint32_t length, QmtNetHeader** header,
@@ -248,6 +255,14 @@ class CQmtSocket {
   int wakeFd_ = -1;  // eventfd: readable once the connection closes
   std::atomic<bool> quit_{false};
   std::atomic<bool> sendBroken_{false};  // a frame went out cut short
+  // Connected and not failed: what a send checks, without asking the system
+  // each time (the stream's own failures clear it).
+  std::atomic<bool> connected_{false};
+  // Under sendLock_: a message's packets are gathered and written at once,
+  // with the offsets where each packet ends.
+  bool gathering_ = false;
+  std::vector<uint8_t> gathered_;
+  std::vector<size_t> packetEnds_;
   std::atomic<uint64_t> receivedBytes_{0};
   std::atomic<uint32_t> readEvents_{0};
   std::atomic<uint32_t> badPackets_{0};

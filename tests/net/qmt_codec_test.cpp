@@ -80,6 +80,32 @@ TEST(QmtCrcTest, MatchesZlibAndTheCheckValue) {
   }
 }
 
+// The default table's fast path folds 16-byte blocks: every length around
+// its block and lane edges, at every alignment and in uneven pieces.
+TEST(QmtCrcTest, FastPathMatchesTheTableAtEveryLengthAndAlignment) {
+  const Bytes b = Pattern(9000, 3);
+  uint32_t table[256];
+  QmtCrc32Table(table);
+  for (size_t n = 0; n <= 300; ++n) {
+    for (size_t offset = 0; offset < 4; ++offset) {
+      uint32_t slow = 0xFFFFFFFFu, fast = 0xFFFFFFFFu;
+      QmtCrc32Update(table, b.data() + offset, n, &slow);
+      QmtCrc32Update(QmtCrc32DefaultTable(), b.data() + offset, n, &fast);
+      ASSERT_EQ(fast, slow) << n << " at " << offset;
+    }
+  }
+  for (size_t piece : {64u, 100u, 1000u, 4060u}) {
+    uint32_t slow = 0xFFFFFFFFu, fast = 0xFFFFFFFFu;
+    for (size_t at = 0; at < b.size(); at += piece) {
+      const size_t n = std::min(piece, b.size() - at);
+      QmtCrc32Update(table, b.data() + at, n, &slow);
+      QmtCrc32Update(QmtCrc32DefaultTable(), b.data() + at, n, &fast);
+    }
+    EXPECT_EQ(fast, slow) << piece;
+    EXPECT_EQ(~fast, crc32(0, b.data(), static_cast<uInt>(b.size()))) << piece;
+  }
+}
+
 TEST(QmtCrcTest, ThreadedFormReportsProgressAndTheSameValue) {
   const Bytes b = Pattern(3 * QMT_CRC_BLOCK + 17);
   std::vector<int> steps;
