@@ -14,7 +14,10 @@ STUB
 cat >"$work/bin/apt-get" <<'STUB'
 #!/bin/sh
 for i in $(seq 1 200); do echo "Unpacking package-$i (1.0) ..."; done
-case " $* " in *" install "*) [ -z "${STUB_FAIL:-}" ] || { echo "E: Unable to locate package bogus" >&2; exit 100; } ;; esac
+case " $* " in
+  *" install "*) [ -z "${STUB_FAIL:-}" ] || { echo "E: Unable to locate package bogus" >&2; exit 100; } ;;
+  *" source "*) mkdir -p benchmark-1.7.1 && touch benchmark-1.7.1/CMakeLists.txt ;;
+esac
 exit 0
 STUB
 for tool in systemctl service; do printf '#!/bin/sh\nexit 0\n' >"$work/bin/$tool"; done
@@ -28,15 +31,21 @@ check() {
   fi
 }
 
+mkdir "$work/sources"
+export ZORP_APT_SOURCES_DIR="$work/sources" ZORP_BENCHMARK_SOURCE="$work/benchmark"
 out=$(PATH="$work/bin:$PATH" ZORP_DEPS_LOG="$work/deps.log" "$root/scripts/deps" 2>&1) || {
   echo "FAILED: scripts/deps exited with $?: $out" >&2
   exit 1
 }
 echo "$out"
-check "one line per step" '[ "$(printf "%s\n" "$out" | wc -l)" -le 3 ]'
+check "one line per step" '[ "$(printf "%s\n" "$out" | wc -l)" -le 4 ]'
 check "no package manager output shown" '! printf "%s" "$out" | grep -q Unpacking'
-check "the output is in the log" '[ "$(grep -c Unpacking "$work/deps.log")" -eq 400 ]'
+check "the output is in the log" '[ "$(grep -c Unpacking "$work/deps.log")" -ge 400 ]'
 check "the install step is named" 'printf "%s" "$out" | grep -q "^deps: installing [0-9]* packages: cmake "'
+check "the benchmark source is fetched" '[ -f "$work/benchmark/CMakeLists.txt" ]'
+check "through a source list of its own" 'grep -q "^Types: deb-src" "$work/sources/zorp-deb-src.sources"'
+out=$(PATH="$work/bin:$PATH" ZORP_DEPS_LOG="$work/deps.log" "$root/scripts/deps" 2>&1)
+check "the source is fetched once" '! printf "%s" "$out" | grep -q "fetching"'
 
 if out=$(PATH="$work/bin:$PATH" ZORP_DEPS_LOG="$work/deps.log" STUB_FAIL=1 "$root/scripts/deps" 2>&1); then
   echo "FAILED: a failed install was reported as success" >&2
