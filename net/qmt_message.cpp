@@ -148,37 +148,38 @@ int QmtParseMessage(const uint8_t* bytes, uint32_t length, QmtNetHeader** header
     return 0;
   };
   if (!bytes || length < QMT_NET_HEADER_SIZE) return fail("shorter than its delivery header");
-  // Working space of this thread, kept from one message to the next: the
-  // bytes are looked at where they lie wherever a step changes nothing, so
-  // a message is copied once to join its pieces, deciphered once and copied
-  // once more into its own record.
+  // Working space of this thread, kept from one message to the next. The
+  // usual message is deciphered from where its pieces lie into its own
+  // record; any other is joined, and its stored layers are looked at where
+  // they lie.
   thread_local std::vector<uint8_t> joined, deciphered, inflated;
+  thread_local std::vector<QmtSpan> pieces;
   try {
-    const uint8_t* encoded = nullptr;
-    uint32_t encodedLength = 0;
-    joined.clear();
-    const int pieces = WalkParts(bytes + QMT_NET_HEADER_SIZE, length - static_cast<uint32_t>(QMT_NET_HEADER_SIZE),
-                                 maxPart, [&](const uint8_t* piece, uint32_t n) {
-                                   if (!encoded) {
-                                     encoded = piece;
-                                     encodedLength = n;
-                                     return;
-                                   }
-                                   if (joined.empty()) joined.assign(encoded, encoded + encodedLength);
-                                   joined.insert(joined.end(), piece, piece + n);
-                                 });
-    if (pieces == 0) return fail("the parts stream is damaged");
-    if (!joined.empty()) {
-      encoded = joined.data();
-      encodedLength = static_cast<uint32_t>(joined.size());
-    }
+    pieces.clear();
+    const int count = WalkParts(bytes + QMT_NET_HEADER_SIZE, length - static_cast<uint32_t>(QMT_NET_HEADER_SIZE),
+                                maxPart, [](const uint8_t* piece, uint32_t n) { pieces.push_back({piece, n}); });
+    if (count == 0) return fail("the parts stream is damaged");
     CQmtCodec codec(key, keyBits, cipherFlags, compressionFlags);
-    const uint8_t* plain = nullptr;
-    uint32_t plainLength = 0;
-    if (!codec.Decode(encoded, encodedLength, deciphered, inflated, &plain, &plainLength, failure)) return 0;
     auto m = std::make_unique<QmtMessage>();
-    if (!QmtReadPlainMessage(plain, plainLength, m.get())) {
-      return fail("the message is shorter than its header or its stated data length");
+    // The usual message is deciphered from its pieces into its own record.
+    const int quick = codec.DecodeInto(pieces.data(), pieces.size(), m->header.words, &m->dataLength,
+                                       &m->data, failure);
+    if (quick == 0) return 0;
+    if (quick < 0) {
+      const uint8_t* encoded = pieces[0].data;
+      uint32_t encodedLength = pieces[0].length;
+      if (pieces.size() > 1) {
+        joined.clear();
+        for (const QmtSpan& piece : pieces) joined.insert(joined.end(), piece.data, piece.data + piece.length);
+        encoded = joined.data();
+        encodedLength = static_cast<uint32_t>(joined.size());
+      }
+      const uint8_t* plain = nullptr;
+      uint32_t plainLength = 0;
+      if (!codec.Decode(encoded, encodedLength, deciphered, inflated, &plain, &plainLength, failure)) return 0;
+      if (!QmtReadPlainMessage(plain, plainLength, m.get())) {
+        return fail("the message is shorter than its header or its stated data length");
+      }
     }
     *header = new QmtNetHeader(QmtReadNetHeader(bytes));
     *message = m.release();

@@ -42,6 +42,36 @@ inline void CpuRelax() {
 #endif
 }
 
+// This thread's list of the pieces of the message it sends.
+std::vector<PartSpan>& ThreadSpans() {
+  thread_local std::vector<PartSpan> spans;
+  return spans;
+}
+
+// The pieces of encoded bytes cut at maxPart, as QmtSplitParts cuts them.
+void CutSpans(const uint8_t* bytes, uint32_t n, uint32_t maxPart, std::vector<PartSpan>& spans) {
+  for (uint32_t at = 0; at < n;) {
+    const uint32_t piece = n - at > maxPart ? maxPart : n - at;
+    spans.push_back({bytes + at, piece, at + piece == n});
+    at += piece;
+  }
+}
+
+// The pieces of a parts stream; false when a stated length runs past the
+// stream (the pieces before it are listed). A piece is the last one when no
+// more than a length word follows it.
+bool PartsSpans(const CQmtBuffer& parts, std::vector<PartSpan>& spans) {
+  const uint32_t n = parts.GetLength();
+  uint32_t at = 0;
+  while (n - at >= 4) {
+    const uint32_t piece = QmtGetU32(parts.GetAt(at));
+    if (piece > n - at - 4) return false;
+    spans.push_back({parts.GetAt(at + 4), piece, n - (at + 4 + piece) <= 4});
+    at += 4 + piece;
+  }
+  return true;
+}
+
 // Notifies the peer's waiters; the peer's lock is held.
 void WakeLocked(QmtPeer& peer) {
   peer.wakeups.fetch_add(1, std::memory_order_release);
@@ -735,25 +765,31 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
     // This thread's working buffers, kept from one request to the next.
     thread_local CQmtBuffer message;
     thread_local CQmtBuffer parts;
+    thread_local std::vector<uint8_t> encoded;
     CQmtCodec codec(codec_.Key(), codec_.KeyBits(), cipherFlags ? cipherFlags : codec_.CipherFlags(),
                     compressionFlags ? compressionFlags : codec_.CompressionFlags());
+    std::vector<PartSpan>& spans = ThreadSpans();
+    spans.clear();
+    bool damaged = false;
     if (codec.CompressionFlags() == 0) {
-      // The stored compression layer is written in front of the message at
-      // once instead of being put before it afterwards.
+      // The usual request: the stored compression layer is written with the
+      // message, enciphered once, and its pieces framed where they lie.
       QmtWriteStoredPlainMessage(request, message);
-      if (!codec.Encrypt(message, QMT_FORWARD)) return 0;
+      if (!codec.EncipherTo(message.GetAt(0), message.GetLength(), encoded)) return 0;
+      CutSpans(encoded.data(), static_cast<uint32_t>(encoded.size()), maxPart_, spans);
     } else {
       QmtWritePlainMessage(request, message);
       if (!codec.Apply(message, QMT_COMPOSE)) return 0;
+      SplitParts(message, parts);
+      damaged = !PartsSpans(parts, spans);
     }
-    SplitParts(message, parts);
     {
       // A reply left over from an earlier request is not this one's.
       std::lock_guard<std::mutex> lk(peer->lock);
       QmtFreeMessage(&peer->storedReply);
       peer->storedSequence = 0;
     }
-    if (!SendMessageParts(parts, delivery.replyWanted, crcWanted, host, port, &sequence)) return 0;
+    if (!SendSpans(spans, damaged, delivery.replyWanted, crcWanted, host, port, &sequence)) return 0;
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -821,6 +857,14 @@ int CQmtSocket::SendParts(const CQmtBuffer& parts, int replyWanted, int crcWante
 
 int CQmtSocket::SendMessageParts(const CQmtBuffer& parts, int replyWanted, int crcWanted,
                                  const char* host, int port, int32_t* sequence) {
+  std::vector<PartSpan>& spans = ThreadSpans();
+  spans.clear();
+  const bool damaged = !PartsSpans(parts, spans);
+  return SendSpans(spans, damaged, replyWanted, crcWanted, host, port, sequence);
+}
+
+int CQmtSocket::SendSpans(const std::vector<PartSpan>& spans, bool damaged, int replyWanted, int crcWanted,
+                          const char* host, int port, int32_t* sequence) {
   auto peer = PeerFor(host, port);
   if (!peer || peer->closingMark.load() > 0 || !CanSend()) return 0;
   QmtPacketHeader header;
@@ -838,26 +882,19 @@ int CQmtSocket::SendMessageParts(const CQmtBuffer& parts, int replyWanted, int c
     bool& gathering;
     ~EndGathering() { gathering = false; }
   } endGathering{gathering_};
-  const uint32_t n = parts.GetLength();
-  uint32_t at = 0;
   int32_t part = 0;
-  while (n - at >= 4) {
-    const uint32_t piece = QmtGetU32(parts.GetAt(at));
-    if (piece > n - at - 4) {
-      SendGathered();
-      return 0;
-    }
+  for (const PartSpan& span : spans) {
     header.packetCounter = static_cast<uint32_t>(peer->packetCounter.fetch_add(1) + 1);
     header.partNumber = ++part;
-    header.lastPart = n - (at + 4 + piece) <= 4 ? 1 : 0;
-    if (!SendPacket(parts.GetAt(at + 4), piece, header, crcWanted, host, port)) {
+    header.lastPart = span.last ? 1 : 0;
+    if (!SendPacket(span.data, span.length, header, crcWanted, host, port)) {
       SendGathered();
       return 0;
     }
     if (gathered_.size() >= kGatherLimit && !SendGathered()) return 0;
-    at += 4 + piece;
   }
-  return SendGathered();
+  // A damaged stream's pieces before the damage go out; the send fails.
+  return SendGathered() && !damaged ? 1 : 0;
 }
 
 int CQmtSocket::SendGathered() {

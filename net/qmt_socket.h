@@ -24,6 +24,13 @@
 // pair (wparam the QmtNetHeader, lparam the QmtMessage).
 inline constexpr uint32_t WM_QMT_NETMSG = 0x7E9;
 
+// One piece of a message to be sent as one packet.
+struct PartSpan {
+  const uint8_t* data = nullptr;
+  uint32_t length = 0;
+  bool last = false;  // the message's last piece
+};
+
 // Where a connection delivers what it receives: every server message, close
 // and error notice arrives as a pair of heap records. On true the receiver
 // owns both and frees them with QmtDeleteNetRecords; on false the socket frees
@@ -227,6 +234,10 @@ class CQmtSocket {
  private:
   int SendMessageParts(const CQmtBuffer& parts, int replyWanted, int crcWanted, const char* host,
                        int port, int32_t* sequence);
+  // Sends pieces as the packets of one message (damaged: the pieces came from
+  // a damaged parts stream, so the send fails after them).
+  int SendSpans(const std::vector<PartSpan>& spans, bool damaged, int replyWanted, int crcWanted,
+                const char* host, int port, int32_t* sequence);
   // Writes the gathered packets; a write cut inside a packet breaks the stream.
   int SendGathered();
   bool CanSend() const { return socket_.load() >= 0 && connected_.load(); }
