@@ -30,9 +30,14 @@ std::atomic<int32_t> g_socketIds{0};
 constexpr uint32_t kDropLogLines = 5;
 constexpr uint32_t kDropLogWindowMs = 10000;
 
-// A request's caller first spins this long for its reply before it sleeps:
-// a loopback or LAN reply comes back sooner than a sleeping thread wakes.
-constexpr auto kReplySpin = std::chrono::microseconds(100);
+// A request's caller first spins for its reply before it sleeps, as long as
+// the last reply took and twice that, within these bounds: a loopback or LAN
+// reply comes back sooner than a sleeping thread wakes.
+constexpr uint32_t kReplySpinMinUs = 100;
+constexpr uint32_t kReplySpinMaxUs = 2000;
+// The worker, in the middle of a message, looks for its next bytes this long
+// before it sleeps in poll().
+constexpr auto kReadSpin = std::chrono::microseconds(50);
 // The gathered packets are written once they reach this many bytes.
 constexpr size_t kGatherLimit = 256 * 1024;
 
@@ -245,6 +250,7 @@ int CQmtSocket::Create(int socket, QmtMessageSink* owner, int handshakeMode,
   sendBroken_ = false;
   firstReadDone_ = false;
   desynchronised_ = false;
+  replyInAssembly_ = false;
   streamEnd_ = kStreamOpen;
   badPackets_ = 0;
   undecodedReplies_ = 0;
@@ -421,7 +427,15 @@ void CQmtSocket::ThreadProc() {
     fds[0].fd = watching ? fd : -1;
     fds[0].revents = 0;
     fds[1].revents = 0;
-    const int rc = poll(fds, 2, -1);
+    int rc = 0;
+    if (watching && MidMessage()) {
+      // The rest of a message is on its way: look for it a moment first.
+      const auto until = std::chrono::steady_clock::now() + kReadSpin;
+      while ((rc = poll(fds, 2, 0)) == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+      }
+    }
+    if (rc == 0) rc = poll(fds, 2, -1);
     if (rc < 0) {
       if (errno == EINTR) continue;
       break;
@@ -490,6 +504,11 @@ int CQmtSocket::OnRead() {
     SetPeerEvent(*peer);
   }
   return good;
+}
+
+bool CQmtSocket::MidMessage() {
+  auto peer = PeerFor("", 0);
+  return peer && (peer->receiveBuffer.GetLength() > 0 || peer->messageSequence != 0 || replyInAssembly_);
 }
 
 int CQmtSocket::ProcessPackets(QmtPeer& peer) {
@@ -590,16 +609,20 @@ int CQmtSocket::AssemblePart(const QmtPacketHeader& header, const uint8_t* part,
   if (pending == 0) return 0;
   if (header.sequence < pending) return 1;  // a stale reply
   if (header.sequence > pending) {
+    replyInAssembly_ = false;
     ClearPendingLocked(peer, 0);
     return 0;
   }
   if (header.partNumber < peer.lastReplyPart + 1) return 1;  // a repeat
   if (header.partNumber > peer.lastReplyPart + 1) {
+    replyInAssembly_ = false;
     ClearPendingLocked(peer, 0);
     return 0;
   }
   peer.lastReplyPart = header.partNumber;
+  replyInAssembly_ = !header.lastPart;
   if (!BuildMessage(peer.replyBuffer, header, part, n)) {
+    replyInAssembly_ = false;
     ClearPendingLocked(peer, 0);
     return 0;
   }
@@ -796,11 +819,15 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
   if (!delivery.replyWanted) return 1;
   std::unique_lock<std::mutex> lk(peer->lock);
   auto ready = [&] { return peer->quit || peer->streamEnded || peer->storedSequence == sequence; };
-  if (!ready()) {
-    // Spin a moment on the wake-up count before sleeping on the signal.
+  const auto sent = std::chrono::steady_clock::now();
+  // Spins a moment on the wake-up count before sleeping on the signal.
+  auto spin = [&] {
+    if (ready()) return;
     const uint32_t seen = peer->wakeups.load(std::memory_order_relaxed);
     lk.unlock();
-    const auto until = std::chrono::steady_clock::now() + kReplySpin;
+    const uint32_t spinUs =
+        std::clamp(2 * lastReplyUs_.load(std::memory_order_relaxed), kReplySpinMinUs, kReplySpinMaxUs);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spinUs);
     bool woken = false;
     // Yielding, not pausing: on a busy machine the worker may be waiting for
     // this very core.
@@ -812,13 +839,17 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
     // moment later: wait for that without sleeping too.
     for (int i = 0; woken && i < 4096 && !lk.try_lock(); ++i) CpuRelax();
     if (!lk.owns_lock()) lk.lock();
-  }
+  };
   if (waitPump_) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!ready()) {
+    for (bool first = true; !ready(); first = false) {
       lk.unlock();
       waitPump_();
       lk.lock();
+      if (first) {
+        spin();
+        if (ready()) break;
+      }
       auto slice = std::chrono::milliseconds(waitSliceMs_ ? waitSliceMs_ : 1);
       if (timeoutMs != platform::kInfinite) {
         const auto now = std::chrono::steady_clock::now();
@@ -827,16 +858,22 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
       }
       peer->signal.wait_for(lk, slice, ready);
     }
-  } else if (timeoutMs == platform::kInfinite) {
-    peer->signal.wait(lk, ready);
   } else {
-    peer->signal.wait_for(lk, std::chrono::milliseconds(timeoutMs), ready);
+    spin();
+    if (timeoutMs == platform::kInfinite) {
+      peer->signal.wait(lk, ready);
+    } else {
+      peer->signal.wait_until(lk, sent + std::chrono::milliseconds(timeoutMs), ready);
+    }
   }
   if (peer->storedSequence != sequence) {
     // A request whose own wait pump closed the connection did not time out.
     if (timedOut) *timedOut = ownWait.ClosedHere() ? 0 : 1;
     return 0;
   }
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent);
+  lastReplyUs_.store(static_cast<uint32_t>(std::min<int64_t>(took.count(), kReplySpinMaxUs)),
+                     std::memory_order_relaxed);
   if (reply) {
     reply->header = peer->storedReply.header;
     reply->dataLength = peer->storedReply.dataLength;

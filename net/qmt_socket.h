@@ -230,6 +230,8 @@ class CQmtSocket {
   void PostNotice(int32_t kind);
   // Processes the complete packets at the front of the peer's receive buffer.
   int ProcessPackets(QmtPeer& peer);
+  // On the worker: part of a packet, a message or a reply has come.
+  bool MidMessage();
 
  private:
   int SendMessageParts(const CQmtBuffer& parts, int replyWanted, int crcWanted, const char* host,
@@ -287,6 +289,8 @@ class CQmtSocket {
   uint32_t dropLinesHeld_ = 0;
   bool firstReadDone_ = false;
   bool desynchronised_ = false;  // framing lost: further bytes are dropped
+  bool replyInAssembly_ = false;  // worker only: a reply's first parts have come
+  std::atomic<uint32_t> lastReplyUs_{0};  // how long the last reply took
   enum StreamEnd { kStreamOpen, kStreamClosed, kStreamError };
   StreamEnd streamEnd_ = kStreamOpen;  // how the last read found the stream
   CQmtCriticalSection peerLock_;
