@@ -31,10 +31,11 @@ constexpr uint32_t kDropLogLines = 5;
 constexpr uint32_t kDropLogWindowMs = 10000;
 
 // A request's caller first spins for its reply before it sleeps, as long as
-// the last reply took and twice that, within these bounds: a loopback or LAN
+// the last reply took and twice that, within these bounds (longer spins lose
+// more to a busy machine than they save): a loopback or LAN
 // reply comes back sooner than a sleeping thread wakes.
 constexpr uint32_t kReplySpinMinUs = 100;
-constexpr uint32_t kReplySpinMaxUs = 2000;
+constexpr uint32_t kReplySpinMaxUs = 300;
 // The worker, in the middle of a message, looks for its next bytes this long
 // before it sleeps in poll().
 constexpr auto kReadSpin = std::chrono::microseconds(50);
