@@ -30,10 +30,10 @@ std::atomic<int32_t> g_socketIds{0};
 constexpr uint32_t kDropLogLines = 5;
 constexpr uint32_t kDropLogWindowMs = 10000;
 
-// A request's caller first spins for its reply before it sleeps, as long as
-// the last reply took and twice that, within these bounds (longer spins lose
-// more to a busy machine than they save): a loopback or LAN
-// reply comes back sooner than a sleeping thread wakes.
+// A request's caller first spins for its reply before it sleeps, for twice
+// as long as the last reply took, within these bounds: a loopback or LAN
+// reply comes back sooner than a sleeping thread wakes, and longer spins
+// lose more on a busy machine than they save.
 constexpr uint32_t kReplySpinMinUs = 100;
 constexpr uint32_t kReplySpinMaxUs = 300;
 // The worker, in the middle of a message, looks for its next bytes this long
