@@ -86,7 +86,7 @@ void BM_NotificationBurst(benchmark::State& state) {
   if (!socket.Connect("127.0.0.1", peer.Port(), 10, owner.Sink(), 0, QMT_GREETING, QMT_GREETING_LENGTH,
                       10000) ||
       !peer.Accept()) {
-    state.SkipWithError("connect failed");
+    netbench::Fail(state, "connect failed");
     return;
   }
   qmt_test::Bytes greeting;
@@ -119,7 +119,7 @@ void BM_NotificationBurst(benchmark::State& state) {
           seconds[0] = std::chrono::duration<double>(Clock::now() - start).count();
           writer.join();
           if (!all) {
-            state.SkipWithError("notifications lost or out of order");
+            netbench::Fail(state, "notifications lost or out of order");
             return;
           }
         } else {
@@ -133,7 +133,7 @@ void BM_NotificationBurst(benchmark::State& state) {
           seconds[1] = std::chrono::duration<double>(Clock::now() - start).count();
           writer.join();
           if (got != burst.size()) {
-            state.SkipWithError("the raw read came short");
+            netbench::Fail(state, "the raw read came short");
             return;
           }
         }
@@ -161,4 +161,4 @@ BENCHMARK(BM_NotificationBurst)->Arg(250)->Arg(1000)->Iterations(1)->UseManualTi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return netbench::RunBenchmarks(argc, argv); }

@@ -253,7 +253,7 @@ void BM_RequestRoundTrip(benchmark::State& state) {
           const int who = (i + k) % 3;
           double seconds = 0;
           if (!peers[who]->RoundTrip(&seconds)) {
-            state.SkipWithError(who == 0 ? "request failed or its reply was wrong"
+            netbench::Fail(state, who == 0 ? "request failed or its reply was wrong"
                                          : "a raw peer's reply was wrong");
             return;
           }
@@ -292,4 +292,4 @@ BENCHMARK(BM_RequestRoundTrip)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return netbench::RunBenchmarks(argc, argv); }

@@ -2,6 +2,8 @@
 // takes whole packets off a stream, and the median of per-round ratios.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -38,5 +40,11 @@ class PacketReader {
 
 // The median of a few values.
 double Median(std::vector<double> values);
+
+// Marks the run failed (a wrong reply, a lost notification) as well as the
+// benchmark skipped, so the program's exit status tells.
+void Fail(benchmark::State& state, const char* why);
+// Runs the benchmarks; non-zero when one of them failed.
+int RunBenchmarks(int argc, char** argv);
 
 }  // namespace netbench
