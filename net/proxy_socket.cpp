@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <string>
 
 #include "net/base64.h"
 #include "platform/bytes.h"
@@ -26,6 +27,28 @@ constexpr uint8_t kAddressIpv6 = 4;
 constexpr uint32_t kSocks4aMarker = 1;
 // One length byte carries a SOCKS5 name, user or password.
 constexpr size_t kMaxField = 255;
+
+// The status code and reason text of a whole HTTP status line whose first
+// blank is at blank; the code stays 0 when there are no three digits.
+void NoteHttpStatus(const std::string& line, size_t blank, int* status, std::string* reason) {
+  *status = 0;
+  reason->clear();
+  if (blank == std::string::npos || blank + 4 > line.size()) return;
+  int code = 0;
+  for (size_t i = blank + 1; i < blank + 4; ++i) {
+    if (line[i] < '0' || line[i] > '9') return;
+    code = code * 10 + (line[i] - '0');
+  }
+  *status = code;
+  // The proxy's own words, kept short and printable: they end up on a screen.
+  for (size_t i = blank + 4; i < line.size() && reason->size() < 60; ++i) {
+    const char c = line[i];
+    if (c == '\r' || c == '\n') break;
+    if (c >= 0x20 && c < 0x7F) reason->push_back(c);
+  }
+  while (!reason->empty() && reason->front() == ' ') reason->erase(reason->begin());
+  while (!reason->empty() && reason->back() == ' ') reason->pop_back();
+}
 
 }  // namespace
 
@@ -53,6 +76,9 @@ bool CProxySocket::ResolveHost(const std::string& host, uint32_t& address) {
 }
 
 int CProxySocket::ConnectToProxy() {
+  httpStatus_ = 0;
+  httpReason_.clear();
+  hungUp_ = false;
   uint32_t proxy = 0;
   if (!ProxyResolveHost(proxyHost_, proxy)) {
     lastError_ = PROXY_ERROR_CONNECT;
@@ -291,7 +317,10 @@ void CProxySocket::OnConnect(int error) {
 void CProxySocket::OnClose(int error) {
   CProxySocketBase::OnClose(error);
   // A proxy that hangs up during the handshake has refused it.
-  if (mode_ != PROXY_MODE_NONE) Fail(PROXY_ERROR_HANDSHAKE);
+  if (mode_ != PROXY_MODE_NONE) {
+    hungUp_ = true;
+    Fail(PROXY_ERROR_HANDSHAKE);
+  }
 }
 
 void CProxySocket::OnReceive(int error) {
@@ -327,6 +356,7 @@ bool CProxySocket::ReadReply(size_t want, bool& done, int error) {
     int r = CProxySocketBase::Receive(chunk, need);
     if (r < 0 && GetSocketError() == PROXY_SOCKET_WOULDBLOCK) return true;
     if (r <= 0) {
+      hungUp_ = r == 0;
       Fail(error);
       return false;
     }
@@ -475,6 +505,7 @@ void CProxySocket::ReceiveHttp() {
     int r = CProxySocketBase::Receive(&c, 1);
     if (r < 0 && GetSocketError() == PROXY_SOCKET_WOULDBLOCK) return;
     if (r <= 0) {
+      hungUp_ = r == 0;
       Fail(PROXY_ERROR_HANDSHAKE);
       return;
     }
@@ -487,6 +518,7 @@ void CProxySocket::ReceiveHttp() {
     if (c == '\n' && httpReply_.find('\n') == n - 1) {
       // The status line is whole: "HTTP/x.y 2.." and nothing else will do.
       const size_t blank = httpReply_.find(' ');
+      NoteHttpStatus(httpReply_, blank, &httpStatus_, &httpReason_);
       if (blank == std::string::npos || blank + 1 >= n || httpReply_[blank + 1] != '2') {
         Fail(PROXY_ERROR_HANDSHAKE);
         return;
@@ -621,6 +653,26 @@ bool ProxyParseSpec(const std::string& text, ProxySpec& spec) {
   out.port = static_cast<uint16_t>(port);
   spec = out;
   return true;
+}
+
+std::string CProxySocket::DescribeProxyError() const {
+  if (lastError_ == PROXY_OK) return ProxyErrorText(PROXY_OK);
+  if (hungUp_) return "the proxy hung up in the middle of the handshake";
+  if (httpStatus_ == 0) return ProxyErrorText(lastError_);
+  std::string status = "HTTP " + std::to_string(httpStatus_);
+  if (!httpReason_.empty()) status += " " + httpReason_;
+  switch (httpStatus_) {
+    case 401:
+    case 407:
+      return (login_ ? "the HTTP proxy refused the user and password ("
+                     : "the HTTP proxy wants a user and password (") +
+             status + ")";
+    case 403:
+      return "the HTTP proxy forbids a tunnel to this server (" + status + ")";
+    default:
+      if (httpStatus_ >= 500) return "the HTTP proxy failed on its side (" + status + ")";
+      return "the HTTP proxy refused the tunnel (" + status + ")";
+  }
 }
 
 const char* ProxyErrorText(int error) {

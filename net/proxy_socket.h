@@ -69,6 +69,14 @@ class CProxySocket : public CProxySocketBase {
   void Close() override;
 
   int GetProxyError() const { return lastError_; }
+  // The details of the last handshake's failure: the status code of an HTTP
+  // proxy's answer (0 before its status line was whole) and whether the
+  // proxy hung up in the middle of the handshake.
+  int GetHttpStatus() const { return httpStatus_; }
+  bool ProxyHungUp() const { return hungUp_; }
+  // The last handshake's failure in a short English sentence, with the
+  // HTTP status where there was one; "no error" when there was none.
+  std::string DescribeProxyError() const;
   int GetProxyType() const { return proxyType_; }
   int GetMode() const { return mode_; }
   int GetStep() const { return step_; }
@@ -109,6 +117,9 @@ class CProxySocket : public CProxySocketBase {
   uint16_t targetPort_ = 0;     // host byte order
   uint32_t targetAddress_ = 0;  // host byte order; 0 = only the name is known
   int lastError_ = PROXY_OK;
+  int httpStatus_ = 0;
+  std::string httpReason_;  // the status line's reason text, printable ASCII only
+  bool hungUp_ = false;
   int proxyType_ = PROXY_NONE;
   std::string proxyHost_;
   uint16_t proxyPort_ = 0;

@@ -49,6 +49,11 @@ uint32_t CQmtBuffer::Append(const void* source, uint32_t n) {
   return n;
 }
 
+uint8_t* CQmtBuffer::AppendSpace(uint32_t n) {
+  Grow(GrownSize(GetLength(), n));
+  return end_;
+}
+
 uint32_t CQmtBuffer::Prepend(const void* source, uint32_t n) {
   if (n == 0) return 0;
   const uint32_t length = GetLength();

@@ -22,6 +22,10 @@ class CQmtBuffer {
   uint32_t Prepend(const void* source, uint32_t n);
   // Copies out and removes up to n bytes from the front; 0 when n exceeds the capacity.
   uint32_t Read(void* destination, uint32_t n);
+  // Room for n more bytes at the end (the block grows as for Append); Commit
+  // then takes the first n bytes written there into the buffer.
+  uint8_t* AppendSpace(uint32_t n);
+  void Commit(uint32_t n) { end_ += n; }
   uint32_t Consume(uint32_t n);
   // Grows the block to ceil(size / 1024) x 1024 bytes when size exceeds the
   // capacity; returns the new capacity, or 0 when nothing changed.

@@ -3,10 +3,12 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
 
+#include "net/qmt_message.h"
 #include "net/qmt_packet.h"
 
 namespace {
@@ -51,6 +53,33 @@ const EVP_CIPHER* AesFor(uint32_t keyBits) {
   }
 }
 
+// One thread's cipher context per direction, kept with its key: setting a
+// context up costs more than a small message's blocks, and ECB carries no
+// state from one call to the next (every call feeds whole blocks).
+struct CachedCipher {
+  std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx;
+  const EVP_CIPHER* aes = nullptr;
+  uint8_t key[32] = {};
+};
+
+CachedCipher& CacheFor(bool encrypt) {
+  thread_local CachedCipher cache[2];
+  return cache[encrypt ? 1 : 0];
+}
+
+EVP_CIPHER_CTX* CipherFor(bool encrypt, const EVP_CIPHER* aes, const uint8_t* key, uint32_t keyBits) {
+  CachedCipher& c = CacheFor(encrypt);
+  const size_t keyBytes = keyBits / 8;
+  if (c.ctx && c.aes == aes && std::memcmp(c.key, key, keyBytes) == 0) return c.ctx.get();
+  if (!c.ctx) c.ctx.reset(EVP_CIPHER_CTX_new());
+  c.aes = nullptr;
+  if (!c.ctx || EVP_CipherInit_ex(c.ctx.get(), aes, nullptr, key, nullptr, encrypt ? 1 : 0) != 1) return nullptr;
+  EVP_CIPHER_CTX_set_padding(c.ctx.get(), 0);
+  c.aes = aes;
+  std::memcpy(c.key, key, keyBytes);
+  return c.ctx.get();
+}
+
 // ECB over whole blocks, then one block of the remaining bytes and zero fill.
 int AesEcb(bool encrypt, const uint8_t* key, uint32_t keyBits, const uint8_t* input, uint32_t n,
            uint8_t* output, uint32_t* outputLength) {
@@ -60,19 +89,17 @@ int AesEcb(bool encrypt, const uint8_t* key, uint32_t keyBits, const uint8_t* in
   if (!output) return 1;
   const EVP_CIPHER* aes = AesFor(keyBits);
   if (!aes || !key || (n && !input)) return 0;
-  std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
-  if (!ctx || EVP_CipherInit_ex(ctx.get(), aes, nullptr, key, nullptr, encrypt ? 1 : 0) != 1) {
-    return 0;
-  }
-  EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+  EVP_CIPHER_CTX* ctx = CipherFor(encrypt, aes, key, keyBits);
+  if (!ctx) return 0;
   const uint32_t whole = n / 16 * 16;
   int written = 0;
-  if (whole && EVP_CipherUpdate(ctx.get(), output, &written, input, static_cast<int>(whole)) != 1) {
-    return 0;
-  }
   uint8_t last[16] = {};
   if (n > whole) std::memcpy(last, input + whole, n - whole);
-  if (EVP_CipherUpdate(ctx.get(), output + whole, &written, last, 16) != 1) return 0;
+  if ((whole && EVP_CipherUpdate(ctx, output, &written, input, static_cast<int>(whole)) != 1) ||
+      EVP_CipherUpdate(ctx, output + whole, &written, last, 16) != 1) {
+    CacheFor(encrypt).aes = nullptr;  // set up afresh next time
+    return 0;
+  }
   return 1;
 }
 
@@ -236,7 +263,7 @@ int CQmtCodec::EncryptBytes(const uint8_t* input, uint32_t n, uint32_t method,
   uint32_t length = 0;
   const uint32_t flags = (method & ~(QMT_FORWARD | QMT_BACKWARD)) | QMT_FORWARD;
   if (!cipher_.Process(key_, keyBits_, input, n, nullptr, &length, flags) || length == 0) return 0;
-  out.assign(kLayerFront + length, 0);
+  out.resize(kLayerFront + length);
   if (!cipher_.Process(key_, keyBits_, input, n, out.data() + kLayerFront, &length, flags)) return 0;
   QmtWriteLayerHeader(QmtLayerHeader{method, n, 0, 0}, out.data());
   QmtPutU32(out.data() + QMT_LAYER_HEADER_SIZE, length);
@@ -266,13 +293,195 @@ int CQmtCodec::DecryptLayer(const uint8_t* layer, uint32_t n, std::vector<uint8_
   return 1;
 }
 
+int CQmtCodec::Decode(const uint8_t* bytes, uint32_t n, std::vector<uint8_t>& deciphered,
+                      std::vector<uint8_t>& inflated, const uint8_t** plain, uint32_t* plainLength,
+                      const char** failure) {
+  auto fail = [failure](const char* why) {
+    if (failure) *failure = why;
+    return 0;
+  };
+  // The cipher layer.
+  if (n < kLayerFront) return fail("the cipher layer is shorter than its header");
+  QmtLayerHeader h = QmtReadLayerHeader(bytes);
+  uint32_t payload = QmtGetU32(bytes + QMT_LAYER_HEADER_SIZE);
+  const uint8_t* at = bytes + kLayerFront;
+  uint32_t left = n - kLayerFront;
+  if (h.method != 0) {
+    if (payload != left || h.inputLength > payload) {
+      return fail("the cipher layer does not decode (another key or damaged bytes)");
+    }
+    const uint32_t flags = (h.method & ~(QMT_FORWARD | QMT_BACKWARD)) | QMT_BACKWARD;
+    uint32_t length = 0;
+    if (!cipher_.Process(key_, keyBits_, at, payload, nullptr, &length, flags) || length == 0) {
+      return fail("the cipher layer does not decode (another key or damaged bytes)");
+    }
+    if (deciphered.size() < length) deciphered.resize(length);
+    if (!cipher_.Process(key_, keyBits_, at, payload, deciphered.data(), &length, flags)) {
+      return fail("the cipher layer does not decode (another key or damaged bytes)");
+    }
+    at = deciphered.data();
+    left = h.inputLength;  // drops the zero fill
+  }
+  // The compression layer.
+  if (left < kLayerFront) return fail("the compression layer does not decode");
+  h = QmtReadLayerHeader(at);
+  payload = QmtGetU32(at + QMT_LAYER_HEADER_SIZE);
+  if (h.method == 0) {
+    *plain = at + kLayerFront;
+    *plainLength = left - kLayerFront;
+    return 1;
+  }
+  if (payload != left - kLayerFront || h.inputLength > limit_) {
+    return fail("the compression layer does not decode");
+  }
+  const uint32_t method = (h.method & ~(QMT_FORWARD | QMT_BACKWARD)) | QMT_BACKWARD;
+  if (!compressor_.Process(at + kLayerFront, payload, inflated, method, limit_) ||
+      inflated.size() != h.inputLength) {
+    return fail("the compression layer does not decode");
+  }
+  *plain = inflated.data();
+  *plainLength = static_cast<uint32_t>(inflated.size());
+  return 1;
+}
+
+namespace {
+
+// Deciphers whole blocks of a cipher text that lies in pieces: blocks
+// [first, first + blocks) of the text, which ends after payload bytes (the
+// last block is filled with zero bytes, as AesEcb does), into out.
+class PieceDecipher {
+ public:
+  PieceDecipher(EVP_CIPHER_CTX* ctx, const QmtSpan* pieces, size_t count, uint32_t skip, uint32_t payload)
+      : ctx_(ctx), pieces_(pieces), count_(count), skip_(skip), payload_(payload) {}
+
+  bool Blocks(uint32_t first, uint32_t blocks, uint8_t* out) {
+    uint32_t at = first * 16;  // offset in the cipher text
+    while (blocks > 0) {
+      // The piece that holds offset at, and how much of the text it holds from there.
+      while (piece_ < count_ && at >= pieceEnd()) {
+        pieceStart_ = pieceEnd();
+        ++piece_;
+      }
+      const uint32_t limit = piece_ < count_ ? std::min(pieceEnd(), payload_) : 0;
+      const uint32_t inPiece = limit > at ? limit - at : 0;
+      int written = 0;
+      if (inPiece >= 16) {
+        const uint32_t run = std::min(inPiece / 16, blocks);
+        if (EVP_CipherUpdate(ctx_, out, &written, Text(at), static_cast<int>(run * 16)) != 1) return false;
+        out += run * 16;
+        at += run * 16;
+        blocks -= run;
+        continue;
+      }
+      // A block across two pieces or past the end: gathered, zero-filled.
+      uint8_t block[16] = {};
+      Gather(at, block);
+      if (EVP_CipherUpdate(ctx_, out, &written, block, 16) != 1) return false;
+      out += 16;
+      at += 16;
+      --blocks;
+    }
+    return true;
+  }
+
+ private:
+  // The end of the current piece as an offset in the text.
+  uint32_t pieceEnd() const {
+    const uint32_t own = pieces_[piece_].length - (piece_ == 0 ? skip_ : 0);
+    return pieceStart_ + own;
+  }
+  const uint8_t* Text(uint32_t at) const {
+    return pieces_[piece_].data + (piece_ == 0 ? skip_ : 0) + (at - pieceStart_);
+  }
+  void Gather(uint32_t at, uint8_t* block) {
+    size_t p = piece_;
+    uint32_t start = pieceStart_;
+    for (uint32_t i = 0; i < 16 && at + i < payload_; ++i) {
+      uint32_t end = start + pieces_[p].length - (p == 0 ? skip_ : 0);
+      while (at + i >= end && p + 1 < count_) {
+        start = end;
+        ++p;
+        end = start + pieces_[p].length;
+      }
+      if (at + i >= end) break;
+      block[i] = pieces_[p].data[(p == 0 ? skip_ : 0) + (at + i - start)];
+    }
+  }
+
+  EVP_CIPHER_CTX* ctx_;
+  const QmtSpan* pieces_;
+  size_t count_;
+  uint32_t skip_;
+  uint32_t payload_;
+  size_t piece_ = 0;
+  uint32_t pieceStart_ = 0;
+};
+
+}  // namespace
+
+int CQmtCodec::DecodeInto(const QmtSpan* pieces, size_t count, int32_t words[6], int32_t* dataLength,
+                          uint8_t** data, const char** failure) {
+  *data = nullptr;
+  *dataLength = 0;
+  if (count == 0 || pieces[0].length < kLayerFront) return -1;
+  const QmtLayerHeader h = QmtReadLayerHeader(pieces[0].data);
+  const uint32_t payload = QmtGetU32(pieces[0].data + QMT_LAYER_HEADER_SIZE);
+  const EVP_CIPHER* aes = AesFor(keyBits_);
+  if (h.method == 0 || !(h.method & QMT_CIPHER_AES) || !aes || !key_) return -1;
+  uint64_t total = 0;
+  for (size_t i = 0; i < count; ++i) total += pieces[i].length;
+  // The stored front of the plain text: the compression layer's header and
+  // the message's header with its data length, three blocks in all.
+  constexpr uint32_t kFront = kLayerFront + QMT_MESSAGE_HEADER_SIZE + 4;
+  static_assert(kFront == 48);
+  if (payload != total - kLayerFront || h.inputLength > payload || h.inputLength < kFront) return -1;
+  EVP_CIPHER_CTX* ctx = CipherFor(false, aes, key_, keyBits_);
+  if (!ctx) return -1;
+  PieceDecipher text(ctx, pieces, count, kLayerFront, payload);
+  uint8_t front[kFront];
+  if (!text.Blocks(0, kFront / 16, front)) {
+    CacheFor(false).aes = nullptr;
+    return -1;
+  }
+  if (QmtReadLayerHeader(front).method != 0) return -1;  // compressed: Decode inflates it
+  const int32_t length = QmtGetI32(front + kLayerFront + QMT_MESSAGE_HEADER_SIZE);
+  if (length < 0 || static_cast<uint32_t>(length) > h.inputLength - kFront) {
+    if (failure) *failure = "the message is shorter than its header or its stated data length";
+    return 0;
+  }
+  std::unique_ptr<uint8_t[]> block(length > 0 ? new uint8_t[static_cast<size_t>(length)] : nullptr);
+  const uint32_t whole = static_cast<uint32_t>(length) / 16;
+  const uint32_t rest = static_cast<uint32_t>(length) % 16;
+  uint8_t last[16];
+  if ((whole && !text.Blocks(kFront / 16, whole, block.get())) ||
+      (rest && !text.Blocks(kFront / 16 + whole, 1, last))) {
+    CacheFor(false).aes = nullptr;
+    if (failure) *failure = "the cipher layer does not decode (another key or damaged bytes)";
+    return 0;
+  }
+  if (rest) std::memcpy(block.get() + whole * 16, last, rest);
+  for (int i = 0; i < 6; ++i) words[i] = QmtGetI32(front + kLayerFront + 4 * i);
+  *dataLength = length;
+  *data = block.release();
+  return 1;
+}
+
+int CQmtCodec::EncipherTo(const uint8_t* input, uint32_t n, std::vector<uint8_t>& out) {
+  if (cipherFlags_) return EncryptBytes(input, n, cipherFlags_, out);
+  out.resize(kLayerFront + n);
+  QmtWriteLayerHeader(QmtLayerHeader{0, n, 0, 0}, out.data());
+  QmtPutU32(out.data() + QMT_LAYER_HEADER_SIZE, n);
+  if (n) std::memcpy(out.data() + kLayerFront, input, n);
+  return 1;
+}
+
 int CQmtCodec::Encrypt(CQmtBuffer& buffer, int direction) {
   if (direction == QMT_FORWARD) {
     if (!cipherFlags_) {
       PrependStored(buffer);
       return 1;
     }
-    std::vector<uint8_t> out;
+    thread_local std::vector<uint8_t> out;  // kept: a request's size comes again and again
     if (!EncryptBytes(buffer.GetAt(0), buffer.GetLength(), cipherFlags_, out)) return 0;
     buffer.Clear();
     buffer.Append(out.data(), static_cast<uint32_t>(out.size()));

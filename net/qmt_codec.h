@@ -33,6 +33,12 @@ int AesEcbEncrypt(const uint8_t* key, uint32_t keyBits, const uint8_t* input, ui
 int AesEcbDecrypt(const uint8_t* key, uint32_t keyBits, const uint8_t* input, uint32_t n,
                   uint8_t* output, uint32_t* outputLength);
 
+// A run of bytes that lies elsewhere (a piece of a parts stream).
+struct QmtSpan {
+  const uint8_t* data = nullptr;
+  uint32_t length = 0;
+};
+
 // Stateless dispatcher of the compression methods (0x400 zlib).
 class CQmtCompressor {
  public:
@@ -69,6 +75,27 @@ class CQmtCodec {
   // bytes becomes one layer record; backwards, the records are read back.
   virtual int TransformFile(const std::string& source, const std::string& target,
                             uint32_t chunkSize, int direction);
+
+  // Decompose straight from n bytes, with the same checks as Apply: a stored
+  // layer is read where it lies, a real one is undone into deciphered or
+  // inflated (kept by the caller for reuse). *plain and *plainLength then
+  // give the plain message. 0 on failure, with a short English reason in
+  // failure when given.
+  int Decode(const uint8_t* bytes, uint32_t n, std::vector<uint8_t>& deciphered,
+             std::vector<uint8_t>& inflated, const uint8_t** plain, uint32_t* plainLength,
+             const char** failure = nullptr);
+
+  // The usual message the quick way: an AES layer over a stored compression
+  // layer, its bytes in pieces (those of a parts stream), deciphered
+  // straight into the message's own data block (new[], null when empty),
+  // with the same checks as Decode and QmtReadPlainMessage. 1 done; 0 failed
+  // (failure set when given); -1 when the message is of another kind, which
+  // Decode then takes.
+  int DecodeInto(const QmtSpan* pieces, size_t count, int32_t words[6], int32_t* dataLength,
+                 uint8_t** data, const char** failure = nullptr);
+  // The compose step of the cipher layer from bytes to out (a stored layer
+  // without cipher flags), as Encrypt forwards makes it in place.
+  int EncipherTo(const uint8_t* input, uint32_t n, std::vector<uint8_t>& out);
 
   // Decompose refuses a decompressed layer larger than this.
   void SetLimit(uint32_t limit) { limit_ = limit; }

@@ -15,6 +15,8 @@ struct LogState {
   std::string name = "QMTLog";
   uint32_t flags = 0x80008;
   std::string dir;  // empty until first needed
+  QmtLogListener listener = nullptr;
+  void* listenerContext = nullptr;
 };
 
 LogState& State() {
@@ -58,6 +60,13 @@ void QmtLogInit(const char* name, uint32_t flags) {
 
 void QmtLogTerm() {}
 
+void QmtLogSetListener(QmtLogListener listener, void* context) {
+  LogState& s = State();
+  std::lock_guard<std::recursive_mutex> g(s.lock);
+  s.listener = listener;
+  s.listenerContext = context;
+}
+
 void QmtLogSetDirectory(const std::string& dir) {
   LogState& s = State();
   std::lock_guard<std::recursive_mutex> g(s.lock);
@@ -91,6 +100,7 @@ void QmtLogWrite(const char* text) {
   std::string line = Format("%04d/%02d/%02d  %02d:%02d:%02d  ", t.year, t.month, t.day, t.hour, t.minute,
                             t.second);
   line += text ? text : "";
+  if (s.listener) s.listener(text ? text : "", s.listenerContext);
   if (s.flags & QMT_LOG_CRLF) line += "\r\n";
   if (!(s.flags & QMT_LOG_FILE)) return;
   if (s.dir.empty()) s.dir = platform::WritableDir();

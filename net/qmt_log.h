@@ -18,6 +18,12 @@ void QmtLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes one entry as it stands; callers hold no lock of their own.
 void QmtLogWrite(const char* text);
 
+// Hands every entry's text (without its time stamp) to listener as well, on
+// the writer's thread with the log's lock held, whether or not the file is
+// written; null stops it. Tools show the entries this way.
+using QmtLogListener = void (*)(const char* text, void* context);
+void QmtLogSetListener(QmtLogListener listener, void* context);
+
 // The folder the log writes to (with a trailing '/'); tests point it elsewhere.
 void QmtLogSetDirectory(const std::string& dir);
 std::string QmtLogDirectory();

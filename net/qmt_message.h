@@ -43,6 +43,9 @@ void QmtDeleteNetRecords(QmtNetHeader* header, QmtMessage* message);
 
 // The plain message: 24 header bytes, data length, data.
 void QmtWritePlainMessage(const QmtMessage& message, CQmtBuffer& out);
+// The same behind the header of a stored layer (method 0) that holds it:
+// what the codec's compression step makes of it when compression is off.
+void QmtWriteStoredPlainMessage(const QmtMessage& message, CQmtBuffer& out);
 // Reads a plain message; false when it is shorter than its header or its data
 // length is negative or larger than the bytes present.
 bool QmtReadPlainMessage(const uint8_t* bytes, uint32_t n, QmtMessage* out);
@@ -55,7 +58,9 @@ int QmtSplitParts(const CQmtBuffer& message, CQmtBuffer& parts, uint32_t maximum
 int QmtJoinParts(const CQmtBuffer& parts, CQmtBuffer& message, uint32_t maximum);
 
 // Turns an assembled buffer (a 24-byte delivery header and a parts stream)
-// into two heap records. Returns 1; on failure 0 with both outputs null.
+// into two heap records. Returns 1; on failure 0 with both outputs null and,
+// when failure is given, a short English reason in it (a static text).
 int QmtParseMessage(const uint8_t* bytes, uint32_t length, QmtNetHeader** header,
                     QmtMessage** message, const uint8_t* key, uint32_t keyBits,
-                    uint32_t cipherFlags, uint32_t compressionFlags, uint32_t maxPart);
+                    uint32_t cipherFlags, uint32_t compressionFlags, uint32_t maxPart,
+                    const char** failure = nullptr);

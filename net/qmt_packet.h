@@ -87,6 +87,9 @@ bool QmtPacketLengthOk(int32_t total, uint32_t maxPart);
 // CRC-32 over the packet (words 2 and 3 zero while it is computed) goes into
 // word 3 and word 2 becomes 1; otherwise both are 0.
 std::vector<uint8_t> QmtBuildPacket(QmtPacketHeader header, const void* part, uint32_t n, bool crc);
+// The same packet appended to out.
+void QmtAppendPacket(std::vector<uint8_t>& out, QmtPacketHeader header, const void* part, uint32_t n,
+                     bool crc);
 
 // Tests the CRC of a packet of total + 4 bytes whose CRC flag is set.
 bool QmtPacketCrcOk(const uint8_t* packet, size_t size);

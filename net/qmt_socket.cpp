@@ -20,10 +20,104 @@
 
 #include "net/qmt_codec.h"
 #include "net/qmt_log.h"
+#include "platform/clock.h"
 
 namespace {
 
 std::atomic<int32_t> g_socketIds{0};
+
+// The undecoded-data log: at most this many lines per window.
+constexpr uint32_t kDropLogLines = 5;
+constexpr uint32_t kDropLogWindowMs = 10000;
+
+// A request's caller first spins for its reply before it sleeps, for twice
+// as long as the last reply took, within these bounds: a loopback or LAN
+// reply comes back sooner than a sleeping thread wakes, and longer spins
+// lose more on a busy machine than they save.
+constexpr uint32_t kReplySpinMinUs = 100;
+constexpr uint32_t kReplySpinMaxUs = 300;
+// The worker, in the middle of a message, looks for its next bytes this long
+// before it sleeps in poll().
+constexpr auto kReadSpin = std::chrono::microseconds(50);
+// The gathered packets are written once they reach this many bytes.
+constexpr size_t kGatherLimit = 256 * 1024;
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// This thread's list of the pieces of the message it sends.
+std::vector<PartSpan>& ThreadSpans() {
+  thread_local std::vector<PartSpan> spans;
+  return spans;
+}
+
+// The pieces of encoded bytes cut at maxPart, as QmtSplitParts cuts them.
+void CutSpans(const uint8_t* bytes, uint32_t n, uint32_t maxPart, std::vector<PartSpan>& spans) {
+  for (uint32_t at = 0; at < n;) {
+    const uint32_t piece = n - at > maxPart ? maxPart : n - at;
+    spans.push_back({bytes + at, piece, at + piece == n});
+    at += piece;
+  }
+}
+
+// The pieces of a parts stream; false when a stated length runs past the
+// stream (the pieces before it are listed). A piece is the last one when no
+// more than a length word follows it.
+bool PartsSpans(const CQmtBuffer& parts, std::vector<PartSpan>& spans) {
+  const uint32_t n = parts.GetLength();
+  uint32_t at = 0;
+  while (n - at >= 4) {
+    const uint32_t piece = QmtGetU32(parts.GetAt(at));
+    if (piece > n - at - 4) return false;
+    spans.push_back({parts.GetAt(at + 4), piece, n - (at + 4 + piece) <= 4});
+    at += 4 + piece;
+  }
+  return true;
+}
+
+// Notifies the peer's waiters; the peer's lock is held.
+void WakeLocked(QmtPeer& peer) {
+  peer.wakeups.fetch_add(1, std::memory_order_release);
+  peer.signal.notify_all();
+}
+
+// The requests waiting on this thread, innermost first. A wait pump that
+// closes the connection runs inside its own request, which must neither hold
+// the close up as a sender still inside nor report a time-out afterwards.
+struct OwnWait {
+  const CQmtSocket* socket;
+  OwnWait* outer;
+  bool closedHere;
+};
+thread_local OwnWait* t_innermostWait = nullptr;
+
+class OwnWaitScope {
+ public:
+  explicit OwnWaitScope(const CQmtSocket* socket) : wait_{socket, t_innermostWait, false} {
+    t_innermostWait = &wait_;
+  }
+  ~OwnWaitScope() { t_innermostWait = wait_.outer; }
+  OwnWaitScope(const OwnWaitScope&) = delete;
+  OwnWaitScope& operator=(const OwnWaitScope&) = delete;
+  bool ClosedHere() const { return wait_.closedHere; }
+
+ private:
+  OwnWait wait_;
+};
+
+// Marks this thread's own requests on socket as closed by it; their number.
+int32_t CloseOwnWaits(const CQmtSocket* socket) {
+  int32_t own = 0;
+  for (OwnWait* w = t_innermostWait; w; w = w->outer) {
+    if (w->socket != socket) continue;
+    w->closedHere = true;
+    ++own;
+  }
+  return own;
+}
 
 // Clears the awaited reply and its assembly; the peer's lock is held.
 void ClearPendingLocked(QmtPeer& peer, int32_t sequence) {
@@ -157,7 +251,15 @@ int CQmtSocket::Create(int socket, QmtMessageSink* owner, int handshakeMode,
   sendBroken_ = false;
   firstReadDone_ = false;
   desynchronised_ = false;
+  replyInAssembly_ = false;
   streamEnd_ = kStreamOpen;
+  badPackets_ = 0;
+  undecodedReplies_ = 0;
+  undecodedMessages_ = 0;
+  framingLost_ = false;
+  streamError_ = 0;
+  dropLinesInWindow_ = 0;
+  dropLinesHeld_ = 0;
   started_.Reset();
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   socket_ = socket;
@@ -173,6 +275,7 @@ int CQmtSocket::Create(int socket, QmtMessageSink* owner, int handshakeMode,
     Close();
     return 0;
   }
+  connected_ = QmtIsSocketConnected(socket);
   if (handshakeMode == 0 && firstBlock && !SendRaw(firstBlock, firstBlockLength, host, port)) {
     Close();
     return 0;
@@ -219,6 +322,7 @@ int CQmtSocket::Bind(const char* host, int port) {
 
 void CQmtSocket::Close() {
   quit_ = true;
+  connected_ = false;
   if (wakeFd_ >= 0) {
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t w = write(wakeFd_, &one, sizeof(one));
@@ -228,7 +332,7 @@ void CQmtSocket::Close() {
     for (auto& [key, peer] : peers_) {
       std::lock_guard<std::mutex> lk(peer->lock);
       peer->quit = true;
-      peer->signal.notify_all();
+      WakeLocked(*peer);
     }
   }
   // The worker is joined before anything it uses goes away.
@@ -245,10 +349,14 @@ void CQmtSocket::Close() {
   receivedBytes_ = 0;
   readEvents_ = 0;
   AddRefAllPeers();
-  for (int i = 0; i < 30 && pendingSenders_.load() > 0; ++i) {
+  // A close from a wait pump comes from inside this thread's own requests.
+  const int32_t own = CloseOwnWaits(this);
+  for (int i = 0; i < 30 && pendingSenders_.load() > own; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  if (pendingSenders_.load() > 0) QmtLog("socket closed with %d senders still inside", pendingSenders_.load());
+  if (pendingSenders_.load() > own) {
+    QmtLog("socket closed with %d senders still inside", pendingSenders_.load() - own);
+  }
   socket_ = -1;
   if (fd >= 0) ::close(fd);
   if (wakeFd_ >= 0) {
@@ -320,7 +428,15 @@ void CQmtSocket::ThreadProc() {
     fds[0].fd = watching ? fd : -1;
     fds[0].revents = 0;
     fds[1].revents = 0;
-    const int rc = poll(fds, 2, -1);
+    int rc = 0;
+    if (watching && MidMessage()) {
+      // The rest of a message is on its way: look for it a moment first.
+      const auto until = std::chrono::steady_clock::now() + kReadSpin;
+      while ((rc = poll(fds, 2, 0)) == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+      }
+    }
+    if (rc == 0) rc = poll(fds, 2, -1);
     if (rc < 0) {
       if (errno == EINTR) continue;
       break;
@@ -330,11 +446,14 @@ void CQmtSocket::ThreadProc() {
     if (!OnRead()) OnError();
     if (streamEnd_ != kStreamOpen) {
       watching = false;
+      if (streamEnd_ == kStreamError) connected_ = false;
       if (sendBroken_.load() || streamEnd_ == kStreamError) {
         OnError();
       } else {
         OnClose();
       }
+      // After the notice, so a request that gives up finds it already posted.
+      EndPeerWaits();
     }
   }
 }
@@ -343,30 +462,42 @@ int CQmtSocket::OnRead() {
   ++readEvents_;
   const int fd = socket_.load();
   auto peer = PeerFor("", 0);
-  std::vector<uint8_t> chunk(GetReadChunk());
+  const uint32_t chunkSize = GetReadChunk();
+  std::vector<uint8_t> spare;  // only without a peer
   bool firstData = false;
   int good = 1;
-  // Each chunk is framed as it arrives, so the receive buffer never holds more
-  // than one unfinished packet and a burst costs time linear in its bytes.
+  // Each chunk is read straight into the receive buffer and framed as it
+  // arrives, so the buffer never holds more than one unfinished packet and a
+  // burst costs time linear in its bytes.
   for (;;) {
-    const long n = Recv(fd, chunk.data(), chunk.size());
+    uint8_t* space = nullptr;
+    if (peer) {
+      space = peer->receiveBuffer.AppendSpace(chunkSize);
+    } else {
+      spare.resize(chunkSize);
+      space = spare.data();
+    }
+    const long n = Recv(fd, space, chunkSize);
     if (n == 0) {
       streamEnd_ = kStreamClosed;
       break;
     }
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) streamEnd_ = kStreamError;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        streamError_ = errno;
+        streamEnd_ = kStreamError;
+      }
       break;
     }
     receivedBytes_ += static_cast<uint64_t>(n);
-    if (!peer || OnRawData(*peer, chunk.data(), static_cast<uint32_t>(n))) continue;
+    if (!peer || OnRawData(*peer, space, static_cast<uint32_t>(n))) continue;
     if (handshakeMode_ != 0 && !firstReadDone_) {
       firstData = true;  // the first data only says that the peer is there
       continue;
     }
     if (desynchronised_) continue;
-    peer->receiveBuffer.Append(chunk.data(), static_cast<uint32_t>(n));
+    peer->receiveBuffer.Commit(static_cast<uint32_t>(n));
     if (!ProcessPackets(*peer)) good = 0;
   }
   if (firstData) {
@@ -374,6 +505,11 @@ int CQmtSocket::OnRead() {
     SetPeerEvent(*peer);
   }
   return good;
+}
+
+bool CQmtSocket::MidMessage() {
+  auto peer = PeerFor("", 0);
+  return peer && (peer->receiveBuffer.GetLength() > 0 || peer->messageSequence != 0 || replyInAssembly_);
 }
 
 int CQmtSocket::ProcessPackets(QmtPeer& peer) {
@@ -386,6 +522,8 @@ int CQmtSocket::ProcessPackets(QmtPeer& peer) {
     if (!QmtPacketLengthOk(total, maxPart_)) {
       // The framing is lost; what follows cannot be read as packets.
       desynchronised_ = true;
+      framingLost_ = true;
+      ++badPackets_;
       in.Clear();
       return 0;
     }
@@ -399,6 +537,7 @@ int CQmtSocket::ProcessPackets(QmtPeer& peer) {
     if (n != static_cast<uint32_t>(total) - (QMT_PACKET_HEADER_SIZE + 4) ||
         !CheckPacket(header, packet, total) ||
         !AssemblePart(header, packet + QMT_PACKET_OVERHEAD, n, peer)) {
+      ++badPackets_;
       good = 0;
     }
   }
@@ -471,16 +610,20 @@ int CQmtSocket::AssemblePart(const QmtPacketHeader& header, const uint8_t* part,
   if (pending == 0) return 0;
   if (header.sequence < pending) return 1;  // a stale reply
   if (header.sequence > pending) {
+    replyInAssembly_ = false;
     ClearPendingLocked(peer, 0);
     return 0;
   }
   if (header.partNumber < peer.lastReplyPart + 1) return 1;  // a repeat
   if (header.partNumber > peer.lastReplyPart + 1) {
+    replyInAssembly_ = false;
     ClearPendingLocked(peer, 0);
     return 0;
   }
   peer.lastReplyPart = header.partNumber;
+  replyInAssembly_ = !header.lastPart;
   if (!BuildMessage(peer.replyBuffer, header, part, n)) {
+    replyInAssembly_ = false;
     ClearPendingLocked(peer, 0);
     return 0;
   }
@@ -491,15 +634,44 @@ int CQmtSocket::AssemblePart(const QmtPacketHeader& header, const uint8_t* part,
 }
 
 bool CQmtSocket::ParseAssembled(const uint8_t* bytes, uint32_t length, QmtNetHeader** header,
-                                QmtMessage** message) const {
+                                QmtMessage** message, const char** failure) const {
   return QmtParseMessage(bytes, length, header, message, codec_.Key(), codec_.KeyBits(),
-                         codec_.CipherFlags(), codec_.CompressionFlags(), maxPart_) != 0;
+                         codec_.CipherFlags(), codec_.CompressionFlags(), maxPart_, failure) != 0;
+}
+
+void CQmtSocket::LogUndecoded(const char* what, int32_t sequence, uint32_t length,
+                              const char* why) {
+  const uint32_t now = platform::TickCount();
+  if (dropLinesInWindow_ == 0 || now - dropWindowStart_ >= kDropLogWindowMs) {
+    dropWindowStart_ = now;
+    dropLinesInWindow_ = 0;
+  }
+  if (dropLinesInWindow_ >= kDropLogLines) {
+    ++dropLinesHeld_;
+    return;
+  }
+  ++dropLinesInWindow_;
+  const uint32_t held = dropLinesHeld_;
+  dropLinesHeld_ = 0;
+  const uint32_t parts = length > QMT_NET_HEADER_SIZE ? length - QMT_NET_HEADER_SIZE : 0;
+  if (held) {
+    QmtLog("connection %d dropped %s %d (%u bytes): %s; %u more dropped before it were not logged",
+           GetId(), what, sequence, parts, why, held);
+  } else {
+    QmtLog("connection %d dropped %s %d (%u bytes): %s", GetId(), what, sequence, parts,
+           why);
+  }
 }
 
 int CQmtSocket::DeliverMessage(const uint8_t* bytes, uint32_t length, QmtPeer& /*peer*/) {
   QmtNetHeader* header = nullptr;
   QmtMessage* message = nullptr;
-  if (!ParseAssembled(bytes, length, &header, &message)) return 0;
+  const char* why = "unknown";
+  if (!ParseAssembled(bytes, length, &header, &message, &why)) {
+    ++undecodedMessages_;
+    LogUndecoded("notification", length >= 8 ? QmtGetI32(bytes + 4) : 0, length, why);
+    return 0;
+  }
   PostToOwner(header, message);
   return 1;
 }
@@ -509,14 +681,20 @@ int CQmtSocket::DeliverReply(const uint8_t* bytes, uint32_t length, int32_t sequ
                              QmtPeer& peer) {
   QmtNetHeader* header = nullptr;
   QmtMessage* message = nullptr;
-  if (!ParseAssembled(bytes, length, &header, &message)) return 0;
+  const char* why = "unknown";
+  if (!ParseAssembled(bytes, length, &header, &message, &why)) {
+    // The requester waits on and times out; the log says that something came.
+    ++undecodedReplies_;
+    LogUndecoded("the reply to request", sequence, length, why);
+    return 0;
+  }
   delete header;
   QmtFreeMessage(&peer.storedReply);
   peer.storedReply = *message;
   delete message;
   peer.storedSequence = sequence;
   ClearPendingLocked(peer, 0);
-  peer.signal.notify_all();
+  WakeLocked(peer);
   return 1;
 }
 
@@ -537,6 +715,15 @@ void CQmtSocket::PostNotice(int32_t kind) {
   }
   message->header.SetId(kind);
   PostToOwner(header, message);
+}
+
+void CQmtSocket::EndPeerWaits() {
+  CQmtAutoLock guard(&peerLock_);
+  for (auto& [key, peer] : peers_) {
+    std::lock_guard<std::mutex> lk(peer->lock);
+    peer->streamEnded = true;
+    WakeLocked(*peer);
+  }
 }
 
 void CQmtSocket::OnError() { PostNotice(QMT_NOTICE_ERROR); }
@@ -576,7 +763,7 @@ int CQmtSocket::SetPeerEvent(QmtPeer& peer) {
   if (handshakeMode_ == 0) return 0;
   std::lock_guard<std::mutex> lk(peer.lock);
   peer.firstData = true;
-  peer.signal.notify_all();
+  WakeLocked(peer);
   return 1;
 }
 
@@ -593,37 +780,77 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
                             uint32_t cipherFlags, uint32_t compressionFlags, int crcWanted,
                             const char* host, int port) {
   CQmtAutoCounter inside(&pendingSenders_);
+  const OwnWaitScope ownWait(this);
   if (timedOut) *timedOut = 0;
   auto peer = PeerFor(host, port);
   if (!peer || peer->closingMark.load() > 0) return 0;
   int32_t sequence = 0;
   try {
-    CQmtBuffer message;
-    QmtWritePlainMessage(request, message);
+    // This thread's working buffers, kept from one request to the next.
+    thread_local CQmtBuffer message;
+    thread_local CQmtBuffer parts;
+    thread_local std::vector<uint8_t> encoded;
     CQmtCodec codec(codec_.Key(), codec_.KeyBits(), cipherFlags ? cipherFlags : codec_.CipherFlags(),
                     compressionFlags ? compressionFlags : codec_.CompressionFlags());
-    if (!codec.Apply(message, QMT_COMPOSE)) return 0;
-    CQmtBuffer parts;
-    SplitParts(message, parts);
+    std::vector<PartSpan>& spans = ThreadSpans();
+    spans.clear();
+    bool damaged = false;
+    if (codec.CompressionFlags() == 0) {
+      // The usual request: the stored compression layer is written with the
+      // message, enciphered once, and its pieces framed where they lie.
+      QmtWriteStoredPlainMessage(request, message);
+      if (!codec.EncipherTo(message.GetAt(0), message.GetLength(), encoded)) return 0;
+      CutSpans(encoded.data(), static_cast<uint32_t>(encoded.size()), maxPart_, spans);
+    } else {
+      QmtWritePlainMessage(request, message);
+      if (!codec.Apply(message, QMT_COMPOSE)) return 0;
+      SplitParts(message, parts);
+      damaged = !PartsSpans(parts, spans);
+    }
     {
       // A reply left over from an earlier request is not this one's.
       std::lock_guard<std::mutex> lk(peer->lock);
       QmtFreeMessage(&peer->storedReply);
       peer->storedSequence = 0;
     }
-    if (!SendMessageParts(parts, delivery.replyWanted, crcWanted, host, port, &sequence)) return 0;
+    if (!SendSpans(spans, damaged, delivery.replyWanted, crcWanted, host, port, &sequence)) return 0;
   } catch (const std::bad_alloc&) {
     return 0;
   }
   if (!delivery.replyWanted) return 1;
   std::unique_lock<std::mutex> lk(peer->lock);
-  auto ready = [&] { return peer->quit || peer->storedSequence == sequence; };
+  auto ready = [&] { return peer->quit || peer->streamEnded || peer->storedSequence == sequence; };
+  const auto sent = std::chrono::steady_clock::now();
+  // Spins a moment on the wake-up count before sleeping on the signal.
+  auto spin = [&] {
+    if (ready()) return;
+    const uint32_t seen = peer->wakeups.load(std::memory_order_relaxed);
+    lk.unlock();
+    const uint32_t spinUs =
+        std::clamp(2 * lastReplyUs_.load(std::memory_order_relaxed), kReplySpinMinUs, kReplySpinMaxUs);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spinUs);
+    bool woken = false;
+    // Yielding, not pausing: on a busy machine the worker may be waiting for
+    // this very core.
+    while (!(woken = peer->wakeups.load(std::memory_order_acquire) != seen) &&
+           std::chrono::steady_clock::now() < until) {
+      std::this_thread::yield();
+    }
+    // The worker raises the count with the lock held and lets it go a
+    // moment later: wait for that without sleeping too.
+    for (int i = 0; woken && i < 4096 && !lk.try_lock(); ++i) CpuRelax();
+    if (!lk.owns_lock()) lk.lock();
+  };
   if (waitPump_) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!ready()) {
+    for (bool first = true; !ready(); first = false) {
       lk.unlock();
       waitPump_();
       lk.lock();
+      if (first) {
+        spin();
+        if (ready()) break;
+      }
       auto slice = std::chrono::milliseconds(waitSliceMs_ ? waitSliceMs_ : 1);
       if (timeoutMs != platform::kInfinite) {
         const auto now = std::chrono::steady_clock::now();
@@ -632,15 +859,22 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
       }
       peer->signal.wait_for(lk, slice, ready);
     }
-  } else if (timeoutMs == platform::kInfinite) {
-    peer->signal.wait(lk, ready);
   } else {
-    peer->signal.wait_for(lk, std::chrono::milliseconds(timeoutMs), ready);
+    spin();
+    if (timeoutMs == platform::kInfinite) {
+      peer->signal.wait(lk, ready);
+    } else {
+      peer->signal.wait_until(lk, sent + std::chrono::milliseconds(timeoutMs), ready);
+    }
   }
   if (peer->storedSequence != sequence) {
-    if (timedOut) *timedOut = 1;
+    // A request whose own wait pump closed the connection did not time out.
+    if (timedOut) *timedOut = ownWait.ClosedHere() ? 0 : 1;
     return 0;
   }
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent);
+  lastReplyUs_.store(static_cast<uint32_t>(std::min<int64_t>(took.count(), kReplySpinMaxUs)),
+                     std::memory_order_relaxed);
   if (reply) {
     reply->header = peer->storedReply.header;
     reply->dataLength = peer->storedReply.dataLength;
@@ -661,9 +895,16 @@ int CQmtSocket::SendParts(const CQmtBuffer& parts, int replyWanted, int crcWante
 
 int CQmtSocket::SendMessageParts(const CQmtBuffer& parts, int replyWanted, int crcWanted,
                                  const char* host, int port, int32_t* sequence) {
+  std::vector<PartSpan>& spans = ThreadSpans();
+  spans.clear();
+  const bool damaged = !PartsSpans(parts, spans);
+  return SendSpans(spans, damaged, replyWanted, crcWanted, host, port, sequence);
+}
+
+int CQmtSocket::SendSpans(const std::vector<PartSpan>& spans, bool damaged, int replyWanted, int crcWanted,
+                          const char* host, int port, int32_t* sequence) {
   auto peer = PeerFor(host, port);
-  const int fd = socket_.load();
-  if (!peer || peer->closingMark.load() > 0 || fd < 0 || !QmtIsSocketConnected(fd)) return 0;
+  if (!peer || peer->closingMark.load() > 0 || !CanSend()) return 0;
   QmtPacketHeader header;
   header.kind = QMT_PACKET_MESSAGE;
   header.replyWanted = replyWanted ? 1 : 0;
@@ -671,26 +912,52 @@ int CQmtSocket::SendMessageParts(const CQmtBuffer& parts, int replyWanted, int c
   header.sequence = peer->messageCounter.fetch_add(1) + 1;
   *sequence = header.sequence;
   if (replyWanted) AddPendingReply(header.sequence, *peer);
-  const uint32_t n = parts.GetLength();
-  uint32_t at = 0;
+  // The packets go out together: one write for a message, not one per packet.
+  gathering_ = true;
+  gathered_.clear();
+  packetEnds_.clear();
+  struct EndGathering {
+    bool& gathering;
+    ~EndGathering() { gathering = false; }
+  } endGathering{gathering_};
   int32_t part = 0;
-  while (n - at >= 4) {
-    const uint32_t piece = QmtGetU32(parts.GetAt(at));
-    if (piece > n - at - 4) return 0;
+  for (const PartSpan& span : spans) {
     header.packetCounter = static_cast<uint32_t>(peer->packetCounter.fetch_add(1) + 1);
     header.partNumber = ++part;
-    header.lastPart = n - (at + 4 + piece) <= 4 ? 1 : 0;
-    if (!SendPacket(parts.GetAt(at + 4), piece, header, crcWanted, host, port)) return 0;
-    at += 4 + piece;
+    header.lastPart = span.last ? 1 : 0;
+    if (!SendPacket(span.data, span.length, header, crcWanted, host, port)) {
+      SendGathered();
+      return 0;
+    }
+    if (gathered_.size() >= kGatherLimit && !SendGathered()) return 0;
   }
-  return 1;
+  // A damaged stream's pieces before the damage go out; the send fails.
+  return SendGathered() && !damaged ? 1 : 0;
+}
+
+int CQmtSocket::SendGathered() {
+  if (gathered_.empty()) return 1;
+  const size_t sent = SendAll(gathered_.data(), gathered_.size());
+  const bool whole = sent == gathered_.size();
+  // A write that stopped between two packets leaves the stream in step.
+  if (!whole && sent > 0 && !std::binary_search(packetEnds_.begin(), packetEnds_.end(), sent)) {
+    BreakStream();
+  }
+  gathered_.clear();
+  packetEnds_.clear();
+  return whole ? 1 : 0;
 }
 
 int CQmtSocket::SendPacket(const uint8_t* part, uint32_t n, QmtPacketHeader header, int crcWanted,
                            const char* /*host*/, int /*port*/) {
-  const int fd = socket_.load();
-  if (fd < 0 || !QmtIsSocketConnected(fd)) return 0;
-  const std::vector<uint8_t> packet = QmtBuildPacket(header, part, n, crcWanted == 1 || crcFlag_);
+  if (!CanSend()) return 0;
+  const bool crc = crcWanted == 1 || crcFlag_;
+  if (gathering_) {
+    QmtAppendPacket(gathered_, header, part, n, crc);
+    packetEnds_.push_back(gathered_.size());
+    return 1;
+  }
+  const std::vector<uint8_t> packet = QmtBuildPacket(header, part, n, crc);
   const size_t sent = SendAll(packet.data(), packet.size());
   if (sent == packet.size()) return 1;
   if (sent > 0) BreakStream();
@@ -698,8 +965,7 @@ int CQmtSocket::SendPacket(const uint8_t* part, uint32_t n, QmtPacketHeader head
 }
 
 int CQmtSocket::SendRaw(const void* bytes, uint32_t length, const char* /*host*/, int /*port*/) {
-  const int fd = socket_.load();
-  if (fd < 0 || !QmtIsSocketConnected(fd)) return 0;
+  if (!CanSend()) return 0;
   const std::vector<uint8_t> block = QmtBuildRawBlock(bytes, length);
   const size_t sent = SendAll(block.data(), block.size());
   if (sent == block.size()) return 1;
@@ -711,6 +977,7 @@ void CQmtSocket::BreakStream() {
   // The peer would read the rest of the stream out of step; end it, and the
   // worker reports an error instead of a close.
   sendBroken_ = true;
+  connected_ = false;
   const int fd = socket_.load();
   if (fd >= 0) shutdown(fd, SHUT_RDWR);
 }

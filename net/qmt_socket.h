@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "net/qmt_buffer.h"
 #include "net/qmt_codec.h"
@@ -22,6 +23,13 @@
 // The message id under which an owner's thread queue carries a delivered
 // pair (wparam the QmtNetHeader, lparam the QmtMessage).
 inline constexpr uint32_t WM_QMT_NETMSG = 0x7E9;
+
+// One piece of a message to be sent as one packet.
+struct PartSpan {
+  const uint8_t* data = nullptr;
+  uint32_t length = 0;
+  bool last = false;  // the message's last piece
+};
 
 // Where a connection delivers what it receives: every server message, close
 // and error notice arrives as a pair of heap records. On true the receiver
@@ -90,6 +98,10 @@ struct QmtPeer {
   int32_t storedSequence = 0;  // sequence of the stored reply, 0 = none
   bool firstData = false;      // the peer's first data arrived (handshake mode 1)
   bool quit = false;           // the connection is closing: waiters give up
+  bool streamEnded = false;    // nothing more can arrive: waiters give up
+  // Raised with every notify of signal, so a waiter can spin on it unlocked
+  // for a moment before it sleeps.
+  std::atomic<uint32_t> wakeups{0};
 
   QmtPeer() = default;
   ~QmtPeer();
@@ -151,6 +163,17 @@ class CQmtSocket {
   uint32_t GetReadEvents() const { return readEvents_.load(); }
   uint32_t GetMaxPartLength() const { return maxPart_; }
 
+  // What went wrong on the connection since it was made, so that a tool can
+  // say what an error notice meant: packets refused (length, CRC, kind, a
+  // reply part that fits no request), replies and notifications that came
+  // whole but did not decode, whether the framing was lost, and the error of
+  // the read that ended the stream (0 while it is open or after a clean end).
+  uint32_t GetBadPackets() const { return badPackets_.load(); }
+  uint32_t GetUndecodedReplies() const { return undecodedReplies_.load(); }
+  uint32_t GetUndecodedMessages() const { return undecodedMessages_.load(); }
+  bool IsFramingLost() const { return framingLost_.load(); }
+  int GetStreamError() const { return streamError_.load(); }
+
  protected:
   // The connect procedure over socket (alreadyConnected: a tunnel).
   virtual int Create(int socket, QmtMessageSink* owner, int handshakeMode,
@@ -188,7 +211,7 @@ class CQmtSocket {
   // Sends every byte, waiting up to 1000 ms at a time for the socket to take
   // more; returns the bytes sent.
   virtual size_t SendAll(const uint8_t* bytes, size_t length);
-  virtual uint32_t GetReadChunk() const { return 4096; }
+  virtual uint32_t GetReadChunk() const { return 65536; }
   // Received bytes first pass here; non-zero means they were taken.
   virtual int OnRawData(QmtPeer& peer, const uint8_t* bytes, uint32_t length);
   virtual void AddPendingReply(int32_t sequence, QmtPeer& peer);
@@ -207,16 +230,31 @@ class CQmtSocket {
   void PostNotice(int32_t kind);
   // Processes the complete packets at the front of the peer's receive buffer.
   int ProcessPackets(QmtPeer& peer);
+  // On the worker: part of a packet, a message or a reply has come.
+  bool MidMessage();
 
  private:
   int SendMessageParts(const CQmtBuffer& parts, int replyWanted, int crcWanted, const char* host,
                        int port, int32_t* sequence);
+  // Sends pieces as the packets of one message (damaged: the pieces came from
+  // a damaged parts stream, so the send fails after them).
+  int SendSpans(const std::vector<PartSpan>& spans, bool damaged, int replyWanted, int crcWanted,
+                const char* host, int port, int32_t* sequence);
+  // Writes the gathered packets; a write cut inside a packet breaks the stream.
+  int SendGathered();
+  bool CanSend() const { return socket_.load() >= 0 && connected_.load(); }
   std::shared_ptr<QmtPeer> PeerFor(const char* host, int port);
   // An assembled buffer into its two heap records, with the socket's settings.
   bool ParseAssembled(const uint8_t* bytes, uint32_t length, QmtNetHeader** header,
-                      QmtMessage** message) const;
+                      QmtMessage** message, const char** failure) const;
   // A frame went out cut short: the stream cannot be used any more.
   void BreakStream();
+  // Wakes the requests that wait for a reply that can no longer come.
+  void EndPeerWaits();
+  // One log line for an assembled reply or notification that did not
+  // decode, a few per window at most; the lines held back are counted into
+  // the next one written.
+  void LogUndecoded(const char* what, int32_t sequence, uint32_t length, const char* why);
 
   std::atomic<int> socket_{-1};
   std::atomic<int32_t> id_{0};
@@ -230,10 +268,29 @@ class CQmtSocket {
   int wakeFd_ = -1;  // eventfd: readable once the connection closes
   std::atomic<bool> quit_{false};
   std::atomic<bool> sendBroken_{false};  // a frame went out cut short
+  // Connected and not failed: what a send checks, without asking the system
+  // each time (the stream's own failures clear it).
+  std::atomic<bool> connected_{false};
+  // Under sendLock_: a message's packets are gathered and written at once,
+  // with the offsets where each packet ends.
+  bool gathering_ = false;
+  std::vector<uint8_t> gathered_;
+  std::vector<size_t> packetEnds_;
   std::atomic<uint64_t> receivedBytes_{0};
   std::atomic<uint32_t> readEvents_{0};
+  std::atomic<uint32_t> badPackets_{0};
+  std::atomic<uint32_t> undecodedReplies_{0};
+  std::atomic<uint32_t> undecodedMessages_{0};
+  std::atomic<bool> framingLost_{false};
+  std::atomic<int> streamError_{0};
+  // Worker only: the window of the undecoded-data log lines.
+  uint32_t dropWindowStart_ = 0;
+  uint32_t dropLinesInWindow_ = 0;
+  uint32_t dropLinesHeld_ = 0;
   bool firstReadDone_ = false;
   bool desynchronised_ = false;  // framing lost: further bytes are dropped
+  bool replyInAssembly_ = false;  // worker only: a reply's first parts have come
+  std::atomic<uint32_t> lastReplyUs_{0};  // how long the last reply took
   enum StreamEnd { kStreamOpen, kStreamClosed, kStreamError };
   StreamEnd streamEnd_ = kStreamOpen;  // how the last read found the stream
   CQmtCriticalSection peerLock_;

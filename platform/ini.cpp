@@ -3,40 +3,63 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <strings.h>
+#include <string>
+
+#include "platform/text.h"
 
 namespace platform {
 namespace {
 
 struct Line {
   std::string text;  // without its line end
+  std::string eol;   // "\r\n", "\n", "\r", or "" for a last line without one
 };
 
 struct Document {
   std::vector<Line> lines;
-  std::string eol = "\r\n";
-  bool finalEol = true;
+  std::string eol = "\r\n";  // for new lines: the file's first line end
 };
+
+// A GBK trail byte: never a blank, a line end, '=' or ';', but ']' (and
+// ASCII letters) can be one, so scans step over whole pairs.
+bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
+// The length of the character at i: 2 for a GBK pair, else 1.
+size_t CharLength(std::string_view s, size_t i) {
+  return IsGbkLead(s[i]) && i + 1 < s.size() && IsGbkTrail(static_cast<unsigned char>(s[i + 1])) ? 2 : 1;
+}
+
+// The first c that is a character of its own, not the trail byte of a pair.
+size_t FindChar(std::string_view s, char c, size_t from = 0) {
+  for (size_t i = from; i < s.size(); i += CharLength(s, i)) {
+    if (s[i] == c) return i;
+  }
+  return std::string_view::npos;
+}
 
 bool Load(const std::string& path, Document& doc) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream ss;
   ss << in.rdbuf();
-  std::string all = ss.str();
-  doc.eol = all.find("\r\n") != std::string::npos || all.find('\n') == std::string::npos ? "\r\n" : "\n";
-  size_t pos = 0;
-  while (pos < all.size()) {
-    size_t nl = all.find('\n', pos);
-    std::string line = all.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    doc.lines.push_back({line});
-    if (nl == std::string::npos) {
-      doc.finalEol = false;
-      break;
+  const std::string all = ss.str();
+  bool eolSeen = false;
+  size_t begin = 0;
+  size_t i = 0;
+  // CR LF, a lone LF and a lone CR each end a line.
+  while (i < all.size()) {
+    if (all[i] != '\r' && all[i] != '\n') {
+      i += CharLength(all, i);
+      continue;
     }
-    pos = nl + 1;
+    const size_t eolLength = all[i] == '\r' && i + 1 < all.size() && all[i + 1] == '\n' ? 2 : 1;
+    doc.lines.push_back({all.substr(begin, i - begin), all.substr(i, eolLength)});
+    if (!eolSeen) doc.eol = doc.lines.back().eol;
+    eolSeen = true;
+    i += eolLength;
+    begin = i;
   }
+  if (begin < all.size()) doc.lines.push_back({all.substr(begin), ""});
   return true;
 }
 
@@ -45,30 +68,49 @@ bool Save(const std::string& path, const Document& doc) {
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    for (size_t i = 0; i < doc.lines.size(); ++i) {
-      out << doc.lines[i].text;
-      if (i + 1 < doc.lines.size() || doc.finalEol) out << doc.eol;
-    }
+    for (const Line& line : doc.lines) out << line.text << line.eol;
     if (!out.flush()) return false;
   }
   return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
+// Inserts a new line at index at, ending the line before it first when that
+// was the file's last line without a line end.
+void InsertLine(Document& doc, size_t at, std::string text) {
+  if (at > 0 && doc.lines[at - 1].eol.empty()) doc.lines[at - 1].eol = doc.eol;
+  doc.lines.insert(doc.lines.begin() + static_cast<long>(at), Line{std::move(text), doc.eol});
+}
+
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
 }
 
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Names match ignoring the case of ASCII letters only: the bytes of a GBK
+// pair are compared as they stand (說 and 誇 differ only in the case their
+// trail bytes would have as letters).
 bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size();) {
+    const size_t n = CharLength(a, i);
+    if (n == 2) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+    } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+      return false;
+    }
+    i += n;
+  }
+  return true;
 }
 
 // The section name of a "[name]" line.
 bool SectionOf(std::string_view line, std::string_view& name) {
   line = Trim(line);
   if (line.size() < 2 || line.front() != '[') return false;
-  size_t close = line.find(']');
+  size_t close = FindChar(line, ']', 1);
   if (close == std::string_view::npos) return false;
   name = Trim(line.substr(1, close - 1));
   return true;
@@ -78,7 +120,7 @@ bool SectionOf(std::string_view line, std::string_view& name) {
 bool EntryOf(std::string_view line, std::string_view& key, std::string_view& value) {
   std::string_view t = Trim(line);
   if (t.empty() || t.front() == ';' || t.front() == '[') return false;
-  size_t eq = t.find('=');
+  size_t eq = FindChar(t, '=');
   if (eq == std::string_view::npos) return false;
   key = Trim(t.substr(0, eq));
   value = Trim(t.substr(eq + 1));
@@ -119,23 +161,32 @@ std::string Unquote(std::string_view v) {
   return std::string(v);
 }
 
+// The value of key in section (names as asked for, blanks around them
+// dropped); false when the file, the section or the key is missing.
+bool Lookup(const std::string& path, std::string_view section, std::string_view key, std::string* value) {
+  Document doc;
+  if (!Load(path, doc)) return false;
+  long i = FindKey(doc, Trim(section), Trim(key));
+  if (i < 0) return false;
+  std::string_view k, v;
+  EntryOf(doc.lines[static_cast<size_t>(i)].text, k, v);
+  *value = Unquote(v);
+  return true;
+}
+
 }  // namespace
 
 std::string IniReadString(const std::string& path, std::string_view section, std::string_view key,
                           std::string_view def) {
-  Document doc;
-  if (!Load(path, doc)) return std::string(def);
-  long i = FindKey(doc, section, key);
-  if (i < 0) return std::string(def);
-  std::string_view k, v;
-  EntryOf(doc.lines[static_cast<size_t>(i)].text, k, v);
-  return Unquote(v);
+  std::string value;
+  if (Lookup(path, section, key, &value)) return value;
+  while (!def.empty() && (def.back() == ' ' || def.back() == '\t')) def.remove_suffix(1);
+  return std::string(def);
 }
 
 int IniReadInt(const std::string& path, std::string_view section, std::string_view key, int def) {
-  static const char kMissing[] = "\x01missing";
-  std::string v = IniReadString(path, section, key, kMissing);
-  if (v == kMissing) return def;
+  std::string v;
+  if (!Lookup(path, section, key, &v) || v.empty()) return def;
   size_t i = 0;
   bool negative = false;
   if (i < v.size() && (v[i] == '-' || v[i] == '+')) negative = v[i++] == '-';
@@ -153,7 +204,7 @@ std::vector<std::pair<std::string, std::string>> IniReadSection(const std::strin
   std::vector<std::pair<std::string, std::string>> out;
   Document doc;
   if (!Load(path, doc)) return out;
-  long h = FindSection(doc, section);
+  long h = FindSection(doc, Trim(section));
   if (h < 0) return out;
   size_t end = SectionEnd(doc, static_cast<size_t>(h));
   for (size_t i = static_cast<size_t>(h) + 1; i < end; ++i) {
@@ -167,24 +218,24 @@ namespace {
 
 // Names and values that a line of the file can hold as they stand: a line
 // break would start new lines (other keys or sections) and a '=' in a key or
-// a ']' in a section name would be read back differently.
+// a ']' in a section name would be read back differently. Only the bytes
+// that stand as characters of their own count, not the trail bytes of pairs.
 bool Writable(std::string_view section, std::string_view key, std::string_view value) {
   auto oneLine = [](std::string_view s) { return s.find_first_of("\r\n") == std::string_view::npos; };
   return oneLine(section) && oneLine(key) && oneLine(value) &&
-         section.find(']') == std::string_view::npos && !Trim(key).empty() &&
-         key.find('=') == std::string_view::npos && Trim(key).front() != ';' && Trim(key).front() != '[';
+         FindChar(section, ']') == std::string_view::npos && !key.empty() &&
+         FindChar(key, '=') == std::string_view::npos && key.front() != ';' && key.front() != '[';
 }
 
 }  // namespace
 
 bool IniWriteString(const std::string& path, std::string_view section, std::string_view key,
                     std::string_view value) {
+  section = Trim(section);
+  key = Trim(key);
   if (!Writable(section, key, value)) return false;
   Document doc;
   Load(path, doc);
-  std::string entry(key);
-  entry.push_back('=');
-  entry.append(value);
   long i = FindKey(doc, section, key);
   if (i >= 0) {
     // Keep the key as the file spells it.
@@ -194,21 +245,20 @@ bool IniWriteString(const std::string& path, std::string_view section, std::stri
     kept.push_back('=');
     kept.append(value);
     doc.lines[static_cast<size_t>(i)].text = std::move(kept);
+    return Save(path, doc);
+  }
+  std::string entry(key);
+  entry.push_back('=');
+  entry.append(value);
+  long h = FindSection(doc, section);
+  if (h < 0) {
+    InsertLine(doc, doc.lines.size(), "[" + std::string(section) + "]");
+    InsertLine(doc, doc.lines.size(), std::move(entry));
   } else {
-    long h = FindSection(doc, section);
-    if (h < 0) {
-      if (!doc.lines.empty() && !doc.finalEol) doc.finalEol = true;
-      doc.lines.push_back({"[" + std::string(section) + "]"});
-      doc.lines.push_back({entry});
-      doc.finalEol = true;
-    } else {
-      // After the section's last entry, ahead of any blank lines that end it.
-      size_t end = SectionEnd(doc, static_cast<size_t>(h));
-      size_t at = end;
-      while (at > static_cast<size_t>(h) + 1 && Trim(doc.lines[at - 1].text).empty()) --at;
-      if (at == doc.lines.size()) doc.finalEol = true;
-      doc.lines.insert(doc.lines.begin() + static_cast<long>(at), Line{entry});
-    }
+    // After the section's last entry, ahead of any blank lines that end it.
+    size_t at = SectionEnd(doc, static_cast<size_t>(h));
+    while (at > static_cast<size_t>(h) + 1 && Trim(doc.lines[at - 1].text).empty()) --at;
+    InsertLine(doc, at, std::move(entry));
   }
   return Save(path, doc);
 }
@@ -220,7 +270,7 @@ bool IniWriteInt(const std::string& path, std::string_view section, std::string_
 bool IniDeleteKey(const std::string& path, std::string_view section, std::string_view key) {
   Document doc;
   if (!Load(path, doc)) return true;
-  long i = FindKey(doc, section, key);
+  long i = FindKey(doc, Trim(section), Trim(key));
   if (i < 0) return true;
   doc.lines.erase(doc.lines.begin() + i);
   return Save(path, doc);

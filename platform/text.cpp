@@ -7,6 +7,30 @@
 namespace platform {
 namespace {
 
+// How many input bytes one replacement stands for at in: the unit of the
+// source encoding, which never reaches past the input's end.
+using SkipFn = size_t (*)(const char* in, size_t left);
+
+size_t SkipByte(const char* /*in*/, size_t /*left*/) { return 1; }
+
+// One UTF-8 character, well-formed as far as it goes (a character cut off by
+// the end of the input counts as one); a byte that cannot start or continue
+// one is a unit of its own.
+size_t SkipUtf8Char(const char* in, size_t left) {
+  const auto lead = static_cast<unsigned char>(in[0]);
+  size_t length = 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+  }
+  size_t n = 1;
+  while (n < length && n < left && (static_cast<unsigned char>(in[n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
+
 // iconv descriptors are not thread-safe; one per direction, used under a lock.
 class Converter {
  public:
@@ -14,7 +38,7 @@ class Converter {
   ~Converter() {
     if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
   }
-  std::string Run(std::string_view in, const char* replacement, size_t unit) {
+  std::string Run(std::string_view in, const char* replacement, size_t unit, SkipFn skip = SkipByte) {
     std::lock_guard<std::mutex> g(mutex_);
     std::string out;
     if (cd_ == reinterpret_cast<iconv_t>(-1)) return std::string(in);
@@ -34,7 +58,8 @@ class Converter {
         dstLeft = out.size() - used;
         continue;
       }
-      // Invalid or truncated input: emit the replacement, skip one unit.
+      // Invalid, unconvertible or truncated input: one replacement for the
+      // source character.
       size_t used = static_cast<size_t>(dst - out.data());
       std::string_view rep(replacement, unit);
       if (dstLeft < rep.size()) {
@@ -44,8 +69,9 @@ class Converter {
       }
       for (char c : rep) *dst++ = c;
       dstLeft -= rep.size();
-      ++src;
-      --srcLeft;
+      const size_t skipped = skip(src, srcLeft);
+      src += skipped;
+      srcLeft -= skipped;
       iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     }
     out.resize(static_cast<size_t>(dst - out.data()));
@@ -73,7 +99,7 @@ Converter& ToUcs4() {
 }  // namespace
 
 std::string GbkToUtf8(std::string_view gbk) { return ToUtf8().Run(gbk, "?", 1); }
-std::string Utf8ToGbk(std::string_view utf8) { return ToGbk().Run(utf8, "?", 1); }
+std::string Utf8ToGbk(std::string_view utf8) { return ToGbk().Run(utf8, "?", 1, SkipUtf8Char); }
 
 std::u32string GbkToUcs4(std::string_view gbk) {
   static const char kQuestion[4] = {'?', 0, 0, 0};

@@ -26,7 +26,9 @@ inline int HexDigitValue(char c) {
   return -1;
 }
 
-// Conversions; bytes that cannot be converted become '?'.
+// Conversions; what cannot be converted becomes '?': one for each UTF-8
+// character that GBK lacks (or each byte that is no UTF-8), one for each byte
+// that is no GBK.
 std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
 std::u32string GbkToUcs4(std::string_view gbk);

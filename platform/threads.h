@@ -1,6 +1,7 @@
 // Events with timed waits, recursive locks and thread message queues.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -63,6 +64,10 @@ class ThreadQueue {
   std::condition_variable cv_;
   std::deque<ThreadMessage> items_;
   bool closed_ = false;
+  // The waiter looks at the count for a moment before it sleeps, and a post
+  // wakes it only when it sleeps: a burst of posts costs no wake-up each.
+  std::atomic<size_t> count_{0};
+  int sleepers_ = 0;
 };
 
 }  // namespace platform

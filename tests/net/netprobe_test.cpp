@@ -1,8 +1,15 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "net/qmt_key.h"
+#include "net/qmt_packet.h"
 #include "net/support/loopback_peer.h"
 #include "net/support/netprobe_run.h"
 #include "net/support/proxy_daemons.h"
@@ -132,6 +139,122 @@ TEST(NetprobeTest, ReportsAMalformedReply) {
   const ProbeRun r = Probe("--port " + std::to_string(peer.Port()) + " --request 7 --timeout 300");
   EXPECT_EQ(r.status, 5) << r.out;
   EXPECT_NE(r.out.find("malformed reply"), std::string::npos) << r.out;
+}
+
+TEST(NetprobeTest, AResetIsNotAMalformedReply) {
+  LoopbackPeer peer(Codec());
+  peer.Serve([&peer](const PeerMessage&, PlainMessage*) {
+    peer.Rst();
+    return false;
+  });
+  const ProbeRun r = Probe("--port " + std::to_string(peer.Port()) + " --request 7 --timeout 20000");
+  EXPECT_EQ(r.status, 6) << r.out;
+  EXPECT_NE(r.out.find("error: the server reset the connection"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("error: the connection ended before the reply to request 7 came"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("malformed"), std::string::npos) << r.out;
+}
+
+// A scratch writable folder for the tool's log, removed afterwards.
+class ProbeHome {
+ public:
+  ProbeHome() : dir_(std::filesystem::temp_directory_path() / ("zorp_netprobe_" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    setenv("ZORP_HOME", dir_.c_str(), 1);
+  }
+  ~ProbeHome() {
+    unsetenv("ZORP_HOME");
+    std::filesystem::remove_all(dir_);
+  }
+  // Every log file of the folder, joined.
+  std::string Logs() const {
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      all += ss.str();
+    }
+    return all;
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+TEST(NetprobeTest, AReplyThatDoesNotDecodeIsLoggedAndNamed) {
+  const ProbeHome home;
+  LoopbackPeer peer(Codec());
+  peer.Serve([&peer](const PeerMessage& request, PlainMessage*) {
+    // Sound packets around bytes that are no encoded message.
+    peer.Send(qmt_test::Concat(
+        qmt_test::MakePackets(QMT_PACKET_REPLY, request.sequence, qmt_test::Pattern(40), 4000, true)));
+    return false;
+  });
+  const ProbeRun r = Probe("--port " + std::to_string(peer.Port()) + " --request 7 --timeout 500");
+  EXPECT_EQ(r.status, 5) << r.out;
+  EXPECT_NE(r.out.find("log: connection 1 dropped the reply to request 1 (44 bytes): the cipher layer"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("error: the reply to request 7 came but could not be decoded"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("no reply"), std::string::npos) << r.out;
+  EXPECT_NE(home.Logs().find("dropped the reply to request 1"), std::string::npos) << home.Logs();
+}
+
+TEST(NetprobeTest, PipedOutputComesLineByLineAndEndsWithTheConnection) {
+  LoopbackPeer peer(Codec());
+  peer.Serve([&peer](const PeerMessage& request, PlainMessage* reply) {
+    *reply = MakeMessage(10, request.message.data);
+    return true;
+  });
+  const std::string port = std::to_string(peer.Port());
+  {
+    // A notice that comes while the tool listens shows before the listening ends.
+    qmt_test::ProbeProcess probe(NETPROBE_PATH, "--port " + port + " --request 1 --listen 60000");
+    ASSERT_TRUE(probe.WaitFor("reply: result 10", 20000)) << probe.Out();
+    ASSERT_TRUE(peer.SendNotice(MakeMessage(5000, {0xCA, 0xFE})));
+    EXPECT_TRUE(probe.WaitFor("notice: id 5000", 20000)) << probe.Out();
+    peer.Fin();
+    ProbeRun r;
+    ASSERT_TRUE(probe.Finish(20000, &r)) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("closed: the server ended the connection"), std::string::npos) << r.out;
+  }
+  {
+    // A connection that fails ends the listening too.
+    qmt_test::ProbeProcess probe(NETPROBE_PATH, "--port " + port + " --request 1 --listen 60000");
+    ASSERT_TRUE(probe.WaitFor("reply: result 10", 20000)) << probe.Out();
+    peer.Rst();
+    ProbeRun r;
+    ASSERT_TRUE(probe.Finish(20000, &r)) << r.out;
+    EXPECT_EQ(r.status, 6) << r.out;
+    EXPECT_NE(r.out.find("error: the server reset the connection"), std::string::npos) << r.out;
+  }
+}
+
+TEST(NetprobeTest, ProxyRefusalsAreNamed) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    bool hangUp;
+    std::string says;
+  } cases[] = {
+      {"407", "HTTP/1.1 407 Proxy Authentication Required\r\n", false,
+       "(the HTTP proxy wants a user and password (HTTP 407 Proxy Authentication Required))"},
+      {"403", "HTTP/1.1 403 Forbidden\r\n", false, "(the HTTP proxy forbids a tunnel to this server (HTTP 403 Forbidden))"},
+      {"500", "HTTP/1.1 500 Internal Server Error\r\n", false,
+       "(the HTTP proxy failed on its side (HTTP 500 Internal Server Error))"},
+      {"hang_up", "HTTP/1.1 2", true, "(the proxy hung up in the middle of the handshake)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    proxytest::FakeProxy proxy({{0, c.reply}}, false);
+    if (c.hangUp) proxy.HangUpAfterScript();
+    const ProbeRun r = Probe("--port 9 --request 1 --proxy http://127.0.0.1:" + std::to_string(proxy.Port()));
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace

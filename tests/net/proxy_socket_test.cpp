@@ -203,6 +203,51 @@ TEST(ProxyHandshakeTest, ProxyHangingUpFailsTheHandshake) {
   EXPECT_EQ(s.GetProxyError(), PROXY_ERROR_HANDSHAKE);
 }
 
+// Each way a proxy can turn the tunnel down is told apart, with the HTTP status.
+TEST(ProxyHandshakeTest, RefusalsSayWhichOneItWas) {
+  struct Case {
+    const char* name;
+    int type;
+    std::string user;
+    std::vector<FakeProxyStep> script;
+    bool hangUp;
+    int status;
+    std::string says;
+  } cases[] = {
+      {"http_401", PROXY_HTTP, "u", {{0, "HTTP/1.1 401 Unauthorized\r\n"}}, false, 401,
+       "the HTTP proxy refused the user and password (HTTP 401 Unauthorized)"},
+      {"http_403", PROXY_HTTP, "", {{0, "HTTP/1.0 403 Forbidden\r\n\r\n"}}, false, 403,
+       "the HTTP proxy forbids a tunnel to this server (HTTP 403 Forbidden)"},
+      {"http_407_login", PROXY_HTTP, "u", {{0, "HTTP/1.1 407 Proxy Authentication Required\r\n"}}, false,
+       407, "the HTTP proxy refused the user and password (HTTP 407 Proxy Authentication Required)"},
+      {"http_407_none", PROXY_HTTP, "", {{0, "HTTP/1.1 407 Proxy Authentication Required\r\n"}}, false,
+       407, "the HTTP proxy wants a user and password (HTTP 407 Proxy Authentication Required)"},
+      {"http_500", PROXY_HTTP, "", {{0, "HTTP/1.1 500 Internal \x01" "Error\r\n"}}, false, 500,
+       "the HTTP proxy failed on its side (HTTP 500 Internal Error)"},
+      {"http_302", PROXY_HTTP, "", {{0, "HTTP/1.1 302 Found\r\n"}}, false, 302,
+       "the HTTP proxy refused the tunnel (HTTP 302 Found)"},
+      {"http_hangs_up_in_status_line", PROXY_HTTP, "", {{0, "HTTP/1.1 2"}}, true, 0,
+       "the proxy hung up in the middle of the handshake"},
+      {"socks5_hangs_up_after_greeting", PROXY_SOCKS5, "", {{3, ""}}, true, 0,
+       "the proxy hung up in the middle of the handshake"},
+      {"http_not_http", PROXY_HTTP, "", {{0, "SSH-2.0-x\r\n"}}, false, 0,
+       "the proxy refused the request or answered wrongly"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeProxy proxy(c.script, false);
+    if (c.hangUp) proxy.HangUpAfterScript();
+    CProxyConnectSocket s;
+    EXPECT_EQ(s.ConnectWithTimeout("127.0.0.1", kTargetPort, c.type, "127.0.0.1", proxy.Port(), c.user,
+                                   c.user.empty() ? "" : "pw", 30),
+              0);
+    EXPECT_EQ(s.GetProxyError(), PROXY_ERROR_HANDSHAKE);
+    EXPECT_EQ(s.GetHttpStatus(), c.status);
+    EXPECT_EQ(s.ProxyHungUp(), c.hangUp);
+    EXPECT_EQ(s.DescribeProxyError(), c.says);
+  }
+}
+
 // A clock only the test moves, readable from the proxy's thread.
 class SteppedClock : public platform::ClockSource {
  public:

@@ -80,6 +80,32 @@ TEST(QmtCrcTest, MatchesZlibAndTheCheckValue) {
   }
 }
 
+// The default table's fast path folds 16-byte blocks: every length around
+// its block and lane edges, at every alignment and in uneven pieces.
+TEST(QmtCrcTest, FastPathMatchesTheTableAtEveryLengthAndAlignment) {
+  const Bytes b = Pattern(9000, 3);
+  uint32_t table[256];
+  QmtCrc32Table(table);
+  for (size_t n = 0; n <= 300; ++n) {
+    for (size_t offset = 0; offset < 4; ++offset) {
+      uint32_t slow = 0xFFFFFFFFu, fast = 0xFFFFFFFFu;
+      QmtCrc32Update(table, b.data() + offset, n, &slow);
+      QmtCrc32Update(QmtCrc32DefaultTable(), b.data() + offset, n, &fast);
+      ASSERT_EQ(fast, slow) << n << " at " << offset;
+    }
+  }
+  for (size_t piece : {64u, 100u, 1000u, 4060u}) {
+    uint32_t slow = 0xFFFFFFFFu, fast = 0xFFFFFFFFu;
+    for (size_t at = 0; at < b.size(); at += piece) {
+      const size_t n = std::min(piece, b.size() - at);
+      QmtCrc32Update(table, b.data() + at, n, &slow);
+      QmtCrc32Update(QmtCrc32DefaultTable(), b.data() + at, n, &fast);
+    }
+    EXPECT_EQ(fast, slow) << piece;
+    EXPECT_EQ(~fast, crc32(0, b.data(), static_cast<uInt>(b.size()))) << piece;
+  }
+}
+
 TEST(QmtCrcTest, ThreadedFormReportsProgressAndTheSameValue) {
   const Bytes b = Pattern(3 * QMT_CRC_BLOCK + 17);
   std::vector<int> steps;
@@ -387,7 +413,8 @@ TEST(QmtMessageTest, DamagedBuffersDecodeOrFailCleanly) {
   struct Layers {
     uint32_t cipher, compression;
   };
-  for (const Layers layers : {Layers{0, 0}, Layers{0, QMT_COMPRESS_ZLIB}, Layers{QMT_CIPHER_AES, QMT_COMPRESS_ZLIB}}) {
+  for (const Layers layers : {Layers{0, 0}, Layers{0, QMT_COMPRESS_ZLIB}, Layers{QMT_CIPHER_AES, 0},
+                              Layers{QMT_CIPHER_AES, QMT_COMPRESS_ZLIB}}) {
     QmtMessage m;
     m.header.SetId(77);
     const Bytes data = Pattern(9000, layers.compression + layers.cipher);
@@ -437,6 +464,65 @@ TEST(QmtMessageTest, DamagedBuffersDecodeOrFailCleanly) {
       }
     }
     EXPECT_LT(decoded, 600) << layers.cipher << "/" << layers.compression;
+  }
+}
+
+// The usual message (an AES layer over a stored one) is deciphered from its
+// pieces where they lie: whatever the piece size (cipher blocks across piece
+// edges, a first piece shorter than the layer header), the data size and
+// any damage, it gives what joining the pieces and undoing layer by layer
+// gives.
+TEST(QmtMessageTest, QuickDecodeAgreesWithTheLayerByLayerOne) {
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (uint32_t piece : {7u, 16u, 19u, 20u, 21u, 33u, 100u, 4000u}) {
+    for (size_t size : {0u, 1u, 15u, 16u, 17u, 20u, 5000u}) {
+      QmtMessage m;
+      m.header.SetId(5);
+      m.header.words[5] = -3;
+      const Bytes data = Pattern(size, piece);
+      QmtSetMessageData(&m, data.data(), static_cast<int32_t>(size));
+      CQmtBuffer plain, parts;
+      QmtWritePlainMessage(m, plain);
+      QmtFreeMessage(&m);
+      CQmtCodec codec(Key(), 128, QMT_CIPHER_AES, 0);
+      ASSERT_EQ(codec.Apply(plain, QMT_COMPOSE), 1);
+      const Bytes encoded(plain.GetAt(0), plain.GetAt(0) + plain.GetLength());
+      for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(std::to_string(piece) + "/" + std::to_string(size) + "/" + std::to_string(round));
+        Bytes e = encoded;
+        if (round > 0) e[next() % e.size()] ^= static_cast<uint8_t>(1 + next() % 255);
+        CQmtBuffer whole, cut;
+        whole.Append(e.data(), static_cast<uint32_t>(e.size()));
+        QmtSplitParts(whole, cut, piece);
+        Bytes assembled(24);
+        assembled.insert(assembled.end(), cut.GetAt(0), cut.GetAt(0) + cut.GetLength());
+        // The reference: the layers undone one by one on the joined bytes.
+        CQmtBuffer joined;
+        ASSERT_GT(QmtJoinParts(cut, joined, piece), 0);
+        QmtMessage want;
+        const bool wantOk = codec.Apply(joined, QMT_DECOMPOSE) &&
+                            QmtReadPlainMessage(joined.GetAt(0), joined.GetLength(), &want);
+        QmtNetHeader* h = nullptr;
+        QmtMessage* out = nullptr;
+        const bool ok = QmtParseMessage(assembled.data(), static_cast<uint32_t>(assembled.size()), &h, &out, Key(),
+                                        128, QMT_CIPHER_AES, 0, piece) == 1;
+        ASSERT_EQ(ok, wantOk);
+        if (ok) {
+          for (int w = 0; w < 6; ++w) EXPECT_EQ(out->header.words[w], want.header.words[w]) << w;
+          ASSERT_EQ(out->dataLength, want.dataLength);
+          EXPECT_EQ(Bytes(out->data, out->data + out->dataLength), Bytes(want.data, want.data + want.dataLength));
+          if (round == 0) {
+            EXPECT_EQ(Bytes(out->data, out->data + out->dataLength), data);
+          }
+          QmtDeleteNetRecords(h, out);
+          QmtFreeMessage(&want);
+        }
+      }
+    }
   }
 }
 

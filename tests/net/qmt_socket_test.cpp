@@ -16,6 +16,8 @@
 #include "net/qmt_key.h"
 #include "net/qmt_packet.h"
 #include "net/qmt_socket.h"
+#include "platform/clock.h"
+#include "net/support/log_lines.h"
 #include "net/support/loopback_peer.h"
 #include "net/support/recording_sink.h"
 
@@ -501,6 +503,94 @@ TEST_F(SocketTest, CloseWakesAWaitingRequest) {
   // No peer: a request fails at once without a time-out.
   EXPECT_EQ(Ask(socket_, 1, {}, 100).get().timedOut, 0);
   EXPECT_TRUE(peer_.SawEnd());
+}
+
+TEST_F(SocketTest, CloseFromTheWaitPumpEndsItsOwnRequestAtOnce) {
+  // The user-interface thread reacts to a close while its request waits.
+  std::atomic<bool> closeNow{false};
+  std::atomic<int> closes{0};
+  socket_.SetWaitPump(
+      [&] {
+        if (closeNow.exchange(false)) {
+          socket_.Close();
+          ++closes;
+        }
+      },
+      5);
+  qmt_test::LogLines log;
+  Connect();
+  auto answer = Ask(socket_, 1, {}, platform::kInfinite);
+  PeerMessage request;
+  ASSERT_TRUE(peer_.ReadMessage(&request));
+  closeNow = true;
+  const Outcome o = answer.get();
+  EXPECT_EQ(closes.load(), 1);
+  EXPECT_EQ(o.ok, 0);
+  EXPECT_EQ(o.timedOut, 0);  // closed by its own caller, not timed out
+  // The close counted no sender but its own caller, so it did not sit out
+  // its wait for senders to leave.
+  EXPECT_TRUE(log.Containing("senders still inside").empty());
+  EXPECT_EQ(socket_.GetSocket(), -1);
+  EXPECT_TRUE(peer_.SawEnd());
+}
+
+TEST_F(SocketTest, AnEndedStreamEndsTheWaitForAReply) {
+  Connect();
+  auto answer = Ask(socket_, 1, {}, 60000);
+  PeerMessage request;
+  ASSERT_TRUE(peer_.ReadMessage(&request));
+  peer_.Rst();
+  // Long before the minute runs out: no reply can come any more.
+  ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  const Outcome o = answer.get();
+  EXPECT_EQ(o.ok, 0);
+  EXPECT_EQ(o.timedOut, 1);
+  ASSERT_TRUE(sink_.WaitFor(1));
+  EXPECT_EQ(sink_.Items()[0].id, QMT_NOTICE_ERROR);
+  EXPECT_EQ(socket_.GetStreamError(), ECONNRESET);
+  EXPECT_EQ(socket_.GetBadPackets(), 0u);
+}
+
+// Packets that frame and check well around bytes that are no encoded message.
+Bytes Undecodable(uint32_t kind, int32_t sequence) {
+  return qmt_test::Concat(qmt_test::MakePackets(kind, sequence, Pattern(40), QMT_MAX_PART_LENGTH, true));
+}
+
+TEST_F(SocketTest, UndecodedRepliesAndNotificationsAreLoggedWithTheirReason) {
+  platform::ManualClock clock;
+  const platform::ScopedClock useClock(&clock);
+  qmt_test::LogLines log;
+  Connect();
+  auto answer = Ask(socket_, 1, {}, 300);
+  PeerMessage request;
+  ASSERT_TRUE(peer_.ReadMessage(&request));
+  ASSERT_TRUE(peer_.Send(Undecodable(QMT_PACKET_REPLY, request.sequence)));
+  const Outcome o = answer.get();
+  EXPECT_EQ(o.ok, 0);
+  EXPECT_EQ(o.timedOut, 1);
+  EXPECT_EQ(socket_.GetUndecodedReplies(), 1u);
+  EXPECT_EQ(socket_.GetBadPackets(), 0u);  // the packets themselves were sound
+  auto lines = log.Containing("dropped");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("dropped the reply to request " + std::to_string(request.sequence)),
+            std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[0].find("the cipher layer does not decode"), std::string::npos) << lines[0];
+
+  // A flood of them: a few lines per window, the rest counted into the next.
+  for (int32_t i = 1; i <= 8; ++i) ASSERT_TRUE(peer_.Send(Undecodable(QMT_PACKET_MESSAGE, i)));
+  SendMarkerAndWait(1);
+  EXPECT_EQ(socket_.GetUndecodedMessages(), 8u);
+  lines = log.Containing("dropped");
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_NE(lines[1].find("dropped notification 1 "), std::string::npos) << lines[1];
+  clock.Advance(10000);
+  ASSERT_TRUE(peer_.Send(Undecodable(QMT_PACKET_MESSAGE, 9)));
+  SendMarkerAndWait(2);
+  lines = log.Containing("dropped");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_NE(lines[5].find("dropped notification 9 "), std::string::npos) << lines[5];
+  EXPECT_NE(lines[5].find("; 4 more dropped before it were not logged"), std::string::npos) << lines[5];
 }
 
 TEST_F(SocketTest, RefusedPostsFreeTheirRecords) {

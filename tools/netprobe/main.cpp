@@ -2,6 +2,7 @@
 // one request, prints the reply's result code and body in hex, then every
 // notification that arrives within the listening time.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -60,8 +61,10 @@ const char kUsage[] =
     "  --connect-timeout S  connect and proxy handshake time-out (10)\n"
     "  --no-greeting        send no greeting block first\n"
     "  --proxy URL          through a proxy: socks4, socks4a, socks5 or http\n"
+    "The network log goes to netprobeYYYYMMDD.log in the writable folder ($ZORP_HOME\n"
+    "when set); its entries are printed as \"log: ...\" too.\n"
     "Exit status: 0 done, 2 no connection, 3 no reply in time, 4 request not sent,\n"
-    "5 malformed data received, 64 bad arguments.\n";
+    "5 malformed data received, 6 the connection broke, 64 bad arguments.\n";
 
 bool ParseNumber(const char* text, long long low, long long high, long long* out) {
   char* end = nullptr;
@@ -161,17 +164,36 @@ std::string Hex(const uint8_t* bytes, int32_t n) {
   return text;
 }
 
+// What an error notice meant, from what the connection counted.
+std::string ErrorCause(const CQmtSocket& socket, uint32_t* badSeen, bool* broke) {
+  const uint32_t bad = socket.GetBadPackets();
+  const int error = socket.GetStreamError();
+  *broke = error != 0 || socket.IsFramingLost();
+  if (bad > *badSeen) {
+    const uint32_t fresh = bad - *badSeen;
+    *badSeen = bad;
+    if (socket.IsFramingLost()) return "malformed data: the packet framing is lost";
+    return "malformed data: " + std::to_string(fresh) + (fresh == 1 ? " bad packet" : " bad packets");
+  }
+  if (error == ECONNRESET) return "the server reset the connection";
+  if (error) return std::string("the connection failed (") + std::strerror(error) + ")";
+  *broke = true;
+  return "the connection broke";
+}
+
 // Keeps what the worker delivers for the main thread to print.
 class PrintingSink : public QmtMessageSink {
  public:
+  explicit PrintingSink(const CQmtSocket* socket) : socket_(socket) {}
   bool PostNetMessage(QmtNetHeader* header, QmtMessage* message) override {
     std::lock_guard<std::mutex> lk(lock_);
     items_.push_back({header, message});
     signal_.notify_all();
     return true;
   }
-  // Prints what has arrived until the deadline; returns the error notices seen.
-  int Drain(uint32_t waitMs, bool* closed) {
+  // Prints what arrives until the deadline or the end of the connection;
+  // returns the error notices seen.
+  int Drain(uint32_t waitMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     int errors = 0;
     std::unique_lock<std::mutex> lk(lock_);
@@ -181,9 +203,17 @@ class PrintingSink : public QmtMessageSink {
         items_.pop_front();
         if (h->sequence == 0 && m->header.Id() == QMT_NOTICE_CLOSED && m->dataLength == 0) {
           std::printf("closed: the server ended the connection\n");
-          *closed = true;
+          ended_ = true;
         } else if (h->sequence == 0 && m->header.Id() == QMT_NOTICE_ERROR && m->dataLength == 0) {
-          std::printf("error: malformed data or a socket error on the connection\n");
+          bool broke = false;
+          const std::string why = ErrorCause(*socket_, &badSeen_, &broke);
+          std::printf("error: %s\n", why.c_str());
+          if (broke) {
+            broken_ = true;
+            ended_ = true;
+          } else {
+            malformed_ = true;
+          }
           ++errors;
         } else {
           std::printf("notice: id %d, sequence %d, %d bytes: %s\n", m->header.Id(), h->sequence,
@@ -191,20 +221,32 @@ class PrintingSink : public QmtMessageSink {
         }
         QmtDeleteNetRecords(h, m);
       }
-      if (*closed || signal_.wait_until(lk, until) == std::cv_status::timeout) break;
+      // Once the connection has ended nothing more can come.
+      if (ended_ || signal_.wait_until(lk, until) == std::cv_status::timeout) break;
     }
     std::fflush(stdout);
     return errors;
   }
+  bool Ended() const { return ended_; }
+  bool Broken() const { return broken_; }
+  bool Malformed() const { return malformed_; }
   ~PrintingSink() override {
     for (auto& [h, m] : items_) QmtDeleteNetRecords(h, m);
   }
 
  private:
+  const CQmtSocket* socket_;
   std::mutex lock_;
   std::condition_variable signal_;
   std::deque<std::pair<QmtNetHeader*, QmtMessage*>> items_;
+  uint32_t badSeen_ = 0;
+  bool ended_ = false;
+  bool broken_ = false;
+  bool malformed_ = false;
 };
+
+// The network log's entries, as they are written.
+void PrintLogEntry(const char* text, void* /*context*/) { std::fprintf(stderr, "log: %s\n", text); }
 
 }  // namespace
 
@@ -220,7 +262,10 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  QmtLogInit("netprobe", QMT_LOG_CRLF);  // no log file: failures are printed here
+  // Piped into another program or a file, every line still leaves at once.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  QmtLogInit("netprobe", QMT_LOG_CRLF | QMT_LOG_FILE);
+  QmtLogSetListener(&PrintLogEntry, nullptr);
   QmtKeyTable key = QmtDefaultPacketKey();
   if (!o.keyHex.empty()) {
     if (!QmtParseKeyHex(o.keyHex, key)) {
@@ -231,8 +276,8 @@ int main(int argc, char** argv) {
     key = QmtReadPacketKey(o.ini);
   }
 
-  PrintingSink sink;
   CQmtSocket socket(nullptr, 0, 0, 0, 1, QMT_MAX_PART_LENGTH);
+  PrintingSink sink(&socket);
   socket.SetCodec(key.data(), 128, o.cipher, o.compression);
   const void* greeting = o.greeting ? QMT_GREETING : nullptr;
   // Why a connect failed: a name that does not resolve, an answer of refusal
@@ -253,7 +298,7 @@ int main(int argc, char** argv) {
                                    via.port, via.user, via.password, o.connectSeconds)) {
       // A handshake that simply never ends leaves no error code: the time-out.
       const int code = tunnel.GetProxyError();
-      const std::string why = code != PROXY_OK ? ProxyErrorText(code)
+      const std::string why = code != PROXY_OK ? tunnel.DescribeProxyError()
                                                : failedWhy("the proxy closed the connection");
       std::fprintf(stderr, "error: cannot reach %s:%d through the proxy %s:%u (%s)\n",
                    o.host.c_str(), o.port, via.host.c_str(), via.port, why.c_str());
@@ -282,7 +327,6 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   int status = 0;
-  bool closed = false;
   if (o.haveRequest) {
     QmtMessage request;
     request.header.SetId(o.request);
@@ -300,9 +344,17 @@ int main(int argc, char** argv) {
     } else if (ok) {
       std::printf("sent: request %d, no reply wanted\n", o.request);
     } else if (timedOut) {
-      // Print what came meanwhile: an error notice means the reply was malformed.
-      const int errors = sink.Drain(0, &closed);
-      if (errors) {
+      // Print what came meanwhile; it tells why no reply was taken.
+      sink.Drain(0);
+      if (socket.GetUndecodedReplies()) {
+        std::fprintf(stderr, "error: the reply to request %d came but could not be decoded (see the log)\n",
+                     o.request);
+        status = 5;
+      } else if (sink.Ended()) {
+        std::fprintf(stderr, "error: the connection ended before the reply to request %d came\n",
+                     o.request);
+        status = sink.Broken() ? 6 : 3;
+      } else if (sink.Malformed()) {
         std::fprintf(stderr, "error: malformed reply to request %d\n", o.request);
         status = 5;
       } else {
@@ -315,7 +367,10 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
   }
-  if (sink.Drain(o.listenMs, &closed) && status == 0) status = 5;
+  if (!sink.Ended()) sink.Drain(o.listenMs);
+  if (status == 0 && sink.Broken()) status = 6;
+  if (status == 0 && sink.Malformed()) status = 5;
   socket.Close();
+  QmtLogSetListener(nullptr, nullptr);
   return status;
 }
