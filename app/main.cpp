@@ -1,6 +1,7 @@
-// The client program: opens its daily log and the engine host window, runs
-// the engine until the window closes, and ends. The game joins as its layers
-// are built.
+// The client program. Started by the hall with its "|"-separated command
+// line, it runs the game frame: the hall link, the communication thread and
+// the main window with the engine. Given only the engine options below, it
+// opens the engine host window alone (the engine's display check).
 //
 // Options: --seconds S   close the window after S seconds (test runs)
 //          --fill RRGGBB the colour the window shows while no scene is drawn
@@ -12,8 +13,12 @@
 
 #include "engine/engine_tools.h"
 #include "engine/orbilon_wnd.h"
+#include "frame/game_comm_thread.h"
+#include "frame/game_frame_wnd.h"
 #include "net/qmt_log.h"
 #include "platform/pump.h"
+#include "platform/text.h"
+#include "session/game_app.h"
 #include "ui/system_boxes.h"
 
 namespace {
@@ -24,6 +29,8 @@ struct Options {
   int width = 800;
   int height = 600;
   bool ok = true;
+  bool engineOnly = false;   // an engine option was given
+  std::string commandLine;   // everything else, as the hall passed it
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -31,6 +38,7 @@ Options ParseOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+    if ((!std::strcmp(a, "--seconds") || !std::strcmp(a, "--fill") || !std::strcmp(a, "--size")) && v) o.engineOnly = true;
     if (std::strcmp(a, "--seconds") == 0 && v) {
       o.seconds = std::strtod(v, nullptr);
       ++i;
@@ -46,9 +54,13 @@ Options ParseOptions(int argc, char** argv) {
         o.ok = false;
       }
       ++i;
+    } else {
+      // Anything else is the hall's command line.
+      if (!o.commandLine.empty()) o.commandLine += ' ';
+      o.commandLine += a;
     }
-    // Anything else is the hall's command line, read once the game frame exists.
   }
+  if (!o.commandLine.empty()) o.engineOnly = false;
   if (!(o.seconds >= 0 && o.seconds < 1e6)) o.ok = false;
   return o;
 }
@@ -62,6 +74,49 @@ class MainWindow : public COrbilonWnd {
     platform::PostQuit(0);
   }
 };
+
+// The game frame's application as this program has it so far: four chairs,
+// questions and errors in desktop boxes.
+class CClientApp : public CGameApp {
+ public:
+  CClientApp() : CGameApp("zorp", 21464, 1, 0) {}
+  int GetChairCount() override { return 4; }
+  bool AskQuestion(const std::string& text) override {
+    QmtLog("question: %s", text.c_str());
+    return platform::AskYesNo(nullptr, "zorp", platform::GbkToUtf8(text));
+  }
+  void ShowErrorBox(const std::string& text) override {
+    QmtLog("error: %s", text.c_str());
+    platform::ShowMessageBox(nullptr, "zorp", platform::GbkToUtf8(text), platform::BoxKind::Error);
+  }
+};
+
+int RunClient(const Options& opt) {
+  CClientApp app;
+  app.SetMainWndClass([&opt](CGameApp& a) {
+    auto wnd = std::make_unique<CGameFrameWnd>(a);
+    wnd->SetInitialSize(opt.width, opt.height);
+    return wnd;
+  });
+  app.SetCommThreadClass([](CGameApp& a) { return std::make_unique<CGameCommThread>(a); });
+  app.SetCommandLine(opt.commandLine);
+  int rc = 1;
+  if (app.InitInstance() && app.CreateMainWnd()) {
+    const platform::WindowHandle timer = platform::AllocateHandle();
+    if (opt.seconds > 0) {
+      platform::SetTimer(timer, 1, static_cast<uint32_t>(opt.seconds * 1000), [&app](platform::WindowHandle h, uint32_t id) {
+        platform::KillTimer(h, id);
+        if (app.GetMainWnd()) app.GetMainWnd()->PostClose();
+      });
+    }
+    rc = platform::RunMessageLoop();
+    platform::RemoveHandle(timer);
+  }
+  app.ExitInstance();
+  app.DestroyMainWnd();
+  SetMainWindow(nullptr);
+  return rc;
+}
 
 }  // namespace
 
@@ -77,7 +132,9 @@ int main(int argc, char** argv) {
   }
 
   int rc = 0;
-  {
+  if (!opt.engineOnly) {
+    rc = RunClient(opt);
+  } else {
     MainWindow wnd;
     const platform::Rect rect{0, 0, opt.width, opt.height};
     if (!wnd.Create("Zorp", kWindowVisible | kWindowCaption, 0, rect, nullptr)) {

@@ -723,6 +723,25 @@ bool ShowMessageBox(Window* owner, const std::string& title, const std::string& 
   return false;
 }
 
+bool AskYesNo(Window* owner, const std::string& title, const std::string& text) {
+  const SDL_MessageBoxButtonData buttons[2] = {
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+  };
+  SDL_MessageBoxData box{};
+  box.flags = SDL_MESSAGEBOX_INFORMATION;
+  box.window = owner ? WindowInternals::Get(*owner) : nullptr;
+  box.title = title.c_str();
+  box.message = text.c_str();
+  box.numbuttons = 2;
+  box.buttons = buttons;
+  int chosen = 0;
+  if (SDL_ShowMessageBox(&box, &chosen) == 0) return chosen == 1;
+  // No desktop to ask: the question goes to the terminal and the answer is No.
+  std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+  return false;
+}
+
 // ---- synthetic input ------------------------------------------------------------
 
 namespace {

@@ -252,6 +252,9 @@ enum class BoxKind { Info, Warning, Error };
 // A modal box with an OK button; title and text UTF-8. False when the
 // desktop could not show it (headless runs).
 bool ShowMessageBox(Window* owner, const std::string& titleUtf8, const std::string& textUtf8, BoxKind kind);
+// A Yes/No question; true for Yes. Without a desktop it prints the question
+// to stderr and answers No.
+bool AskYesNo(Window* owner, const std::string& titleUtf8, const std::string& textUtf8);
 
 // Synthetic input for tests: pushed through the desktop's event queue, so it
 // takes the same path as real input. Keys by SDL key name ("Return", "A").
