@@ -117,7 +117,10 @@ void CAdvertHtmlCtrl::NavigateErrorSink(const std::string& url, const std::strin
   if (cancel) *cancel = flag != 0;
 }
 
-void CAdvertHtmlCtrl::OnNavigateError(const std::string&, const std::string&, int, int*) { loadFailed_ = 1; }
+void CAdvertHtmlCtrl::OnNavigateError(const std::string&, const std::string&, int, int* cancel) {
+  if (cancel) *cancel = 0;  // the engine shows its error page
+  loadFailed_ = 1;
+}
 
 bool CAdvertHtmlCtrl::OnWebLoadFailed(const std::string& url, int code, const std::string&) {
   bool cancel = false;

@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <filesystem>
 
 namespace platform {
 
@@ -107,7 +108,9 @@ bool WriteJpegFile(const std::string& path, const uint8_t* rgb, int width, int h
   if (std::fclose(file) != 0) ok = false;
   if (!ok) {
     SetError(error, trap.message[0] ? std::string(trap.message) : "cannot write " + path);
-    std::remove(path.c_str());
+    // Only a file of our own making: never a device named as the target.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
   }
   return ok;
 }
