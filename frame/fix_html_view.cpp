@@ -64,3 +64,7 @@ bool CFixHtmlView::OnWebNavigation(const platform::WebNavigation& navigation) {
 }
 
 void CFixHtmlView::OnWebLoadFinished(const std::string& url) { OnDocumentComplete(url); }
+
+void CFixHtmlView::OnWebFrame() {
+  if (frameCallback_) frameCallback_();
+}

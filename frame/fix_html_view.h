@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ class CFixHtmlView : public platform::WebViewListener {
   void Refresh();
   std::string GetLocationURL() const;
 
+  // Called when the page drew a new frame (the owner repaints the control).
+  void SetFrameCallback(std::function<void()> callback) { frameCallback_ = std::move(callback); }
+
   void EnableUrlFilter(int on) { filterOn_ = on; }
   int IsUrlFilterEnabled() const { return filterOn_; }
   void SetDomainListFile(const std::string& path) { domainListFile_ = path; }
@@ -50,6 +54,7 @@ class CFixHtmlView : public platform::WebViewListener {
 
   bool OnWebNavigation(const platform::WebNavigation& navigation) override;
   void OnWebLoadFinished(const std::string& url) override;
+  void OnWebFrame() override;
 
  private:
   std::string domainListFile_;
@@ -57,4 +62,5 @@ class CFixHtmlView : public platform::WebViewListener {
   DomainListKey domainListKey_;
   std::unique_ptr<platform::WebView> view_;
   const platform::WebNavigation* deciding_ = nullptr;
+  std::function<void()> frameCallback_;
 };

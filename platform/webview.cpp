@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -38,6 +39,9 @@ bool InitBackend() {
   static int state = 0;  // 0 untried, 1 ready, -1 failed
   if (state == 0) {
     state = -1;
+    // Mesa's software renderer: one thread per frame costs half the CPU of
+    // its default pool at the sizes the view has. A setting of the run wins.
+    setenv("LP_NUM_THREADS", "0", 0);
     if (!wpe_loader_init("libWPEBackend-fdo-1.0.so.1")) {
       ErrorText() = "the WPE fdo backend cannot be loaded";
     } else if (!wpe_fdo_initialize_shm()) {

@@ -141,7 +141,10 @@ LocalSite* AdvertView::site_ = nullptr;
 LocalSite* AdvertView::other_ = nullptr;
 
 TEST_F(AdvertView, ThePageIsRenderedIntoTheWindowAndItsScreenshot) {
+  int frames = 0;
+  ctrl_.SetFrameCallback([&] { ++frames; });
   LoadIndex();
+  EXPECT_GT(frames, 0);
   EXPECT_EQ(ctrl_.IsLoadFailed(), 0);
   EXPECT_EQ(Rgb(Pixel(60, 15)), 0x00FF00u);  // the first link's box
   // The control's pixels drawn into a window's picture, shown, captured.
