@@ -5,6 +5,7 @@
 #include "frame/advert_html_ctrl.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -45,7 +46,8 @@ uint32_t Rgb(uint32_t pixel) { return pixel & 0xFFFFFF; }
 class AdvertView : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = new fs::path(fs::path(ZORP_BINARY_DIR) / "tests" / "advert_site");
+    // CTest runs each case as its own process, side by side: a folder each.
+    root_ = new fs::path(fs::path(ZORP_BINARY_DIR) / "tests" / ("advert_site_" + std::to_string(getpid())));
     fs::remove_all(*root_);
     other_ = new LocalSite((*root_ / "b").string());
     site_ = new LocalSite((*root_ / "a").string());
@@ -86,6 +88,7 @@ class AdvertView : public ::testing::Test {
   static void TearDownTestSuite() {
     delete site_;
     delete other_;
+    fs::remove_all(*root_);
     delete root_;
   }
 

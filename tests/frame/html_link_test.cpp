@@ -54,7 +54,8 @@ TEST(HtmlLink, SchemesAreTestedOnTheirFirstLettersInAnyCase) {
 class LinkActions : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto dir = std::filesystem::path(ZORP_BINARY_DIR) / "tests" / "html_link_test";
+    const auto dir = std::filesystem::path(ZORP_BINARY_DIR) / "tests" /
+                     ("html_link_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(dir);
     const std::string list = (dir / "domain.dat").string();
     ASSERT_TRUE(WriteDomainList(list, DefaultDomainListKey(), {"example.com"}));

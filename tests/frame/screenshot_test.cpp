@@ -38,7 +38,8 @@ double MeanError(const std::vector<uint8_t>& rgb, const std::vector<uint32_t>& p
 class Screenshot : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(ZORP_BINARY_DIR) / "tests" / "screenshot_test";
+    dir_ = fs::path(ZORP_BINARY_DIR) / "tests" /
+           ("screenshot_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     SetJpegFailureReporter([this](const std::string& text) { reports_.push_back(text); });
