@@ -54,3 +54,11 @@ bool CHtmlCtrl::OnMouseWheel(int x, int y, int delta) {
 void CHtmlCtrl::OnKey(uint32_t keysym, uint32_t evdevCode, bool pressed) {
   if (IsWindowVisible()) GetWebView()->Key(keysym, evdevCode, pressed);
 }
+
+bool CHtmlCtrl::OnVirtualKey(uint32_t vk, bool pressed) {
+  return IsWindowVisible() && GetWebView()->VirtualKey(vk, pressed);
+}
+
+void CHtmlCtrl::OnChar(uint32_t codepoint) {
+  if (IsWindowVisible()) GetWebView()->Char(codepoint);
+}

@@ -31,6 +31,10 @@ class CHtmlCtrl : public CFixHtmlView {
   bool OnMouseButton(int x, int y, int button, bool pressed);
   bool OnMouseWheel(int x, int y, int delta);
   void OnKey(uint32_t keysym, uint32_t evdevCode, bool pressed);
+  // The parent's key messages: virtual keys that edit or move (false for
+  // the others, which arrive as characters) and typed characters.
+  bool OnVirtualKey(uint32_t vk, bool pressed);
+  void OnChar(uint32_t codepoint);
 
  private:
   bool Hit(int x, int y) const;

@@ -398,6 +398,45 @@ void OnScriptDone(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
+namespace {
+
+// Desktop virtual-key code, X keysym, evdev code.
+struct KeyName {
+  uint32_t vk;
+  uint32_t keysym;
+  uint32_t evdev;
+};
+constexpr KeyName kEditingKeys[] = {
+    {0x08, 0xff08, 14},  {0x09, 0xff09, 15},  {0x0D, 0xff0d, 28},  {0x1B, 0xff1b, 1},
+    {0x21, 0xff55, 104}, {0x22, 0xff56, 109}, {0x23, 0xff57, 107}, {0x24, 0xff50, 102},
+    {0x25, 0xff51, 105}, {0x26, 0xff52, 103}, {0x27, 0xff53, 106}, {0x28, 0xff54, 108},
+    {0x2E, 0xffff, 111},
+};
+
+}  // namespace
+
+bool WebView::VirtualKey(uint32_t vk, bool pressed) {
+  for (const KeyName& key : kEditingKeys) {
+    if (key.vk == vk) {
+      Key(key.keysym, key.evdev, pressed);
+      return true;
+    }
+  }
+  return false;
+}
+
+void WebView::Char(uint32_t codepoint) {
+  if (codepoint < 0x20 || codepoint == 0x7F || codepoint > 0x10FFFF) return;
+  // Latin-1 keysyms are the code points; the rest are 0x01000000 + the
+  // code point. No physical key stands behind a typed character.
+  const uint32_t keysym = codepoint < 0x100 ? codepoint : 0x01000000u | codepoint;
+  if (!exportable_) return;
+  for (bool pressed : {true, false}) {
+    wpe_input_keyboard_event event = {TickCount(), keysym, 0, pressed, 0};
+    wpe_view_backend_dispatch_keyboard_event(WebViewInternals::Backend(this), &event);
+  }
+}
+
 void WebView::RunScript(const std::string& script, std::function<void(bool ok, const std::string& result)> done) {
   if (!view_) return;
   auto* call = new ScriptCall{std::move(done)};

@@ -75,6 +75,12 @@ class WebView {
   void Wheel(int x, int y, int delta);
   // An X keysym (XK_Return 0xff0d, 'a' 0x61...) with its evdev key code.
   void Key(uint32_t keysym, uint32_t evdevCode, bool pressed);
+  // A desktop virtual-key code of the keys that edit and move rather than
+  // type (Enter, Backspace, Tab, Escape, arrows, Home, End, Page Up/Down,
+  // Delete); false for any other key, whose text comes through Char.
+  bool VirtualKey(uint32_t vk, bool pressed);
+  // A typed character (Unicode code point), pressed and released.
+  void Char(uint32_t codepoint);
 
   // Runs a script in the main frame, in a world of its own that the page's
   // scripts cannot change. The result (as text) comes back later from the

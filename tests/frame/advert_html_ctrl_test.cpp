@@ -249,6 +249,14 @@ TEST_F(AdvertView, PostDataAndKeysReachThePage) {
   ctrl_.OnKey('b', 48, true);
   ctrl_.OnKey('b', 48, false);
   EXPECT_TRUE(WaitFor([&] { return Script("document.getElementById('t').value") == "ab"; }, 5000));
+  // The window's own messages: typed characters (Chinese too) and editing keys.
+  ctrl_.OnChar(0x65B0);  // 新
+  ctrl_.OnChar('c');
+  EXPECT_TRUE(ctrl_.OnVirtualKey(0x08, true));  // Backspace
+  ctrl_.OnVirtualKey(0x08, false);
+  EXPECT_FALSE(ctrl_.OnVirtualKey('A', true));  // letters come as characters
+  EXPECT_TRUE(WaitFor([&] { return Script("document.getElementById('t').value") == "ab\xE6\x96\xB0"; }, 5000))
+      << Script("document.getElementById('t').value");
 }
 
 }  // namespace
