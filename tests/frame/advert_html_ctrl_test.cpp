@@ -43,6 +43,23 @@ void Settle(uint32_t ms) {
 
 uint32_t Rgb(uint32_t pixel) { return pixel & 0xFFFFFF; }
 
+// Notes every navigation the filter judged and whether it went on.
+class RecordingCtrl : public CAdvertHtmlCtrl {
+ public:
+  std::vector<std::pair<std::string, int>> judged;
+  void OnBeforeNavigate2(const std::string& url, uint32_t flags, const std::string& targetFrame,
+                         const std::vector<uint8_t>& postData, const std::string& headers, int* cancel) override {
+    CAdvertHtmlCtrl::OnBeforeNavigate2(url, flags, targetFrame, postData, headers, cancel);
+    judged.emplace_back(url, *cancel);
+  }
+  bool WasCancelled(const std::string& url) const {
+    for (const auto& j : judged) {
+      if (j.first == url && j.second) return true;
+    }
+    return false;
+  }
+};
+
 class AdvertView : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -67,11 +84,16 @@ class AdvertView : public ::testing::Test {
                   "<a style='top:160px' href='http://localhost:" + std::to_string(site_->Port()) +
                   "/second.html'>outside</a>"
                   "<a style='left:130px;top:0' href='vqnnew://evil.example/steal'>evil</a>"
+                  "<a style='left:130px;top:160px' target='_blank' href='" + a + "/second.html'>window</a>"
+                  "<a style='left:200px;top:160px' target='_blank' href='http://localhost:" +
+                  std::to_string(site_->Port()) + "/old.html'>outside window</a>"
                   "<input id='t' style='position:absolute;left:130px;top:40px;width:100px'>"
                   "<iframe style='position:absolute;left:130px;top:80px;width:60px;height:40px' src='" + b +
                   "/inner.html'></iframe>"
                   "<iframe style='position:absolute;left:200px;top:80px;width:60px;height:40px' src='" + a +
                   "/same.html'></iframe>"
+                  "<iframe style='position:absolute;left:270px;top:80px;width:20px;height:20px' src='http://localhost:" +
+                  std::to_string(site_->Port()) + "/blocked.html'></iframe>"
                   "</body></html>"));
     WriteTextFile((*root_ / "b/inner.html").string(),
                   "<html><body><a id='x' href='vqnnew:" + a.substr(5) + "/fromframe'>x</a><script>"
@@ -136,7 +158,7 @@ class AdvertView : public ::testing::Test {
   static LocalSite* site_;
   static LocalSite* other_;
   LinkRecorder recorder_;
-  CAdvertHtmlCtrl ctrl_;
+  RecordingCtrl ctrl_;
 };
 
 fs::path* AdvertView::root_ = nullptr;
@@ -207,12 +229,27 @@ TEST_F(AdvertView, NavigationsOutsideTheListAreCancelled) {
   Settle(800);
   EXPECT_EQ(ctrl_.GetLocationURL(), site_->Url("/index.html"));
   EXPECT_EQ(Rgb(Pixel(250, 190)), 0xFF0000u);
+  // A link that asks for a window of its own opens in the view, filtered.
+  ctrl_.ClickElementByText("outside window");
+  Settle(800);
+  EXPECT_EQ(ctrl_.GetLocationURL(), site_->Url("/index.html"));
+  ctrl_.ClickElementByText("window");
+  ASSERT_TRUE(WaitFor([&] { return ctrl_.GetLocationURL() == site_->Url("/second.html"); }));
+  LoadIndex();
   ctrl_.ClickElementByText("second");
   ASSERT_TRUE(WaitFor([&] { return ctrl_.GetLocationURL() == site_->Url("/second.html"); }));
   // Our own navigations pass the same filter.
   ctrl_.Navigate("http://localhost:" + std::to_string(site_->Port()) + "/old.html");
   Settle(800);
   EXPECT_EQ(ctrl_.GetLocationURL(), site_->Url("/second.html"));
+  // A sub-frame of a host outside the list never loads.
+  const std::string outside = "http://localhost:" + std::to_string(site_->Port());
+  EXPECT_TRUE(ctrl_.WasCancelled(outside + "/blocked.html"));
+  // A redirect to such a host is judged as a navigation of its own.
+  ctrl_.Navigate(site_->Url("/redirect?to=" + outside + "/old.html"));
+  Settle(800);
+  EXPECT_TRUE(ctrl_.WasCancelled(outside + "/old.html"));
+  EXPECT_EQ(ctrl_.GetLocationURL().find("localhost"), std::string::npos);
   // With the filter off every host may be shown.
   ctrl_.EnableUrlFilter(0);
   ctrl_.Navigate("http://localhost:" + std::to_string(site_->Port()) + "/old.html");

@@ -19,7 +19,17 @@ namespace {
 // the body it got.
 constexpr const char* kServer = R"(
 import functools, html, http.server, sys
+import urllib.parse
 class Handler(http.server.SimpleHTTPRequestHandler):
+    def do_GET(self):
+        url = urllib.parse.urlsplit(self.path)
+        if url.path == '/redirect':
+            self.send_response(302)
+            self.send_header('Location', urllib.parse.parse_qs(url.query)['to'][0])
+            self.send_header('Content-Length', '0')
+            self.end_headers()
+            return
+        super().do_GET()
     def do_POST(self):
         body = self.rfile.read(int(self.headers.get('Content-Length', 0))).decode('latin-1')
         page = ('<html><body><pre id="body">%s</pre></body></html>' % html.escape(body)).encode()

@@ -1,5 +1,6 @@
 // Test pages served from 127.0.0.1 by Python's http.server on a free port,
-// never from the internet.
+// never from the internet. POST answers with a page showing the body it got
+// (<pre id="body">); /redirect?to=<address> answers 302 to the address.
 #pragma once
 
 #include <string>
