@@ -142,7 +142,7 @@ TEST_F(LinkActions, SchemeNavigationsAreCancelledAndFailurePagesNoticed) {
   ctrl_.OnBeforeNavigate2("vqnnew://example.com/p", 0, "", {}, "", &cancel);
   EXPECT_EQ(cancel, 1);
   cancel = 0;
-  ctrl_.OnBeforeNavigate2("res://ieframe.dll/NAVCANCL.htm", 0, "", {}, "", &cancel);
+  ctrl_.OnBeforeNavigate2("res://browser/NAVCANCL.htm", 0, "", {}, "", &cancel);
   EXPECT_EQ(ctrl_.IsLoadFailed(), 1);
   ctrl_.OnDocumentComplete("http://example.com/");
   EXPECT_EQ(ctrl_.IsLoaded(), 0);  // a failed load is never "loaded"
