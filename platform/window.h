@@ -247,6 +247,8 @@ void GetCursorScreenPos(int& x, int& y);
 // The clipboard in GBK (converted to and from the desktop's UTF-8).
 bool SetClipboardText(const std::string& gbk);
 std::string GetClipboardText();
+// A Ctrl key is held now (the key words of key messages do not say).
+bool IsControlHeld();
 
 enum class BoxKind { Info, Warning, Error };
 // A modal box with an OK button; title and text UTF-8. False when the
