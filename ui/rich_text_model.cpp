@@ -250,9 +250,12 @@ int RichTextModel::ParseStyleTag(std::string_view tag) {
   }
   if (FindValue(tag, "url_load=", v) && (style_ & RTS_URL_LOAD)) {
     const std::vector<std::string> parts = SplitParts(v);
+    // The hook decides for a tag of its own; a tag whose other attributes
+    // already took effect stays recognised, or each "<" before it would
+    // show that effect once more.
     if (parts.size() >= 2)
-      recognised = LoadUrl(parts[1], parts[0], parts.size() > 2 ? ToInt(parts[2]) : 0,
-                           parts.size() > 3 ? &parts[3] : nullptr);
+      recognised |= LoadUrl(parts[1], parts[0], parts.size() > 2 ? ToInt(parts[2]) : 0,
+                            parts.size() > 3 ? &parts[3] : nullptr);
   }
   return recognised;
 }
