@@ -391,6 +391,7 @@ void RichTextModel::FreeNode(RichNode* node) {
   links_.erase(node);
   if (caret_ == node) caret_ = node->next;
   if (lineFirst_ == node) lineFirst_ = node->next;
+  if (belowHint_ == node) belowHint_ = nullptr;
   node->~RichNode();
   pool_.Free(node);
 }
@@ -402,7 +403,7 @@ void RichTextModel::ClearNodes() {
     n = next;
   }
   links_.clear();
-  first_ = last_ = lineFirst_ = caret_ = nullptr;
+  first_ = last_ = lineFirst_ = caret_ = belowHint_ = nullptr;
   pendFirst_ = pendLast_ = nullptr;
   pendCount_ = nodeCount_ = lineCount_ = 0;
   penX_ = penY_ = lineHeight_ = 0;
@@ -558,6 +559,8 @@ RichNode* RichTextModel::NodeBefore(const RichNode* node) const {
 
 void RichTextModel::DetachFrom(RichNode* node) {
   if (node == nullptr) return;
+  belowHint_ = nullptr;  // the nodes are placed again
+
   int cut = 0;
   for (RichNode* n = node; n != nullptr; n = n->next) ++cut;
   nodeCount_ = std::max(0, nodeCount_ - cut);
@@ -674,12 +677,14 @@ void RichTextModel::RemoveNodeAt(int index) {
 }
 
 void RichTextModel::HideNodeAt(int index) {
+  belowHint_ = nullptr;
   if (RichNode* n = index < nodeCount_ ? NodeAtIndex(index) : nullptr) n->flags |= NODE_HIDDEN;
 }
 void RichTextModel::ShowNodeAt(int index) {
   if (RichNode* n = index < nodeCount_ ? NodeAtIndex(index) : nullptr) n->flags &= ~NODE_HIDDEN;
 }
 void RichTextModel::ShowAllNodes() {
+  belowHint_ = nullptr;
   for (RichNode* n = first_; n != nullptr; n = n->next) n->flags &= ~NODE_HIDDEN;
 }
 
@@ -693,9 +698,15 @@ RichNode* RichTextModel::NodeAtIndex(int index) const {
 }
 
 RichNode* RichTextModel::NodeBelow(int y) const {
-  for (RichNode* n = first_; n != nullptr; n = n->next)
-    if (!n->Hidden() && n->Bottom() > y) return n;
-  return nullptr;
+  // Bottoms grow along the list: a search may start after the node before
+  // the last answer when that one still lies above y (a redraw asks for the
+  // top row after every append).
+  RichNode* n = belowHint_ != nullptr && belowHint_->Bottom() <= y ? belowHint_ : first_;
+  RichNode* before = n == first_ ? nullptr : n;
+  for (; n != nullptr; before = n, n = n->next)
+    if (!n->Hidden() && n->Bottom() > y) break;
+  belowHint_ = before;
+  return n;
 }
 
 RichNode* RichTextModel::NextVisibleNode(RichNode* node) const {

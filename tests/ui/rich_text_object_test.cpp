@@ -206,3 +206,21 @@ TEST(RichTextView, ResizeLaysOutAgainAndKeepsTheTopLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RichTextView, LinesWithLinksAndPicturesLeaveUnderTheLimit) {
+  View v(kChat | RTS_KEEP_IN_VIEW | RTS_REDRAW_NOW, 400, 100);
+  v.view->SetMaxLines(10);
+  for (int i = 0; i < 40; ++i) {
+    const std::string line = "<c=255>p" + std::to_string(i) + "<>: hi <z=btn_small> <url=http://x/" +
+                             std::to_string(i) + "> ok\n";
+    v.view->AppendText(line.c_str());
+  }
+  EXPECT_LE(v.view->GetLineCount(), 10);
+  EXPECT_LE(v.view->LinkMap().size(), 11u);
+  for (const auto& [node, id] : v.view->LinkMap()) EXPECT_NE(v.view->FindObjectById(id), nullptr);
+  v.scene.RunFor(50);
+}
+
+}  // namespace
