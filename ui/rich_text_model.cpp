@@ -611,6 +611,9 @@ void RichTextModel::RecountLines() {
     bottom = n->Bottom();
     width = std::max(width, n->Right());
   }
+  // A closing line break completes its line, as the layout counts it.
+  if (any && last_ != nullptr && !last_->Hidden() && (last_->flags & NODE_LINE_BREAK) && !(style_ & RTS_HORIZONTAL))
+    ++lineCount_;
   contentHeight_ = any ? bottom - topInset_ : 0;
   if (!(style_ & RTS_HORIZONTAL)) contentWidth_ = width;
   else contentWidth_ = std::max(contentWidth_, width);

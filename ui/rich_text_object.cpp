@@ -819,8 +819,8 @@ void CRichTextObject::OnDragSelect(int x, int y) {
   RedrawSelection();
 }
 
-void CRichTextObject::OnKeyDown(unsigned key, uint32_t /*flags*/) {
-  if (!selecting_ && key == kKeyC && platform::IsControlHeld()) CopySelection();
+void CRichTextObject::OnKeyDown(unsigned key, uint32_t flags) {
+  if (!selecting_ && key == kKeyC && (flags & platform::kKeyControlDown)) CopySelection();
 }
 
 void CRichTextObject::OnDoubleClick(int x, int y) {
