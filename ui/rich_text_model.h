@@ -180,8 +180,10 @@ class RichTextModel {
   virtual void ReleaseNode(RichNode* /*node*/) {}
   // The text an object node adds to NodeText.
   virtual std::string ObjectLabel(const RichNode* node) const;
-  // Called when a continued line grew taller and was placed again.
-  virtual void OnLineReplaced() {}
+  // Nodes already drawn may have moved or changed their visibility: a
+  // continued line grew taller and was placed again, nodes were cut off to be
+  // laid out anew, hidden or shown.
+  virtual void OnLayoutChanged() {}
   // Whether the view shows a caret (room for a new line under the limit).
   virtual bool HasCaretSurface() const { return false; }
 
