@@ -682,7 +682,7 @@ void CRichTextObject::AutoScroll() {
     }
     return;
   }
-  const int r = caret ? caret->x : GetContentWidth();
+  const int r = caret ? caret->Right() : GetContentWidth();
   if (r - GetScrollX() >= GetAreaWidth()) SetScrollX(r - GetAreaWidth() + 2);
 }
 
