@@ -387,6 +387,20 @@ void CRichTextObject::Clear() {
   if (IsCaretShown()) PlaceCaret(nullptr);
 }
 
+void CRichTextObject::RemoveObjectNode(int objectId, bool deleteObject) {
+  if (objectId == 0) return;
+  for (RichNode* n = FirstNode(); n != nullptr; n = n->next) {
+    if (!(n->flags & NODE_OBJECT) || n->code != static_cast<uint32_t>(objectId)) continue;
+    if (!deleteObject) {
+      UnplaceObjects();
+      n->code = 0;  // the node forgets the object
+    }
+    RemoveNode(n);
+    Refresh();
+    return;
+  }
+}
+
 CLinkObject* CRichTextObject::LinkById(int id) {
   return id != 0 ? dynamic_cast<CLinkObject*>(FindObjectById(id)) : nullptr;
 }

@@ -83,6 +83,9 @@ class CRichTextObject : public CUIObject, public RichTextModel {
   virtual void AppendPostedText(char* text);
   virtual void AppendObject(CRichItemObject* item);
   virtual void Clear();
+  // Removes the node of that inline object; with deleteObject false the
+  // object survives and belongs to the caller.
+  virtual void RemoveObjectNode(int objectId, bool deleteObject);
   int ParseObjectTag(std::string_view tag) override;
 
   // ---- Drawing and scrolling ------------------------------------------------------

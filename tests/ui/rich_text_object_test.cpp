@@ -339,3 +339,21 @@ TEST(RichTextView, ScrollingLessThanAPageCopiesGlyphsAndDrawsTheSame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RichTextView, AnObjectNodeRemovedWithoutDeletingLeavesTheObjectToTheCaller) {
+  View v(kChat, 300, 100);
+  v.view->AppendText("a<z=btn_ok>b<z=btn_ok>");
+  const int kept = static_cast<int>(v.view->NodeAtIndex(1)->code);
+  const int gone = static_cast<int>(v.view->NodeAtIndex(3)->code);
+  v.view->RemoveObjectNode(kept, false);
+  EXPECT_EQ(v.view->GetNodeCount(), 3);
+  EXPECT_NE(v.view->FindObjectById(kept), nullptr);
+  v.view->RemoveObjectNode(gone, true);
+  EXPECT_EQ(v.view->GetNodeCount(), 2);
+  EXPECT_EQ(v.view->FindObjectById(gone), nullptr);
+  EXPECT_EQ(v.Shown(), "ab");
+}
+
+}  // namespace
