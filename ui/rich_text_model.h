@@ -174,7 +174,7 @@ class RichTextModel {
   // Hooks for the view. A link whose url or text is shown in blue; its id, 0
   // for none (the text is then plain).
   virtual int MakeLink(const std::string& url, const std::string& hoverImage);
-  // An inline object node for the spec, or null.
+  // An inline object node for what the tag asks, or null.
   virtual RichNode* MakeObject(const RichObjectSpec& spec);
   // The scene objects of a node that leaves the list.
   virtual void ReleaseNode(RichNode* /*node*/) {}
