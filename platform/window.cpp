@@ -116,6 +116,7 @@ uint32_t ControlChar(SDL_Keycode key, uint16_t mod) {
 uint32_t KeyFlags(const SDL_KeyboardEvent& k) {
   uint32_t f = static_cast<uint32_t>(k.keysym.scancode) & 0xFF;
   if (k.keysym.mod & KMOD_ALT) f |= kKeyAltDown;
+  if (k.keysym.mod & KMOD_CTRL) f |= kKeyControlDown;
   if (k.repeat) f |= kKeyWasDown;
   if (k.type == SDL_KEYUP) f |= kKeyWasDown | kKeyReleased;
   switch (k.keysym.sym) {
