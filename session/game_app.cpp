@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/pump.h"
 #include "platform/shell.h"
+#include "session/append_url_query.h"
 #include "session/format_text.h"
 #include "session/frame_events.h"
 #include "session/hall_link.h"
@@ -42,11 +43,6 @@ std::string Clip(const char* s, size_t max) {
   std::string t(s);
   if (t.size() > max) t.resize(max);
   return t;
-}
-
-std::string AppendUrlQuery(const std::string& url, const std::string& query) {
-  if (query.empty()) return url;
-  return url + (url.find('?') == std::string::npos ? "?" : "&") + query;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "frame/advert_html_ctrl.h"
-#include "frame/append_url_query.h"
+#include "session/append_url_query.h"
 #include "frame/domain_list.h"
 #include "frame/support/link_recorder.h"
 #include "platform/pump.h"

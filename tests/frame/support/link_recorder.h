@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/append_url_query.h"
+#include "session/append_url_query.h"
 #include "frame/html_link_actions.h"
 
 class LinkRecorder : public HtmlLinkActions {

@@ -1,4 +1,4 @@
-#include "frame/append_url_query.h"
+#include "session/append_url_query.h"
 
 std::string AppendUrlQuery(const std::string& url, const std::string& query) {
   if (query.empty()) return url;
