@@ -42,6 +42,9 @@ class Synth : public Sink {
     std::unique_ptr<Synth> s(new Synth);
     s->settings_ = new_fluid_settings();
     fluid_settings_setnum(s->settings_, "synth.sample-rate", audio::kFrequency);
+    // Samples load when a programme first asks for them, on the scheduler's
+    // thread: opening the synthesiser stays short for the UI thread.
+    fluid_settings_setint(s->settings_, "synth.dynamic-sample-loading", 1);
     // No reverb or chorus tail: a stopped piece is silent at once.
     fluid_settings_setint(s->settings_, "synth.reverb.active", 0);
     fluid_settings_setint(s->settings_, "synth.chorus.active", 0);
