@@ -23,6 +23,7 @@
 #include "engine/paint_module.h"
 #include "engine/support/x11_screen.h"
 #include "frame/game_frame_object.h"
+#include "frame/long_text_box.h"
 #include "frame/main_game_base.h"
 #include "frame/quit_ask_box.h"
 #include "frame/side_bar_place.h"
@@ -103,6 +104,11 @@ class TestConnection : public CGameConnection {
     permissions.emplace_back(user, allow);
     return true;
   }
+  bool RequestForceExit(const std::string& reason) override {
+    reasons.push_back(reason);
+    return true;
+  }
+  std::vector<std::string> reasons;
   bool AnswerExitRequest(int32_t user, int32_t answer) override {
     answers.emplace_back(user, answer);
     return true;
@@ -470,6 +476,37 @@ TEST_F(GameFrameX11, BoardsAndTheCloseQuestion) {
   app_->connection.running = false;
   frame_->OnCloseRequest();
   EXPECT_EQ(app_->connection.leaveRequests, 2);
+}
+
+TEST_F(GameFrameX11, ForcedExitSendsTheTypedReason) {
+  // A seated player closes during a bout in a room that allows forced exits.
+  app_->connection.running = true;
+  frame_->OnCloseRequest();
+  auto* box = dynamic_cast<CLongTextBox*>(frame_->GetForceExitBox());
+  ASSERT_NE(box, nullptr);
+  // A second close while it is open opens nothing more.
+  frame_->OnCloseRequest();
+  EXPECT_EQ(frame_->GetForceExitBox(), box);
+  PumpFor(300);
+  ASSERT_NE(box->GetInputCanvas(), nullptr);
+  ClickObject(box->GetInputCanvas());
+  PumpFor(200);
+  Xdotool("type --delay 60 bye");
+  ASSERT_TRUE(PumpUntil([&] { return box->GetInput() == "bye"; })) << box->GetInput();
+  Xdotool("key BackSpace");
+  ASSERT_TRUE(PumpUntil([&] { return box->GetInput() == "by"; })) << box->GetInput();
+  // Chinese characters count two bytes each, up to 60 bytes; a backspace
+  // takes a whole character.
+  for (int i = 0; i < 40; ++i) box->Type("\xD7\xDF");  // "走"
+  EXPECT_EQ(box->GetInput().size(), 60u);
+  box->Backspace();
+  EXPECT_EQ(box->GetInput().size(), 58u);
+  for (int i = 0; i < 28; ++i) box->Backspace();
+  EXPECT_EQ(box->GetInput(), "by");
+  Xdotool("key Return");
+  ASSERT_TRUE(PumpUntil([&] { return app_->connection.reasons.size() == 1; }));
+  EXPECT_EQ(app_->connection.reasons[0], "by");
+  EXPECT_EQ(frame_->GetForceExitBox(), nullptr);
 }
 
 TEST_F(GameFrameX11, UserListRowsScrollAndMenuCommands) {
