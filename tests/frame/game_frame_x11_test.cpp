@@ -28,6 +28,7 @@
 #include "frame/quit_ask_box.h"
 #include "frame/side_bar_place.h"
 #include "frame/splitter_bar.h"
+#include "frame/statistics_panel.h"
 #include "frame/sys_msg_box.h"
 #include "frame/user_list_bar.h"
 #include "session/game_connection.h"
@@ -590,6 +591,19 @@ TEST_F(GameFrameX11, UserListRowsScrollAndMenuCommands) {
   // After a bout result every onlooker is forbidden again.
   frame_->DeliverEvent(CUserListBar::kName, EVENT_CLEAR_WATCHERS, 0);
   EXPECT_FALSE(list->IsWatchAllowed(2001));
+
+  // Offline, the left button on a row shows the user's details beside the
+  // pointer in the statistics panel; its right click closes it.
+  app_->SetOfflineMode(1);
+  Xdotool("mousemove --sync " + At(rowX, firstRowY + 2 * R));
+  Xdotool("click 1");
+  ASSERT_TRUE(PumpUntil([&] { return frame_->IsStatisticsShownFor(1003); }));
+  CStatisticsPanel* panel = frame_->GetStatisticsPanel();
+  ASSERT_NE(panel, nullptr);
+  ExpectPicture("frame_statistics");
+  Xdotool("mousemove --sync " + At(panel->GetX(), panel->GetY()));
+  Xdotool("click 3");
+  ASSERT_TRUE(PumpUntil([&] { return !panel->IsShown(); }));
 }
 
 }  // namespace
