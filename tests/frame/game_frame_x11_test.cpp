@@ -23,6 +23,7 @@
 #include "engine/paint_module.h"
 #include "engine/support/x11_screen.h"
 #include "frame/game_frame_object.h"
+#include "frame/digit_number.h"
 #include "frame/long_text_box.h"
 #include "frame/main_game_base.h"
 #include "frame/quit_ask_box.h"
@@ -477,6 +478,33 @@ TEST_F(GameFrameX11, BoardsAndTheCloseQuestion) {
   app_->connection.running = false;
   frame_->OnCloseRequest();
   EXPECT_EQ(app_->connection.leaveRequests, 2);
+}
+
+TEST_F(GameFrameX11, DigitNumberPadsAndSwitchesItsPicture) {
+  auto* number = new CDigitNumber;
+  frame_->AddObject(number);
+  number->Create(28, 20, 0);
+  number->SetDigitImage("digits_gold");
+  EXPECT_EQ(number->GetCellWidth(), 28);
+  EXPECT_EQ(number->GlyphCount(), 10u);
+  number->SetZeroPad(1);
+  const struct {
+    int value;
+    const char* shown;
+  } cases[] = {{0, "00"}, {9, "09"}, {10, "10"}, {-3, "-3"}};
+  for (const auto& c : cases) {
+    number->SetValue(c.value);
+    EXPECT_EQ(number->GetShown(), c.shown) << c.value;
+  }
+  // With a suffix the pad has no effect.
+  number->SetSuffix("s");
+  number->SetValue(7);
+  EXPECT_EQ(number->GetShown(), "7s");
+  number->ClearSuffix();
+  // A narrower picture shrinks the cell and redraws at once.
+  number->SetDigitImage("digits_red");
+  EXPECT_EQ(number->GetCellWidth(), 20);
+  EXPECT_EQ(number->GetShown(), "07");
 }
 
 TEST_F(GameFrameX11, ForcedExitSendsTheTypedReason) {
