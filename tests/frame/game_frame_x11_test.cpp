@@ -10,7 +10,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -633,5 +635,95 @@ TEST_F(GameFrameX11, UserListRowsScrollAndMenuCommands) {
   Xdotool("click 3");
   ASSERT_TRUE(PumpUntil([&] { return !panel->IsShown(); }));
 }
+
+#if defined(ZORP_CLIENT_PATH) && defined(ZORP_HALL_PATH)
+// The output of a command, empty when it fails.
+std::string Capture(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+  }
+  return out;
+}
+
+// "x y w h" of the program's window (xdotool's geometry), empty without one.
+std::string Geometry(const std::string& window) {
+  const std::string g = Capture("xdotool getwindowgeometry --shell " + window);
+  int x = -1, y = -1, w = -1, h = -1;
+  for (const char* line = g.c_str(); line && *line; line = std::strchr(line, '\n') ? std::strchr(line, '\n') + 1 : nullptr) {
+    std::sscanf(line, "X=%d", &x), std::sscanf(line, "Y=%d", &y);
+    std::sscanf(line, "WIDTH=%d", &w), std::sscanf(line, "HEIGHT=%d", &h);
+  }
+  return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
+}
+
+TEST(ProgramX11, TheHallStartsTheGameWindow) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no X display";
+  const fs::path home = fs::path(testing::TempDir()) / ("program_x11_" + std::to_string(::getpid()));
+  fs::create_directories(home);
+  const std::string env = "ZORP_HOME=" + home.string() + " ASAN_OPTIONS=detect_leaks=0 ";
+  const std::string hall = env + ZORP_HALL_PATH + " --client " + ZORP_CLIENT_PATH + " --timeout 20 >" +
+                           (home / "hall.log").string() + " 2>&1 &";
+  ASSERT_EQ(std::system(hall.c_str()), 0);
+  // The window, borderless over the work area, with the user list of the
+  // hall's start data (four rows of players and onlookers).
+  std::string window;
+  for (int i = 0; i < 100 && window.empty(); ++i) {
+    window = Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null | head -1");
+    while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
+    if (window.empty()) ::usleep(100000);
+  }
+  ASSERT_FALSE(window.empty()) << Capture("cat " + (home / "hall.log").string());
+  std::string g;
+  for (int i = 0; i < 50 && (g = Geometry(window)) != "0 0 1024 720"; ++i) ::usleep(100000);
+  EXPECT_EQ(g, "0 0 1024 720");
+  ::usleep(1500000);
+  // Its fit button restores it to 800 x 600 at 100, 100; dragging the title
+  // bar moves it; the close button ends the program.
+  Xdotool("mousemove --sync 987 13");
+  ::usleep(200000);
+  Xdotool("click 1");
+  for (int i = 0; i < 50 && (g = Geometry(window)) != "100 100 800 600"; ++i) ::usleep(100000);
+  EXPECT_EQ(g, "100 100 800 600");
+  Xdotool("mousemove --sync 400 110");
+  ::usleep(200000);
+  Xdotool("mousedown 1");
+  ::usleep(200000);
+  for (int d = 10; d <= 50; d += 10) {
+    Xdotool("mousemove --sync " + std::to_string(400 + d) + " " + std::to_string(110 + d));
+    ::usleep(80000);
+  }
+  Xdotool("mouseup 1");
+  // The program follows the pointer from its own loop: the window ends
+  // where the pointer's last steps took it (the first step may come before
+  // the drag is under way).
+  int x = 0, y = 0, w = 0, h = 0;
+  for (int i = 0; i < 50; ++i) {
+    g = Geometry(window);
+    std::sscanf(g.c_str(), "%d %d %d %d", &x, &y, &w, &h);
+    if (x >= 140) break;
+    ::usleep(100000);
+  }
+  EXPECT_GE(x, 140) << g;
+  EXPECT_LE(x, 150) << g;
+  EXPECT_EQ(x, y) << g;
+  EXPECT_EQ(w, 800);
+  Xdotool("mousemove --sync " + std::to_string(x + 800 - 4 - 11) + " " + std::to_string(y + 13));
+  ::usleep(200000);
+  Xdotool("click 1");
+  std::string left;
+  for (int i = 0; i < 100; ++i) {
+    left = Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null");
+    if (left.empty()) break;
+    ::usleep(100000);
+  }
+  EXPECT_TRUE(left.empty()) << "the close button closes the window";
+  std::error_code ec;
+  fs::remove_all(home, ec);
+}
+#endif
 
 }  // namespace
