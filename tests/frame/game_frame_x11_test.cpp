@@ -23,6 +23,7 @@
 #include "engine/object_module.h"
 #include "engine/orbilon_wnd.h"
 #include "engine/paint_module.h"
+#include "engine/sprite_object.h"
 #include "engine/support/x11_screen.h"
 #include "frame/game_frame_object.h"
 #include "frame/digit_number.h"
@@ -480,6 +481,31 @@ TEST_F(GameFrameX11, BoardsAndTheCloseQuestion) {
   app_->connection.running = false;
   frame_->OnCloseRequest();
   EXPECT_EQ(app_->connection.leaveRequests, 2);
+}
+
+TEST_F(GameFrameX11, EventHubAndAutoPlayBanner) {
+  EventRecord e;
+  // Hold and release set and clear the flag; help does nothing.
+  frame_->OnEvent(MakeEventRecord(&e, frame_->GetId(), EVENT_FRAME_HOLD, 0, 0));
+  EXPECT_EQ(frame_->GetHoldFlag(), 1);
+  frame_->OnEvent(MakeEventRecord(&e, frame_->GetId(), EVENT_FRAME_RELEASE, 0, 0));
+  EXPECT_EQ(frame_->GetHoldFlag(), 0);
+  EXPECT_EQ(frame_->OnEvent(MakeEventRecord(&e, frame_->GetId(), EVENT_TITLE_HELP, 0, 0)), 1);
+  // An onlooker's leave reaches the views, then its record is all zero.
+  UserRecord gone;
+  gone.SetWord(UserRecord::kUserId, 2001);
+  gone.SetText(UserRecord::kNickname, UserRecord::kNicknameSize, "看客");
+  frame_->NotifyLookerLeave(&gone);
+  EXPECT_EQ(gone.bytes, UserRecord{}.bytes);
+  // The banner loops while auto-play is on and hides when it ends.
+  frame_->ShowAutoPlay(true);
+  SpriteObject* banner = frame_->GetAutoPlayBanner();
+  ASSERT_NE(banner, nullptr);
+  EXPECT_TRUE(banner->IsShown());
+  const int first = banner->GetFrame();
+  ASSERT_TRUE(PumpUntil([&] { return banner->GetFrame() != first; }, 3000)) << "the frames run";
+  frame_->ShowAutoPlay(false);
+  EXPECT_FALSE(banner->IsShown());
 }
 
 TEST_F(GameFrameX11, DigitNumberPadsAndSwitchesItsPicture) {
