@@ -216,7 +216,8 @@ bool CGameConnection::Request(std::string* text, int32_t id, int32_t* length, co
   delivery.replyWanted = wait ? 1 : 0;
   QmtMessage request;
   request.header.SetId(id);
-  request.dataLength = std::max<int32_t>(*length, 0);
+  // A length without bytes sends nothing rather than reading from null.
+  request.dataLength = body ? std::max<int32_t>(*length, 0) : 0;
   request.data = request.dataLength ? const_cast<uint8_t*>(body) : nullptr;
   QmtMessage answer;
   int timedOut = 0;
