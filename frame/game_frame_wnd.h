@@ -47,12 +47,13 @@ class CGameFrameWnd : public COrbilonWnd, public GameMainWnd, public QmtMessageS
 
   // The window's client size (the desktop work area once the frame lays
   // itself out; tests and the command line choose it meanwhile).
-  void SetInitialSize(int width, int height) { width_ = width, height_ = height; }
+  void SetInitialSize(int width, int height) { width_ = width, height_ = height, sizeChosen_ = true; }
 
   // GameMainWnd.
   bool CreateFrame(const std::string& caption, GameFrameLink* frame) override;
   platform::HallHandle GetHallHandle() const override;
   void PostClose() override;
+  void PostConfirmedClose() override;
   void SetTitle(const std::string& title) override;
   void StartReportTimer() override { SetReportTimer(kReportSeconds); }
   std::function<void()> UrlOpenedPoster() override;
@@ -113,4 +114,6 @@ class CGameFrameWnd : public COrbilonWnd, public GameMainWnd, public QmtMessageS
   int width_ = 800;
   int height_ = 600;
   bool destroyed_ = false;
+  bool sizeChosen_ = false;
+  bool closeConfirmed_ = false;
 };

@@ -104,13 +104,18 @@ bool CGameApp::CreateMainWnd() {
   if (frame) frame_ = frame;
   if (!mainWnd_->CreateFrame(gameName_, frame_)) {
     mainWnd_.reset();
+    if (frame) frame_ = nullptr;  // a frame the window did not run is gone with it
     return false;
   }
   NotifyHallReady(mainWnd_.get());
   return true;
 }
 
-void CGameApp::DestroyMainWnd() { mainWnd_.reset(); }
+// The frame object went with the window's engine.
+void CGameApp::DestroyMainWnd() {
+  mainWnd_.reset();
+  frame_ = nullptr;
+}
 
 bool CGameApp::ParseCommandLine() {
   if (IsOfflineMode()) return true;

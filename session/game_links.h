@@ -12,6 +12,7 @@
 #include "platform/hall.h"
 
 class QmtMessageSink;
+class CPageObject;
 struct UserRecord;
 
 // The connection operations the application and the frame window call.
@@ -54,6 +55,8 @@ class GameNotifyLink {
 class GameFrameLink {
  public:
   virtual ~GameFrameLink() = default;
+  // The engine page the main window runs as its root, null for none.
+  virtual CPageObject* GetPage() { return nullptr; }
   virtual int DeliverEvent(const char* objectName, int32_t code, std::intptr_t param1) {
     (void)objectName, (void)code, (void)param1;
     return 0;
@@ -96,6 +99,9 @@ class GameMainWnd {
   // The handle the hall knows the window by.
   virtual platform::HallHandle GetHallHandle() const = 0;
   virtual void PostClose() = 0;
+  // Closes without asking again: the player already left the table (the
+  // hall was told and the thread stopped).
+  virtual void PostConfirmedClose() { PostClose(); }
   virtual void SetTitle(const std::string& title) = 0;
   virtual void StartReportTimer() = 0;
   // What the URL opener's thread calls when it is done: posts the window's
