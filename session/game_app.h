@@ -130,6 +130,11 @@ class CGameApp {
   virtual void SetPlayersFromTable(const uint8_t* record, size_t length);
   virtual void SetRoomInfo(const uint8_t* record, size_t length);
   virtual void ConvertMatchPlayer(UserRecord& out, const uint8_t* replayPlayer, size_t length);
+  // Everything the notifications change of the records, as bytes, and back:
+  // the replay player's checkpoints. A game appends its own table data.
+  virtual void SaveReplayState(std::vector<uint8_t>* out);
+  // False (nothing changed) when the bytes are not a state this saved.
+  virtual bool RestoreReplayState(const uint8_t* in, size_t length);
   virtual void OnGameResult(const uint8_t* result, size_t length);
   virtual void UpdatePlayerResult(const uint8_t* record, size_t length);
   virtual void UpdateChairValue(const uint8_t* record, size_t length);
@@ -240,6 +245,8 @@ class CGameApp {
   void SetDisconnectedInGame(int flag) { disconnectedInGame_ = flag; }
   void SetRequiredVersion(int major, int minor) { requiredMajor_ = major, requiredMinor_ = minor; }
   void SetChairNO(int32_t chair) { chairNo_ = chair; }
+  // Replay playback watches from the recording user's seat.
+  void SetUserID(int32_t id) { userId_ = id; }
   void SetTableNO(int32_t table) { tableNo_ = table; }
   void SetSmallScreen(int flag) { smallScreen_ = flag; }
   GameMainWnd* GetMainWnd() const { return mainWnd_.get(); }
