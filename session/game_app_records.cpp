@@ -581,7 +581,7 @@ void CGameApp::SaveReplayState(std::vector<uint8_t>* out) {
 
 bool CGameApp::RestoreReplayState(const uint8_t* in, size_t length) {
   std::vector<uint8_t> probe;
-  SaveReplayState(&probe);
+  CGameApp::SaveReplayState(&probe);
   // Our own bytes in our own order: the length tells a state of this build.
   if (!in || length < probe.size() || platform::GetLe32(in) != kReplayStateMark) return false;
   size_t at = 4;

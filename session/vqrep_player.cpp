@@ -279,7 +279,7 @@ int64_t CVqRepPlayer::PlayNextRecord() {
       checkpoints_.size() == static_cast<size_t>(recordIndex_ / kCheckpointEvery)) {
     TakeCheckpoint();
   }
-  return recordIndex_ < RecordCount() ? TimeAt(recordIndex_) : -1;
+  return recordIndex_ < RecordCount() ? static_cast<int64_t>(TimeAt(recordIndex_)) : -1;
 }
 
 void CVqRepPlayer::TakeCheckpoint() {
