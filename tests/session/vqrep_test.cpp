@@ -20,7 +20,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+
 
 Bytes Words(std::initializer_list<int32_t> words, size_t size = 0) {
   Bytes b(std::max(size, words.size() * 4), 0);

@@ -25,6 +25,8 @@ struct TableModel {
   bool operator==(const TableModel& o) const { return Bytes() == o.Bytes(); }
 };
 
+using Bytes = std::vector<uint8_t>;
+
 class ReplayApp;
 
 // What the dispatcher reaches of the application; every call that would act
