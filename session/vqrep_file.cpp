@@ -84,7 +84,7 @@ VqRepError CheckVqRepImage(VqRepForm form, const std::vector<uint8_t>& image, Vq
   const int32_t marked = I32(image, l.marked);
   if (marked != -1) {
     const auto m = static_cast<size_t>(static_cast<uint32_t>(marked));
-    if (marked < 0 || m < bodyStart || size - m < kVqRepRecordHead ||
+    if (marked < 0 || m < bodyStart || m > size || size - m < kVqRepRecordHead ||
         U32(image, m + 8) > size - m - kVqRepRecordHead) {
       return VqRepError::kBadMarked;
     }

@@ -256,6 +256,7 @@ TEST(VqRep, DamagedFilesAreRefused) {
       {"own chair past the table", header(72, 4), "录像文件已损坏，无法播放。"},
       {"negative own chair", header(72, 0xFFFFFFFFu), "录像文件已损坏，无法播放。"},
       {"marked past the end", header(60, static_cast<uint32_t>(image.size())), "录像文件已损坏，无法播放。"},
+      {"marked far past the end", header(60, 0x7FFFFFF0u), "录像文件已损坏，无法播放。"},
       {"marked in the header", header(60, 10), "录像文件已损坏，无法播放。"},
       {"nine chairs", body(108 + 8, 9), "录像文件已损坏，无法播放。"},
       {"no chairs", body(108 + 8, 0), "录像文件已损坏，无法播放。"},
