@@ -275,8 +275,8 @@ int64_t CVqRepPlayer::PlayNextRecord() {
     site_->SetProgress(progress_);
   }
   ++recordIndex_;
-  if (recordIndex_ % kCheckpointEvery == 0 &&
-      checkpoints_.size() == static_cast<size_t>(recordIndex_ / kCheckpointEvery)) {
+  if (checkpointEvery_ > 0 && recordIndex_ % checkpointEvery_ == 0 &&
+      checkpoints_.size() == static_cast<size_t>(recordIndex_ / checkpointEvery_)) {
     TakeCheckpoint();
   }
   return recordIndex_ < RecordCount() ? static_cast<int64_t>(TimeAt(recordIndex_)) : -1;
@@ -305,7 +305,8 @@ void CVqRepPlayer::SeekToIndex(int n) {
   n = std::clamp(n, 0, RecordCount());
   // Back, or forward past a checkpoint already taken: start from the
   // nearest checkpoint at or below n instead of the body start.
-  const size_t k = std::min(static_cast<size_t>(n / kCheckpointEvery), checkpoints_.size() - 1);
+  const size_t k =
+      checkpointEvery_ > 0 ? std::min(static_cast<size_t>(n / checkpointEvery_), checkpoints_.size() - 1) : 0;
   if (n < recordIndex_ || checkpoints_[k].index > recordIndex_) RestoreCheckpoint(checkpoints_[k]);
   while (recordIndex_ < n) PlayNextRecord();
 }

@@ -83,6 +83,9 @@ class CVqRepPlayer {
   virtual void Reset();
   virtual void ScheduleNextStep();
   virtual void SetMaxGap(int ms) { maxGap_ = ms; }
+  // Records between checkpoints; 0 keeps only the one at the start, so every
+  // step back replays from the first record (the benchmark's peer).
+  void SetCheckpointSpan(int span) { checkpointEvery_ = span > 0 ? span : 0; }
   // The progress bar was dragged to v (0..1).
   virtual void OnSliderPos(double v);
 
@@ -162,6 +165,7 @@ class CVqRepPlayer {
   VqRepIndex index_;
   std::vector<Checkpoint> checkpoints_;
   int maxGap_ = kDefaultMaxGap;
+  int checkpointEvery_ = kCheckpointEvery;
   uint64_t stepAction_ = 0;
   int64_t clock_ = 0;
   double progress_ = 0;
