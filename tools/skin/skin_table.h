@@ -29,5 +29,7 @@ struct PackSpec {
 
 // skins/common.obr: the engine's controls.
 std::span<const PictureSpec> CommonPictures();
+// skins/replay.obr: the replay panel.
+std::span<const PictureSpec> ReplayPictures();
 
 }  // namespace skin
