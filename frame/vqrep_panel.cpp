@@ -52,6 +52,8 @@ CVqRepPanel::CVqRepPanel(CGameApp& app) : app_(app) {
 
 CVqRepPanel::~CVqRepPanel() = default;
 
+int CVqRepPanel::LoadPack(GameObject* by) { return by ? by->LoadResourcePack(MakeExePath(kPackPath)) : 0; }
+
 CButtonObject* CVqRepPanel::MakeButton(const char* picture, int code, double centreX) {
   auto* button = new CButtonObject;
   AddObject(button);

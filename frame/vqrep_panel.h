@@ -36,6 +36,9 @@ class CVqRepPanel : public CUIObject, public VqRepSite {
   explicit CVqRepPanel(CGameApp& app);
   ~CVqRepPanel() override;
 
+  // The replay pack beside the program, as the frame object loads it.
+  static constexpr const char* kPackPath = "skins\\replay.obr";
+  static int LoadPack(GameObject* by);
   // Needs the panel registered and the replay pack loaded.
   virtual void Create();
   int OnEvent(const EventRecord* rec) override;

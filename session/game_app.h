@@ -17,6 +17,8 @@
 #include "session/game_links.h"
 #include "session/game_records.h"
 
+class CVqRepPlayer;
+
 // A sign request waiting for the hall's answer. The hall never sees the
 // block: the request carries its token, and the answer names the token.
 struct HallSignRequest {
@@ -103,6 +105,10 @@ class CGameApp {
   virtual bool IsRecordReplay() { return (room_.RoomExtraFlags() & kRoomExtraRecordReplay) != 0; }
   virtual bool IsReplayUploadEnabled() { return !replay_ && tableHeader_.ReplayUpload() != 0; }
   virtual bool IsReplayMode() { return replay_ != 0; }
+  // The table scene's replay recorder, which hears every live notification
+  // before the dispatcher (none until the scene registers it).
+  void SetReplayRecorder(CVqRepPlayer* recorder) { replayRecorder_ = recorder; }
+  CVqRepPlayer* GetReplayRecorder() const { return replayRecorder_; }
   virtual bool HasRoomExtraFlag18() { return (room_.RoomExtraFlags() & kRoomExtraFlag18) != 0; }
   virtual bool Relaunch();
   virtual bool RunGameHall();
@@ -350,6 +356,7 @@ class CGameApp {
   std::string commandLine_;
   std::unique_ptr<GameCommLink> comm_;
   GameFrameLink* frame_ = nullptr;
+  CVqRepPlayer* replayRecorder_ = nullptr;
   MainWndFactory mainWndFactory_;
   CommThreadFactory commFactory_;
 };

@@ -139,6 +139,18 @@ void CVqRepPlayer::AppendMarked(const void* data, uint32_t length) {
   Append(data, length);
 }
 
+void CVqRepPlayer::RecordLive(int32_t id, const uint8_t* data, int32_t length) {
+  if (app_.IsReplayMode() || !app_.IsRecordReplay() || length < 0) return;
+  if (id == kBoutStart && (!recording_ || form_ == VqRepForm::kNormal)) {
+    if (recording_) Save(true);  // a normal bout that ended without its result
+    BeginRecord();
+    WriteGameRecord();
+  }
+  if (!recording_) return;
+  AddRecord(id, data, static_cast<uint32_t>(length));
+  if (id == (form_ == VqRepForm::kNormal ? kBoutResult : kMatchEnd)) Save(true);
+}
+
 std::string CVqRepPlayer::MakeFileName() {
   const platform::LocalTime t = platform::Now();
   const std::string title = app_.IsMatch() ? app_.GetMatchName() : app_.GetGameName();

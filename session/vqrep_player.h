@@ -68,6 +68,8 @@ class CVqRepPlayer {
   // and plays at most this many records, wherever it is in the bout.
   static constexpr int kCheckpointEvery = 32;
   static constexpr int32_t kBoutStart = 211040;
+  static constexpr int32_t kBoutResult = 211080;
+  static constexpr int32_t kMatchEnd = 211190;
 
   CVqRepPlayer(CGameApp& app, VqRepSite* site, VqRepForm form);
   virtual ~CVqRepPlayer() = default;
@@ -101,6 +103,11 @@ class CVqRepPlayer {
   // Ends the recording; writes the file when compress is set. The path.
   virtual std::string Save(bool compress);
   bool IsRecording() const { return recording_; }
+  // A notification as the server sent it, before it is dispatched. When the
+  // room records replays (and this is no playback) a bout start begins a
+  // recording, every notification is added, and the file is written at the
+  // bout's result (normal table) or at the match's end (match).
+  void RecordLive(int32_t id, const uint8_t* data, int32_t length);
 
   // Playback.
   virtual bool Load(const uint8_t* file, size_t size);

@@ -446,3 +446,44 @@ TEST(VqRep, SeekAndProgressText) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a room that records replays, the notifications as they arrive make a
+// file per bout (normal) or one for the match, ending at the result or the
+// match's end; playback and rooms without the flag record nothing.
+TEST(VqRep, LiveNotificationsAreRecordedPerBoutOrMatch) {
+  TestHome home("vqrep");
+  const Bytes start = Start({9}), thrown = Throw(0, 9), result(432, 0), end(40, 0);
+  auto feed = [&](CVqRepPlayer& r, std::initializer_list<std::pair<int32_t, const Bytes*>> list) {
+    for (const auto& [id, data] : list) r.RecordLive(id, data->data(), static_cast<int32_t>(data->size()));
+  };
+  auto files = [&] {
+    std::vector<std::filesystem::path> found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home.Path()))
+      if (e.path().extension() == ".vqrep") found.push_back(e.path());
+    return found;
+  };
+  {
+    ReplayApp app;
+    SeatFourUsers(app);
+    CVqRepRecorder r(app, nullptr);
+    feed(r, {{211040, &start}, {211080, &result}});
+    EXPECT_TRUE(files().empty()) << "a room without the flag";
+    app.Room().SetWord(RoomBlock::kRoomExtraFlags, kRoomExtraRecordReplay);
+    feed(r, {{222170, &thrown}, {211040, &start}, {222170, &thrown}, {211080, &result}});
+    EXPECT_FALSE(r.IsRecording());
+  }
+  const std::vector<std::filesystem::path> normal = files();
+  ASSERT_EQ(normal.size(), 1u);
+  ReplayApp watch;
+  CVqRepRecorder player(watch, nullptr);
+  ASSERT_TRUE(player.OpenFile(normal[0].string()));
+  EXPECT_EQ(player.RecordCount(), 3);
+  // Playback never records.
+  watch.Room().SetWord(RoomBlock::kRoomExtraFlags, kRoomExtraRecordReplay);
+  player.RecordLive(211040, start.data(), static_cast<int32_t>(start.size()));
+  EXPECT_FALSE(player.IsRecording());
+}
+
+}  // namespace
