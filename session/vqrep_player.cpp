@@ -252,10 +252,15 @@ const uint8_t* CVqRepPlayer::GetMarkedRecord() const {
 }
 
 void CVqRepPlayer::Rewind() {
+  // The same replay again (a reset): its first checkpoint is the table as
+  // the load left it, and the later ones still hold.
+  if (!checkpoints_.empty()) {
+    RestoreCheckpoint(checkpoints_.front());
+    return;
+  }
   recordIndex_ = 0;
   lastPlayed_ = 0;
   progress_ = 0;
-  checkpoints_.clear();
   TakeCheckpoint();
 }
 

@@ -403,6 +403,14 @@ TEST(VqRep, StepBackUsesCheckpoints) {
   EXPECT_EQ(app.model.Bytes(), forward[0]);
   EXPECT_FALSE(site.buttons.prevStep);
   EXPECT_EQ(player.CheckpointCount(), 1201u / CVqRepPlayer::kCheckpointEvery + 1);
+  // A reset in the middle starts from the table as loaded, keeping the checkpoints.
+  player.SeekToIndex(700);
+  player.Reset();
+  EXPECT_EQ(player.RecordIndex(), 1);
+  EXPECT_EQ(app.model.Bytes(), forward[1]);
+  EXPECT_EQ(player.CheckpointCount(), 1201u / CVqRepPlayer::kCheckpointEvery + 1);
+  player.SeekToIndex(0);
+  EXPECT_EQ(app.model.Bytes(), forward[0]);
   // The step-back lock keeps the button disabled.
   player.SeekToIndex(10);
   player.AllowStepBack(false);
