@@ -50,7 +50,12 @@ CVqRepPanel::CVqRepPanel(CGameApp& app) : app_(app) {
   else player_ = std::make_unique<CVqRepRecorder>(app, this);
 }
 
-CVqRepPanel::~CVqRepPanel() = default;
+CVqRepPanel::~CVqRepPanel() {
+  // The application hands live notifications to the recorder: not once it is gone.
+  // The application may already be gone when the scene is.
+  CGameApp* app = CGameApp::Current();
+  if (app && app->GetReplayRecorder() == player_.get()) app->SetReplayRecorder(nullptr);
+}
 
 int CVqRepPanel::LoadPack(GameObject* by) { return by ? by->LoadResourcePack(MakeExePath(kPackPath)) : 0; }
 

@@ -4,6 +4,7 @@
 // records on the engine's step timer with their spacing to the end, steps
 // and the bar seek, and resting on a button shows its tip.
 #include "frame/vqrep_panel.h"
+#include "frame/main_game_base.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,42 @@ TEST(VqRepPanel, PlaysAReplayThroughItsButtons) {
   CanvasObject* board = panel->Board();
   EXPECT_NE(board->GetPixel(200, 28) & 0xFFFFFF, 0xFF00FFu);
   EXPECT_GT(board->GetPixelAlpha(200, 28), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The table scene makes its recorder only when the application records or
+// plays replays: shown for playback, hidden while recording, hearing the
+// live notifications through the application either way.
+TEST(VqRepPanel, TheTableSceneMakesItsRecorder) {
+  ui_test::UiScene scene(480, 160);
+  const std::string pack = std::filesystem::path(ui_test::CommonPackPath()).replace_filename("replay.obr").string();
+  ASSERT_NE(scene.Root()->LoadResourcePack(pack.c_str()), 0);
+  {
+    PanelApp app;
+    auto* base = scene.Add(new CMainGameBase);
+    EXPECT_EQ(base->CreateReplayRecorder(), 0);
+    EXPECT_EQ(base->GetRecorder(), nullptr);
+    EXPECT_EQ(app.GetReplayRecorder(), nullptr);
+  }
+  for (bool playback : {true, false}) {
+    SCOPED_TRACE(playback);
+    PanelApp app;
+    if (playback) app.SetReplayMode(1);
+    else app.Room().SetWord(RoomBlock::kRoomExtraFlags, kRoomExtraRecordReplay);
+    auto* base = scene.Add(new CMainGameBase);
+    EXPECT_EQ(base->CreateReplayRecorder(), 1);
+    CVqRepPanel* panel = base->GetRecorder();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(app.GetReplayRecorder(), &panel->Player());
+    EXPECT_EQ(panel->Player().MaxGap(), CVqRepPlayer::kTableSceneMaxGap);
+    EXPECT_GE(panel->GetZ(), CMainGameBase::kReplayDepth);
+    EXPECT_LT(panel->GetZ(), CMainGameBase::kReplayDepth + 2);
+    EXPECT_GT(panel->PlayButton()->GetZ(), panel->GetZ()) << "the buttons stay above the board";
+    EXPECT_EQ(panel->IsShown() != 0, playback);
+  }
 }
 
 }  // namespace

@@ -31,5 +31,7 @@ struct PackSpec {
 std::span<const PictureSpec> CommonPictures();
 // skins/replay.obr: the replay panel.
 std::span<const PictureSpec> ReplayPictures();
+// skins/frame.obr: the game window's chrome, felt, boxes, boards and lists.
+std::span<const PictureSpec> FramePictures();
 
 }  // namespace skin
