@@ -1,5 +1,6 @@
 #include "frame/main_game_base.h"
 
+#include "frame/game_frame_object.h"
 #include "frame/vqrep_panel.h"
 #include "platform/bytes.h"
 #include "session/frame_events.h"
@@ -38,6 +39,9 @@ int CMainGameBase::CreateReplayRecorder() {
   panel->SetZ(kReplayDepth);
   panel->Player().SetMaxGap(CVqRepPlayer::kTableSceneMaxGap);
   panel->onStateRestored = [this] { RestoreGameView(); };
+  panel->onPlayersRestored = [this] {
+    if (auto* frame = dynamic_cast<CGameFrameObject*>(GetParent())) frame->NotifyPlayersRestored();
+  };
   app->SetReplayRecorder(&panel->Player());
   if (app->IsReplayMode()) panel->Show();
   else panel->Hide();

@@ -53,6 +53,8 @@ class CVqRepPanel : public CUIObject, public VqRepSite {
   void SetUploadHost(const std::string& host) { uploadHost_ = host; }
   // The table scene's hooks for restored players and checkpoints.
   std::function<void()> onPlayersRestored, onStateRestored;
+  // The round values of the game record, from the game's data (zeros without).
+  std::function<VqRepRound()> roundSource;
 
   CButtonObject* PlayButton() const { return play_; }
   CButtonObject* ResetButton() const { return reset_; }
@@ -76,6 +78,7 @@ class CVqRepPanel : public CUIObject, public VqRepSite {
   void NotifyPlayersRestored() override;
   void OnStateRestored() override;
   void OnKnockoutRound() override;
+  VqRepRound GetRound() override { return roundSource ? roundSource() : VqRepRound{}; }
   void SaveGameIcon(const std::string& path) override;
   void UploadReplay(const std::string& path) override;
 
