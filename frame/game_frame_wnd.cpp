@@ -14,6 +14,7 @@
 #include "session/format_text.h"
 #include "session/frame_events.h"
 #include "session/game_app.h"
+#include "session/vqrep_player.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ void CGameFrameWnd::OnNetMessage(QmtNetHeader* header, QmtMessage* message) {
     if (id == QMT_NOTICE_CLOSED || id == QMT_NOTICE_ERROR) {
       OnServerDisconnected();
     } else if (GameNotifyLink* notify = app_.GetNotify()) {
+      if (CVqRepPlayer* recorder = app_.GetReplayRecorder()) recorder->RecordLive(id, message->data, message->dataLength);
       GameCore* core = GetCore();
       if (core) core->Lock();
       try {

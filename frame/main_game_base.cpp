@@ -1,5 +1,7 @@
 #include "frame/main_game_base.h"
 
+#include "frame/game_frame_object.h"
+#include "frame/vqrep_panel.h"
 #include "platform/bytes.h"
 #include "session/frame_events.h"
 #include "session/game_app.h"
@@ -21,6 +23,31 @@ bool HasIdleKickBits() {
 }  // namespace
 
 CMainGameBase::~CMainGameBase() = default;
+
+int CMainGameBase::CreateReplayRecorder() {
+  CGameApp* app = CGameApp::Current();
+  if (!app || !(app->IsRecordReplay() || app->IsReplayMode())) return 0;
+  auto* panel = new CVqRepPanel(*app);
+  AddObject(panel);
+  if (!panel->IsRegistered()) {
+    delete panel;
+    return 0;
+  }
+  recorder_ = panel;
+  panel->Create();
+  panel->SetTopMost();
+  panel->SetZ(kReplayDepth);
+  panel->Player().SetMaxGap(CVqRepPlayer::kTableSceneMaxGap);
+  panel->onStateRestored = [this] { RestoreGameView(); };
+  panel->onPlayersRestored = [this] {
+    if (auto* frame = dynamic_cast<CGameFrameObject*>(GetParent())) frame->NotifyPlayersRestored();
+  };
+  app->SetReplayRecorder(&panel->Player());
+  if (app->IsReplayMode()) panel->Show();
+  else panel->Hide();
+  panel->Update();
+  return 1;
+}
 
 void CMainGameBase::LoadStartTimeout() {
   CGameApp* app = CGameApp::Current();

@@ -8,6 +8,8 @@
 
 #include "engine/page_object.h"
 
+class CVqRepPanel;
+
 class CMainGameBase : public CPageObject {
  public:
   // Room-configuration bits of the idle time-out and of the start check.
@@ -15,10 +17,16 @@ class CMainGameBase : public CPageObject {
   static constexpr int32_t kStartCheckBit = 0x2;
   // Offset of the start time-out in the table-information reply.
   static constexpr size_t kTimeoutOffset = 56;
+  static constexpr double kReplayDepth = 10000.0;
 
   ~CMainGameBase() override;
   int OnEvent(const EventRecord* rec) override;
 
+  // The replay recorder of the scene: made when the application records
+  // replays or plays one back, top-most at depth 10000, shown only for
+  // playback, its checkpoints redrawn through RestoreGameView. 0 when none.
+  virtual int CreateReplayRecorder();
+  CVqRepPanel* GetRecorder() const { return recorder_; }
   virtual void ResetTable() {}
   virtual void RestoreGameView() {}
   virtual void LoadStartTimeout();
@@ -30,6 +38,7 @@ class CMainGameBase : public CPageObject {
   uint64_t GetIdleKick() const { return idleKick_; }
 
  private:
+  CVqRepPanel* recorder_ = nullptr;  // an engine child of the scene
   uint64_t idleKick_ = 0;
   int startTimeout_ = -1;
 };

@@ -17,6 +17,8 @@
 #include "session/game_links.h"
 #include "session/game_records.h"
 
+class CVqRepPlayer;
+
 // A sign request waiting for the hall's answer. The hall never sees the
 // block: the request carries its token, and the answer names the token.
 struct HallSignRequest {
@@ -105,6 +107,10 @@ class CGameApp {
   virtual bool IsRecordReplay() { return (room_.RoomExtraFlags() & kRoomExtraRecordReplay) != 0; }
   virtual bool IsReplayUploadEnabled() { return !replay_ && tableHeader_.ReplayUpload() != 0; }
   virtual bool IsReplayMode() { return replay_ != 0; }
+  // The table scene's replay recorder, which hears every live notification
+  // before the dispatcher (none until the scene registers it).
+  void SetReplayRecorder(CVqRepPlayer* recorder) { replayRecorder_ = recorder; }
+  CVqRepPlayer* GetReplayRecorder() const { return replayRecorder_; }
   virtual bool HasRoomExtraFlag18() { return (room_.RoomExtraFlags() & kRoomExtraFlag18) != 0; }
   virtual bool Relaunch();
   virtual bool RunGameHall();
@@ -132,6 +138,11 @@ class CGameApp {
   virtual void SetPlayersFromTable(const uint8_t* record, size_t length);
   virtual void SetRoomInfo(const uint8_t* record, size_t length);
   virtual void ConvertMatchPlayer(UserRecord& out, const uint8_t* replayPlayer, size_t length);
+  // Everything the notifications change of the records, as bytes, and back:
+  // the replay player's checkpoints. A game appends its own table data.
+  virtual void SaveReplayState(std::vector<uint8_t>* out);
+  // False (nothing changed) when the bytes are not a state this saved.
+  virtual bool RestoreReplayState(const uint8_t* in, size_t length);
   virtual void OnGameResult(const uint8_t* result, size_t length);
   virtual void UpdatePlayerResult(const uint8_t* record, size_t length);
   virtual void UpdateChairValue(const uint8_t* record, size_t length);
@@ -242,6 +253,8 @@ class CGameApp {
   void SetDisconnectedInGame(int flag) { disconnectedInGame_ = flag; }
   void SetRequiredVersion(int major, int minor) { requiredMajor_ = major, requiredMinor_ = minor; }
   void SetChairNO(int32_t chair) { chairNo_ = chair; }
+  // Replay playback watches from the recording user's seat.
+  void SetUserID(int32_t id) { userId_ = id; }
   void SetTableNO(int32_t table) { tableNo_ = table; }
   void SetSmallScreen(int flag) { smallScreen_ = flag; }
   GameMainWnd* GetMainWnd() const { return mainWnd_.get(); }
@@ -345,6 +358,7 @@ class CGameApp {
   std::string commandLine_;
   std::unique_ptr<GameCommLink> comm_;
   GameFrameLink* frame_ = nullptr;
+  CVqRepPlayer* replayRecorder_ = nullptr;
   MainWndFactory mainWndFactory_;
   CommThreadFactory commFactory_;
 };

@@ -539,3 +539,64 @@ void CGameApp::ReadSkinColours() {
     colours_[i] = ParseRgb(text, kColours[i].def);
   }
 }
+
+// ---- replay checkpoints ------------------------------------------------------------
+
+namespace {
+
+// Walks the records of the state in one fixed order, for both directions.
+template <typename Visit>
+void VisitReplayState(Visit&& visit, RoomBlock& room, TableBlock& table, LastBoutResult& last,
+                      std::array<UserRecord, kMaxSeats>& seats, std::array<UserRecord, kMaxLookers>& lookers,
+                      TableHeader& header, std::array<ServerPlayerRecord, kMaxSeats>& servers,
+                      MatchStateBlock& matchState, RankingList& ranking) {
+  visit(room.bytes.data(), room.bytes.size());
+  visit(table.bytes.data(), table.bytes.size());
+  visit(last.bytes.data(), last.bytes.size());
+  for (auto& s : seats) visit(s.bytes.data(), s.bytes.size());
+  for (auto& l : lookers) visit(l.bytes.data(), l.bytes.size());
+  visit(header.bytes.data(), header.bytes.size());
+  for (auto& p : servers) visit(p.bytes.data(), p.bytes.size());
+  visit(matchState.bytes.data(), matchState.bytes.size());
+  visit(ranking.head.bytes.data(), ranking.head.bytes.size());
+  for (auto& e : ranking.entries) visit(e.bytes.data(), e.bytes.size());
+}
+
+constexpr uint32_t kReplayStateMark = 0x53504552;  // "REPS"
+
+}  // namespace
+
+void CGameApp::SaveReplayState(std::vector<uint8_t>* out) {
+  out->clear();
+  platform::AppendLe32(*out, kReplayStateMark);
+  VisitReplayState([&](const uint8_t* p, size_t n) { out->insert(out->end(), p, p + n); }, room_, table_,
+                   lastResult_, seats_, lookers_, tableHeader_, serverPlayers_, matchState_, ranking_);
+  const int32_t words[] = {tableInfo_, userId_, tableNo_, chairNo_, gamePlaying_, inBout_, boutCount_};
+  for (int32_t w : words) platform::AppendLe32(*out, static_cast<uint32_t>(w));
+  for (int c = 0; c < kMaxSeats; ++c) {
+    platform::AppendLe32(*out, static_cast<uint32_t>(totals_[c]));
+    for (int b = 0; b < kScoreHistoryBouts; ++b) platform::AppendLe32(*out, static_cast<uint32_t>(history_[c][b]));
+  }
+}
+
+bool CGameApp::RestoreReplayState(const uint8_t* in, size_t length) {
+  std::vector<uint8_t> probe;
+  CGameApp::SaveReplayState(&probe);
+  // Our own bytes in our own order: the length tells a state of this build.
+  if (!in || length < probe.size() || platform::GetLe32(in) != kReplayStateMark) return false;
+  size_t at = 4;
+  VisitReplayState([&](uint8_t* p, size_t n) { std::memcpy(p, in + at, n), at += n; }, room_, table_,
+                   lastResult_, seats_, lookers_, tableHeader_, serverPlayers_, matchState_, ranking_);
+  auto next = [&] {
+    const int32_t v = platform::GetLeI32(in + at);
+    at += 4;
+    return v;
+  };
+  tableInfo_ = next(), userId_ = next(), tableNo_ = next(), chairNo_ = next();
+  gamePlaying_ = next(), inBout_ = next(), boutCount_ = next();
+  for (int c = 0; c < kMaxSeats; ++c) {
+    totals_[c] = next();
+    for (int b = 0; b < kScoreHistoryBouts; ++b) history_[c][b] = next();
+  }
+  return true;
+}

@@ -43,6 +43,8 @@ class CSliderObject : public CUIObject {
   virtual CanvasObject* GetLabel();
   virtual void SetLabelText(const char* text, uint32_t colour, int size);
   virtual void EnableDrag(int on);
+  // Who hears of the positions (EVENT_SLIDER_POS, EVENT_SCROLL) without a thumb.
+  void SetOwner(int owner) { owner_ = owner; }
   virtual double GetValue() { return value_; }
   virtual CanvasObject* CreateLabel();
 

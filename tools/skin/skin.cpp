@@ -25,6 +25,7 @@ namespace {
 
 constexpr skin::PackSpec kPacks[] = {
     {"common.obr", skin::CommonPictures},
+    {"replay.obr", skin::ReplayPictures},
     {"frame.obr", skin::FramePictures},
 };
 

@@ -29,6 +29,8 @@ struct PackSpec {
 
 // skins/common.obr: the engine's controls.
 std::span<const PictureSpec> CommonPictures();
+// skins/replay.obr: the replay panel.
+std::span<const PictureSpec> ReplayPictures();
 // skins/frame.obr: the game window's chrome, felt, boxes, boards and lists.
 std::span<const PictureSpec> FramePictures();
 
