@@ -1,0 +1,285 @@
+// Four robot chairs play seeded bouts on the table server's game in-process.
+// After every step every tile id is in exactly one place; every result
+// balances; and no chair is ever sent a tile another chair holds hidden,
+// checked on each notification's bytes as they leave for that chair.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/bytes.h"
+#include "tableserver/table_game.h"
+
+namespace {
+
+using tableserver::Bytes;
+using tableserver::TableGame;
+
+int32_t W(const Bytes& b, size_t at) { return tableserver::Word(b, at); }
+
+Bytes TableBodyOf(int32_t user, int32_t chair) {
+  Bytes b(32, 0);
+  tableserver::Put(b, 0, user);
+  tableserver::Put(b, 12, chair);
+  return b;
+}
+
+// Whether the chair may see the tile: a back or no tile, or a tile that is
+// out in the open or its own.
+bool Visible(const CZorpTable& t, int viewer, int id) {
+  if (id == tableserver::kHiddenTile || id == -1) return true;
+  const int index = t.FindWallIndex(id);
+  if (index < 0) return false;
+  const WallTile& w = t.Wall()[static_cast<size_t>(index)];
+  if (w.status == WALL_IN_WALL) return false;
+  if (w.status == WALL_HELD && w.owner != viewer) return false;
+  for (int c = 0; c < 4; ++c) {
+    if (c == viewer) continue;
+    for (const MeldUnit& u : t.AnGangs(c))
+      for (int x : u.ids)
+        if (x == id) return false;
+  }
+  return true;
+}
+
+bool AddsToPeng(const CZorpTable& t, int chair, int tile) {
+  if (chair < 0 || chair > 3) return false;
+  for (const MeldUnit& u : t.Pengs(chair))
+    if (t.GetValueOfId(u.ids[0]) == t.GetValueOfId(tile)) return true;
+  return false;
+}
+
+// The tile fields of each notification, by byte offset.
+const std::map<int32_t, std::vector<size_t>>& TileFields() {
+  static const std::map<int32_t, std::vector<size_t>> fields = [] {
+    std::map<int32_t, std::vector<size_t>> f;
+    f[tableserver::kNtfThrown] = {84};
+    f[tableserver::kNtfDrawn] = {4};
+    f[tableserver::kNtfPengDone] = {20, 24, 28};
+    f[tableserver::kNtfChiDone] = {20, 24, 28};
+    f[tableserver::kNtfMnGangDone] = {20, 24, 28, 32, 44};
+    f[tableserver::kNtfAnGangDone] = {20, 24, 28, 32, 44};
+    f[tableserver::kNtfPnGangDone] = {20, 24, 28, 32, 44};
+    f[tableserver::kNtfFlower] = {16, 24};
+    f[tableserver::kNtfGangClaimed] = {8};
+    std::vector<size_t> hand;
+    for (size_t k = 0; k < 32; ++k) hand.push_back(212 + 4 * k);
+    f[tableserver::kNtfStart] = hand;
+    return f;
+  }();
+  return fields;
+}
+
+class CheckingOutbox : public tableserver::TableOutbox {
+ public:
+  const TableGame* game = nullptr;
+  std::map<int32_t, int> counts;
+  int hiddenLeaks = 0;
+  std::string firstLeak;
+  void Notify(int chair, int32_t id, const Bytes& data) override {
+    ++counts[id];
+    const CZorpTable& t = game->Table();
+    auto it = TileFields().find(id);
+    if (it == TileFields().end()) return;
+    for (size_t at : it->second) {
+      if (at + 4 > data.size()) continue;
+      if (id == tableserver::kNtfGangClaimed && W(data, 12) == 2 && AddsToPeng(t, W(data, 0), W(data, 8)))
+        continue;  // the tile added to an exposed peng is shown so that it may be robbed
+      const int tile = W(data, at);
+      if (!Visible(t, chair, tile)) {
+        if (!hiddenLeaks++)
+          firstLeak = "id " + std::to_string(id) + " to chair " + std::to_string(chair) + " tile " +
+                      std::to_string(tile) + " at " + std::to_string(at);
+      }
+    }
+    // A draw shows its tile to the drawer only.
+    if (id == tableserver::kNtfDrawn && W(data, 0) != chair && W(data, 4) != tableserver::kHiddenTile) {
+      if (!hiddenLeaks++) firstLeak = "draw shown to another chair";
+    }
+  }
+};
+
+// Every id in exactly one place; held tiles as the counts say.
+std::string Account(const CZorpTable& t) {
+  std::map<int, int> seen;
+  auto add = [&](int id) { ++seen[id]; };
+  int held[4] = {};
+  for (const WallTile& w : t.Wall()) {
+    if (w.status == WALL_IN_WALL) add(w.id);
+    if (w.status == WALL_HELD) {
+      add(w.id);
+      if (w.owner < 0 || w.owner > 3) return "held without owner";
+      ++held[w.owner];
+    }
+  }
+  for (int c = 0; c < 4; ++c) {
+    if (held[c] != t.CountHandTiles(c)) return "chair " + std::to_string(c) + " holds a count apart from its tiles";
+    std::set<int> kongIds;
+    for (const MeldUnit& u : t.PnGangs(c))
+      for (int x : u.ids) kongIds.insert(x);
+    for (const MeldUnit& u : t.Pengs(c))
+      if (!kongIds.count(u.ids[0]))  // a peng that became an added kong is counted there
+        for (int k = 0; k < 3; ++k) add(u.ids[k]);
+    for (const MeldUnit& u : t.Chis(c))
+      for (int k = 0; k < 3; ++k) add(u.ids[k]);
+    for (const auto* list : {&t.MnGangs(c), &t.AnGangs(c), &t.PnGangs(c)})
+      for (const MeldUnit& u : *list)
+        for (int x : u.ids) add(x);
+    for (int x : t.Discards(c)) add(x);
+    for (int x : t.Flowers(c)) add(x);
+  }
+  if (seen.size() != 144) return "ids placed: " + std::to_string(seen.size());
+  for (const auto& [id, n] : seen)
+    if (id < 0 || id >= 144 || n != 1) return "id " + std::to_string(id) + " placed " + std::to_string(n) + " times";
+  return {};
+}
+
+TEST(TableGame, FourRobotsPlaySeededBoutsToTheEnd) {
+  tableserver::GameSettings s;
+  s.robots = 4;
+  s.bouts = 200;
+  s.seed = 7;
+  s.minimumFans = 8;  // the real rule: fewer wins, so some walls run out
+  CheckingOutbox out;
+  TableGame game(s, &out);
+  out.game = &game;
+  std::map<std::string, int> steps;
+  std::string accountError;
+  int accountChecks = 0;
+  game.onStep = [&](const char* what) {
+    ++steps[what];
+    ++accountChecks;
+    if (accountError.empty()) {
+      const std::string e = Account(game.Table());
+      if (!e.empty()) accountError = std::string(what) + ": " + e;
+    }
+  };
+  int unbalanced = 0, results = 0;
+  game.onResult = [&](const GameResult& r) {
+    ++results;
+    int64_t points = 0, scores = 0;
+    for (int c = 0; c < 4; ++c) {
+      points += r.points[c];
+      scores += r.scoreChange[c];
+    }
+    if (points != 0 || scores != 0) ++unbalanced;
+  };
+  for (int guard = 0; !game.Finished() && guard < 1000000; ++guard) game.Pump();
+  ASSERT_TRUE(game.Finished());
+  EXPECT_EQ(game.BoutsPlayed(), 200);
+  EXPECT_EQ(results, 200);
+  EXPECT_EQ(unbalanced, 0);
+  EXPECT_EQ(accountError, "");
+  EXPECT_GT(accountChecks, 200 * 20);
+  EXPECT_EQ(out.hiddenLeaks, 0) << out.firstLeak;
+  // The seeds reach every kind of play.
+  for (const char* kind : {"throw", "draw", "peng", "chi", "kong", "concealed kong", "added kong", "flower",
+                           "replacement", "won", "drawn", "robbed"})
+    EXPECT_GT(steps[kind], 0) << kind;
+  EXPECT_EQ(out.counts[tableserver::kNtfStart], 4 * 200);
+  EXPECT_EQ(out.counts[tableserver::kNtfResult], 4 * 200);
+  EXPECT_GT(out.counts[tableserver::kNtfPassed], 0);
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingOutbox : public tableserver::TableOutbox {
+ public:
+  struct Sent {
+    int chair;
+    int32_t id;
+    Bytes data;
+  };
+  std::vector<Sent> sent;
+  void Notify(int chair, int32_t id, const Bytes& data) override { sent.push_back({chair, id, data}); }
+  int Count(int chair, int32_t id) const {
+    int n = 0;
+    for (const Sent& s : sent) n += s.chair == chair && s.id == id;
+    return n;
+  }
+};
+
+Bytes Login(int32_t user, int32_t chair) {
+  Bytes b(108, 0);
+  tableserver::Put(b, 0, user);
+  tableserver::Put(b, 20, chair);
+  return b;
+}
+
+// A person's seat: entering, the ready mark, the clocks that play for a
+// person who does not move, auto-play asked for and echoed, a reconnect in
+// the middle of a bout, and requests out of turn refused.
+TEST(TableGame, APersonSeat) {
+  tableserver::GameSettings s;
+  s.robots = 3;
+  s.bouts = 2;
+  s.graceMs = 0;
+  int64_t now = 0;
+  RecordingOutbox out;
+  TableGame game(s, &out);
+  game.SetClock([&] { return now; });
+
+  int chair = -1;
+  tableserver::TableReply r = game.Enter(Login(0, 0), &chair);
+  EXPECT_EQ(r.code, tableserver::kResultNoSeat);  // no user id
+  r = game.Enter(Login(501, 2), &chair);
+  EXPECT_EQ(r.code, tableserver::kResultTableIdle);
+  EXPECT_EQ(chair, 0);  // chair 2 is a robot's: the free chair is given
+  ASSERT_EQ(r.data.size(), 244u + 4 * 288u);
+  EXPECT_EQ(W(r.data, 244), 501);
+  r = game.Enter(Login(502, 0), &chair);
+  EXPECT_EQ(r.code, tableserver::kResultNoSeat);
+
+  // Not ready: nothing starts.
+  game.Pump();
+  EXPECT_EQ(game.CurrentPhase(), TableGame::Phase::kIdle);
+  EXPECT_EQ(game.Handle(0, tableserver::kReqThrow, Bytes(108, 0)).code, tableserver::kResultRefused);
+  r = game.Handle(0, tableserver::kReqStart, TableBodyOf(501, 0));
+  EXPECT_FALSE(r.send);
+  EXPECT_EQ(out.Count(1, tableserver::kNtfReady), 1);
+  EXPECT_EQ(out.Count(0, tableserver::kNtfStart), 1);
+
+  // A reconnect while the bout runs gets the table as it stands; the others
+  // hear the player went and came back.
+  game.Leave(0);
+  EXPECT_EQ(out.Count(1, tableserver::kNtfPlayerOffline), 1);
+  r = game.Enter(Login(501, 0), &chair);
+  EXPECT_EQ(out.Count(1, tableserver::kNtfGameMessage), 1);
+  EXPECT_EQ(r.code, tableserver::kResultTableRestored);
+  ASSERT_EQ(r.data.size(), 6072u);
+  int own = 0;
+  for (size_t k = 0; k < 32; ++k) {
+    const int id = W(r.data, 4868 + 4 * k);
+    if (id < 0) continue;
+    ++own;
+    EXPECT_EQ(game.Table().IsHeldBy(0, id), 1) << "only the own hand is in the table record";
+  }
+  EXPECT_EQ(own, game.Table().CountHandTiles(0));
+
+  // The clocks play for a person who does not move.
+  for (int guard = 0; guard < 100000 && game.BoutsPlayed() == 0; ++guard) {
+    now += 1000;
+    game.Pump();
+  }
+  EXPECT_EQ(game.BoutsPlayed(), 1);
+  EXPECT_EQ(out.Count(0, tableserver::kNtfResult), 1);
+
+  // Auto-play: echoed to every chair, then the server plays the chair at once.
+  Bytes message(24, 0);
+  tableserver::Put(message, 8, tableserver::kMsgAutoOn);
+  tableserver::Put(message, 16, 4);
+  game.Handle(0, tableserver::kReqGameMessage, message);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(out.Count(c, tableserver::kNtfGameMessage), c == 0 ? 1 : 2) << c;
+  game.Handle(0, tableserver::kReqStart, TableBodyOf(501, 0));
+  for (int guard = 0; guard < 100000 && !game.Finished(); ++guard) game.Pump();  // no clock needed
+  EXPECT_TRUE(game.Finished());
+  EXPECT_EQ(game.BoutsPlayed(), 2);
+  EXPECT_EQ(game.Handle(0, tableserver::kReqGameRunning, {}).code, tableserver::kResultOk);
+  EXPECT_EQ(game.Handle(0, 201999, {}).code, tableserver::kResultUnsupported);
+  EXPECT_EQ(game.Handle(-1, tableserver::kReqCheckVersion, {}).data.size(), 28u);
+}
+
+}  // namespace

@@ -1,0 +1,954 @@
+#include "tableserver/table_game.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "rules/random.h"
+#include "rules/rules_kit.h"
+#include "tableserver/robot.h"
+
+namespace tableserver {
+
+// The table logic with the few steps the server needs that the table keeps
+// to itself: a chair's claim withdrawn once another claim won, a robbed tile
+// taken out of the kong player's hand, and no test deck from the disk.
+class TableGame::Logic : public CZorpTable {
+ public:
+  void DropOptions(int chair) {
+    if (MjChair(chair)) {
+      claimOptions_[chair] = 0;
+      answered_[chair] = 1;
+      priority_[chair] = 0;
+    }
+  }
+  void DropAllOptions() {
+    for (int c = 0; c < kChairs; ++c) DropOptions(c);
+  }
+  void TakeRobbedTile(int chair, int tile) {
+    SetTileStatus(tile, WALL_OUT);
+    DecCountOfId(chair, tile);
+    discards_[chair].push_back(tile);
+  }
+  void UndoRobbedTile(int chair, int tile) {
+    SetTileStatus(tile, WALL_HELD);
+    SetTileOwner(tile, chair);
+    IncCountOfId(chair, tile);
+    if (!discards_[chair].empty()) discards_[chair].pop_back();
+  }
+  void LoadOrSaveTestDeck(std::span<int>) override {}
+  int LoadOrSaveTestValue(const char*, int& value) override { return value; }
+};
+
+namespace {
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Steps per call, so a table of robots never holds its caller for long.
+constexpr int kMaxPumpSteps = 256;
+
+int ClaimBit(int claim) {
+  switch (claim) {
+    case 2: return CLAIM_PENG;
+    case 3: return CLAIM_CHI;
+    case 4: return CLAIM_KONG;
+    case 5: return CLAIM_HU;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+TableGame::TableGame(const GameSettings& settings, TableOutbox* outbox)
+    : settings_(settings), outbox_(outbox), clock_(SteadyMs), table_(std::make_unique<Logic>()) {
+  settings_.robots = std::clamp(settings_.robots, 0, kChairs);
+  if (settings_.minimumFans > 0) table_->SetMinimumFans(settings_.minimumFans);
+  for (int c = kChairs - settings_.robots; c < kChairs; ++c) {
+    seats_[c].kind = SeatKind::kRobot;
+    seats_[c].userId = 9000 + c;
+    seats_[c].ready = true;
+    auto* p = new TablePlayer;
+    p->userId = seats_[c].userId;
+    p->chair = c;
+    p->score = settings_.startScore;
+    p->silver = 100000;
+    table_->AddPlayer(p);
+  }
+  phaseStart_ = Now();
+}
+
+TableGame::~TableGame() = default;
+
+const CZorpTable& TableGame::Table() const { return *table_; }
+
+bool TableGame::IsAutomatic(int chair) const {
+  if (!Valid(chair)) return false;
+  const SeatState& s = seats_[chair];
+  return s.kind == SeatKind::kRobot || s.autoPlay || s.leaving;
+}
+
+void TableGame::Step(const char* what) {
+  if (onStep) onStep(what);
+}
+
+void TableGame::SendTo(int chair, int32_t id, const Bytes& data) {
+  if (outbox_ && Valid(chair) && seats_[chair].kind != SeatKind::kEmpty) outbox_->Notify(chair, id, data);
+}
+
+void TableGame::Broadcast(int32_t id, const Bytes& data, int except) {
+  for (int c = 0; c < kChairs; ++c)
+    if (c != except) SendTo(c, id, data);
+}
+
+Bytes TableGame::TableBody(int chair) const {
+  Bytes b(16, 0);
+  Put(b, 0, Valid(chair) ? seats_[chair].userId : 0);
+  Put(b, 4, settings_.roomId);
+  Put(b, 8, settings_.tableNumber);
+  Put(b, 12, chair);
+  return b;
+}
+
+// ---- entering and leaving ---------------------------------------------------------
+
+TableReply TableGame::Enter(const Bytes& login, int* chair) {
+  TableReply reply;
+  *chair = -1;
+  if (login.size() < kLoginBlockSize) {
+    reply.code = 210060;
+    return reply;
+  }
+  const int32_t user = Word(login, 0);
+  const int wanted = Word(login, 20);
+  if (user <= 0 || Word(login, 56) != 0) {
+    reply.code = kResultNoSeat;  // no looker-on places at this table
+    return reply;
+  }
+  int seat = -1;
+  bool back = false;
+  for (int c = 0; c < kChairs; ++c)
+    if (seats_[c].kind == SeatKind::kPerson && seats_[c].userId == user) {
+      seat = c;
+      back = true;
+    }
+  if (seat < 0 && Valid(wanted) && seats_[wanted].kind == SeatKind::kEmpty) seat = wanted;
+  for (int c = 0; seat < 0 && c < kChairs; ++c)
+    if (seats_[c].kind == SeatKind::kEmpty) seat = c;
+  if (seat < 0) {
+    reply.code = kResultNoSeat;
+    return reply;
+  }
+  SeatState& s = seats_[seat];
+  if (!back) {
+    s.kind = SeatKind::kPerson;
+    s.userId = user;
+    s.ready = false;
+    auto* p = new TablePlayer;
+    p->userId = user;
+    p->chair = seat;
+    p->score = settings_.startScore;
+    p->silver = 100000;
+    table_->AddPlayer(p);
+  }
+  s.autoPlay = false;
+  s.leaving = false;
+  *chair = seat;
+
+  const bool running = phase_ != Phase::kIdle && phase_ != Phase::kOver;
+  if (running && back) {
+    // The others hear that the player is back.
+    Bytes message(kGameMessageHead + 4, 0);
+    Put(message, 0, settings_.roomId);
+    Put(message, 4, user);
+    Put(message, 8, kMsgBack);
+    Put(message, 16, 4);
+    Put(message, 20, seat);
+    Broadcast(kNtfGameMessage, message, seat);
+  }
+  if (running) {
+    reply.code = back ? kResultTableRestored : kResultTableRunning;
+    reply.data.assign(static_cast<size_t>(table_->GetTableDataSize()), 0);
+    table_->FillTableData(reply.data, seat, 0);
+    return reply;
+  }
+  reply.code = kResultTableIdle;
+  reply.data.assign(kTableHeaderSize + kServerPlayerSize * kChairs, 0);
+  Put(reply.data, 0, settings_.roomId);
+  Put(reply.data, 8, settings_.tableNumber);
+  Put(reply.data, 12, kChairs);
+  for (int c = 0; c < kChairs; ++c) {
+    const size_t at = kTableHeaderSize + kServerPlayerSize * static_cast<size_t>(c);
+    Put(reply.data, at, seats_[c].userId);
+    const std::string name = seats_[c].kind == SeatKind::kRobot ? "机器人" + std::to_string(c)
+                             : seats_[c].kind == SeatKind::kPerson ? "玩家" + std::to_string(c)
+                                                                   : std::string();
+    std::memcpy(reply.data.data() + at + 20, name.data(), std::min<size_t>(name.size(), 31));
+    if (const TablePlayer* p = table_->Seat(c)) Put(reply.data, at + 188, p->score);
+  }
+  Bytes block(kPlayerBlockSize, 0);
+  Put(block, 0, user);
+  Put(block, 12, settings_.tableNumber);
+  Put(block, 16, seat);
+  for (int c = 0; c < kChairs; ++c)
+    if (c != seat && seats_[c].kind == SeatKind::kPerson) SendTo(c, kNtfPlayerEnter, block);
+  return reply;
+}
+
+void TableGame::Leave(int chair) {
+  if (!Valid(chair) || seats_[chair].kind != SeatKind::kPerson) return;
+  if (phase_ == Phase::kIdle || phase_ == Phase::kOver) {
+    table_->RemovePlayer(seats_[chair].userId, true);
+    Bytes body = TableBody(chair);
+    seats_[chair] = SeatState{};
+    Broadcast(kNtfPlayerLeave, body);
+    return;
+  }
+  // The bout is played out for the absent person; the others hear that the
+  // player is gone.
+  seats_[chair].leaving = true;
+  Bytes offline(4, 0);
+  Put(offline, 0, seats_[chair].userId);
+  Broadcast(kNtfPlayerOffline, offline, chair);
+}
+
+// ---- requests -----------------------------------------------------------------------
+
+TableReply TableGame::Handle(int chair, int32_t id, const Bytes& body) {
+  TableReply r;
+  std::array<int32_t, 3> ids{Word(body, 24), Word(body, 28), Word(body, 32)};
+  switch (id) {
+    case kReqCheckVersion:
+      r.data.assign(kVersionReplySize, 0);
+      Put(r.data, 0, settings_.versionMajor);
+      Put(r.data, 4, settings_.versionMinor);
+      return r;
+    case kReqNetStats:
+      ++statsReports_;
+      r.send = false;
+      return r;
+    default:
+      break;
+  }
+  if (!Valid(chair) || seats_[chair].kind != SeatKind::kPerson) {
+    r.code = 1000;  // not seated
+    return r;
+  }
+  switch (id) {
+    case kReqStart: {
+      r.send = false;
+      if (phase_ != Phase::kIdle || seats_[chair].ready) return r;
+      seats_[chair].ready = true;
+      Broadcast(kNtfReady, TableBody(chair));
+      TryStart();
+      return r;
+    }
+    case kReqReady:
+    case kReqReadyEx:
+      return r;
+    case kReqGameRunning:
+      r.code = phase_ == Phase::kIdle || phase_ == Phase::kOver ? kResultOk : kResultBoutRuns;
+      r.data.assign(4, 0);
+      return r;
+    case kReqGameState:
+      r.data.assign(static_cast<size_t>(table_->GetTableDataSize()), 0);
+      table_->FillTableData(r.data, chair, 0);
+      return r;
+    case kReqLeave:
+      return r;
+    case kReqLeaveTable:
+      r.send = false;
+      Leave(chair);
+      return r;
+    case kReqThrow: {
+      const int count = Word(body, 100);
+      r.code = count >= 1 && body.size() >= 108 ? DoThrow(chair, Word(body, 104)) : kResultRefused;
+      return r;
+    }
+    case kReqCatch:
+      r.code = DoDraw(chair, &r.data);
+      return r;
+    case kReqPass:
+      r.send = false;
+      Decide(chair, Claim::kPass, ids, true);
+      return r;
+    case kReqPengClaim:
+      r.send = false;
+      Decide(chair, Claim::kPeng, {ids[0], ids[1], -1}, false);
+      return r;
+    case kReqChiClaim:
+      r.send = false;
+      Decide(chair, Claim::kChi, {ids[0], ids[1], -1}, false);
+      return r;
+    case kReqGangClaim:
+      r.data.assign(kGangClaimReplySize, 0);
+      if (Word(body, 36) == 2)
+        r.code = DoPnGang(chair, Word(body, 20), ids, nullptr, false);
+      else
+        r.code = Decide(chair, Claim::kGang, ids, false);
+      return r;
+    case kReqPengExecute:
+      r.code = Decide(chair, Claim::kPeng, {ids[0], ids[1], -1}, true);
+      return r;
+    case kReqChiExecute:
+      r.code = Decide(chair, Claim::kChi, {ids[0], ids[1], -1}, true);
+      return r;
+    case kReqMnGang:
+      r.code = Decide(chair, Claim::kGang, ids, true);
+      if (r.code == kResultOk) r.data = lastKongReply_;
+      return r;
+    case kReqAnGang:
+      r.code = DoAnGang(chair, Word(body, 20), ids, &r.data);
+      return r;
+    case kReqPnGang:
+      r.code = DoPnGang(chair, Word(body, 20), ids, &r.data, true);
+      return r;
+    case kReqFlower:
+      // The client writes its chair at 16 and the flower at 20.
+      r.code = DoFlower(chair, Word(body, 20), &r.data);
+      return r;
+    case kReqHu: {
+      const int kind = Word(body, 24);
+      if (kind == HU_KIND_SELF_DRAWN) {
+        r.code = DoSelfHu(chair, Word(body, 20));
+      } else if (kind == HU_KIND_ROB_KONG) {
+        if (phase_ != Phase::kRob || !Valid(chair) || !(options_[chair] & CLAIM_HU) || decisions_[chair].decided) {
+          r.code = kResultRefused;
+        } else {
+          decisions_[chair] = Decision{true, Claim::kHu, {-1, -1, -1}, false};
+          ResolveRob();
+          r.code = phase_ == Phase::kRob ? kResultPending
+                   : table_->WinnerChair() == chair && (Finished() || phase_ == Phase::kIdle) ? kResultOk
+                                                                                                 : kResultRefused;
+        }
+      } else {
+        r.code = Decide(chair, Claim::kHu, {-1, -1, -1}, true);
+      }
+      return r;
+    }
+    case kReqGameMessage: {
+      if (body.size() < kGameMessageHead) {
+        r.code = kResultRefused;
+        return r;
+      }
+      const int32_t inner = Word(body, 8);
+      if (inner == kMsgAutoOn || inner == kMsgAutoOff) {
+        seats_[chair].autoPlay = inner == kMsgAutoOn;
+        Bytes echo(kGameMessageHead + 4, 0);
+        Put(echo, 0, settings_.roomId);
+        Put(echo, 4, seats_[chair].userId);
+        Put(echo, 8, inner);
+        Put(echo, 16, 4);
+        Put(echo, 20, chair);
+        Broadcast(kNtfGameMessage, echo);
+      }
+      return r;
+    }
+    default:
+      r.code = kResultUnsupported;
+      return r;
+  }
+}
+
+// ---- the bout -------------------------------------------------------------------------
+
+bool TableGame::TryStart() {
+  if (phase_ != Phase::kIdle) return false;
+  for (const SeatState& s : seats_)
+    if (s.kind == SeatKind::kEmpty || !s.ready) return false;
+  SeedRandom(settings_.seed * 1000003u + static_cast<uint64_t>(boutsPlayed_));
+  BoutSettings b;
+  b.minScore = -1000000000;
+  b.maxScore = 1000000000;
+  b.maxPlayerBouts = 1000000;
+  b.maxTableBouts = 1000000;
+  b.baseScore = settings_.baseScore;
+  int refused = -1;
+  if (table_->StartBout(&refused, b) != 1) return false;
+  Step("start");
+  for (int c = 0; c < kChairs; ++c) {
+    Bytes start(static_cast<size_t>(table_->GetStartDataSize()), 0);
+    table_->FillStartData(start, c, 0);
+    SendTo(c, kNtfStart, start);
+  }
+  StartTurn(table_->GetCurrentChair(), -1);
+  return true;
+}
+
+void TableGame::StartTurn(int chair, int drawn) {
+  phase_ = Phase::kTurn;
+  turnChair_ = chair;
+  drawnTile_ = drawn;
+  phaseStart_ = Now();
+}
+
+void TableGame::EnterDraw(int chair) {
+  phase_ = Phase::kDraw;
+  turnChair_ = chair;
+  drawnTile_ = -1;
+  phaseStart_ = Now();
+}
+
+int TableGame::ClaimOptionsAfterDraw(int chair, int drawn) {
+  int bits = 0;
+  if (drawn >= 0) {
+    HuRequest hu;
+    hu.chair = hu.source = chair;
+    hu.tile = drawn;
+    hu.huKind = HU_KIND_SELF_DRAWN;
+    if (table_->CheckHuRequest(hu)) bits |= CLAIM_HU;
+  }
+  int tile = -1;
+  std::array<int32_t, 3> ids{};
+  if (FindConcealedKong(*table_, chair, &tile, &ids) || FindAddedKong(*table_, chair, &tile, &ids))
+    bits |= CLAIM_KONG;
+  if (table_->FindFlowerInHand(chair) >= 0) bits |= CLAIM_FLOWER;
+  return bits;
+}
+
+// A drawn tile's record: the tile for its drawer, a back for everyone else.
+static Bytes DrawRecord(int chair, int tile, int index, int viewer) {
+  Bytes b(kDrawnSize, 0);
+  Put(b, 0, chair);
+  Put(b, 4, viewer == chair ? tile : kHiddenTile);
+  Put(b, 8, index);
+  return b;
+}
+
+static Bytes DrawReply(int tile, int index, int options) {
+  Bytes b(kDrawReplySize, 0);
+  Put(b, 4, tile);
+  Put(b, 8, index);
+  Put(b, 12, options);
+  return b;
+}
+
+int TableGame::DoDraw(int chair, Bytes* reply) {
+  if (phase_ != Phase::kDraw || chair != turnChair_) return kResultRefused;
+  table_->SetCurrentChair(chair);
+  const int p = table_->DrawFromHead(chair);
+  if (p < 0) {
+    EndBout(false);
+    if (reply) *reply = DrawReply(-1, -1, 0);
+    return kResultInvalidDraw;
+  }
+  const int tile = table_->Wall()[static_cast<size_t>(p)].id;
+  table_->SetPhaseMustThrow();
+  Step("draw");
+  if (reply) *reply = DrawReply(tile, p, ClaimOptionsAfterDraw(chair, tile));
+  for (int c = 0; c < kChairs; ++c)
+    if (c != chair || !reply) SendTo(c, kNtfDrawn, DrawRecord(chair, tile, p, c));
+  StartTurn(chair, tile);
+  return kResultOk;
+}
+
+int TableGame::DoThrow(int chair, int tile) {
+  if (phase_ != Phase::kTurn || chair != turnChair_) return kResultRefused;
+  int ids[CMahjongTable::kThrowIds];
+  std::fill(std::begin(ids), std::end(ids), -1);
+  ids[0] = tile;
+  if (table_->IsFlowerId(tile) || table_->OnThrow(chair, ids) < 0) return kResultRefused;
+  table_->SetPhaseThrown();
+  Step("throw");
+  OpenClaims(chair, tile);
+  return kResultOk;
+}
+
+void TableGame::OpenClaims(int thrower, int tile) {
+  phase_ = Phase::kClaims;
+  phaseStart_ = Now();
+  thrower_ = thrower;
+  thrownTile_ = tile;
+  for (int c = 0; c < kChairs; ++c) {
+    options_[c] = c == thrower ? 0 : table_->ClaimOptionsOf(c) & (CLAIM_PENG | CLAIM_KONG | CLAIM_CHI | CLAIM_HU);
+    decisions_[c] = Decision{};
+    decisions_[c].decided = options_[c] == 0;
+    if (options_[c] == 0) table_->DropOptions(c);
+  }
+  for (int c = 0; c < kChairs; ++c) {
+    Bytes b(kThrownSize, 0);
+    Put(b, 0, seats_[thrower].userId);
+    Put(b, 4, thrower);
+    Put(b, 8, 1);
+    // Each chair learns only its own offer.
+    Put(b, 24 + 4 * static_cast<size_t>(c), options_[c] ? options_[c] | kOptionPass : 0);
+    Put(b, 84, tile);
+    SendTo(c, kNtfThrown, b);
+  }
+  int winner = -1;
+  Resolve(&winner);
+}
+
+int TableGame::Priority(int chair, Claim claim) const {
+  return table_->GetClaimPriority(chair, thrower_, ClaimBit(static_cast<int>(claim)));
+}
+
+int TableGame::Decide(int chair, Claim claim, const std::array<int32_t, 3>& ids, bool execute) {
+  if (phase_ != Phase::kClaims || !Valid(chair) || chair == thrower_ || decisions_[chair].decided)
+    return kResultRefused;
+  if (claim != Claim::kPass && !(options_[chair] & ClaimBit(static_cast<int>(claim))))
+    return kResultRefused;
+  if (!execute) {
+    // The announcement: every chair hears the claim; the execution follows.
+    if (claim == Claim::kPeng) Broadcast(kNtfPengClaimed, TableBody(chair));
+    if (claim == Claim::kChi) Broadcast(kNtfChiClaimed, TableBody(chair));
+    if (claim == Claim::kGang) {
+      Bytes b(kGangClaimedSize, 0);
+      Put(b, 0, chair);
+      Put(b, 4, thrower_);
+      Put(b, 8, thrownTile_);
+      Put(b, 12, 1);
+      Broadcast(kNtfGangClaimed, b);
+    }
+    return kResultOk;
+  }
+  decisions_[chair] = Decision{true, claim, ids, false};
+  if (claim == Claim::kPass) table_->DropOptions(chair);
+  requester_ = chair;
+  int winner = -1;
+  Resolve(&winner);
+  requester_ = -1;
+  if (winner == -2) {
+    decisions_[chair].waitsReply = true;
+    return kResultPending;
+  }
+  return winner == chair ? kResultOk : kResultRefused;
+}
+
+void TableGame::Resolve(int* winnerOut) {
+  for (;;) {
+    int best = -1, bestPriority = -1;
+    for (int c = 0; c < kChairs; ++c) {
+      const Decision& d = decisions_[c];
+      if (!d.decided || d.claim == Claim::kNone || d.claim == Claim::kPass) continue;
+      const int p = Priority(c, d.claim);
+      if (p > bestPriority) {
+        best = c;
+        bestPriority = p;
+      }
+    }
+    for (int c = 0; c < kChairs; ++c)
+      if (!decisions_[c].decided && options_[c] &&
+          table_->GetClaimPriority(c, thrower_, options_[c]) > bestPriority) {
+        *winnerOut = -2;  // a better claim may still come
+        return;
+      }
+    if (best < 0) {
+      *winnerOut = -1;
+      table_->DropAllOptions();
+      Broadcast(kNtfPassed, TableBody(thrower_));
+      EnterDraw(table_->NextChair(thrower_));
+      return;
+    }
+    // The best claim wins; everyone else's offer ends here.
+    for (int c = 0; c < kChairs; ++c)
+      if (c != best) {
+        table_->DropOptions(c);
+        if (!decisions_[c].decided) decisions_[c] = Decision{true, Claim::kPass, {-1, -1, -1}, false};
+      }
+    const Decision d = decisions_[best];
+    const bool replied = best == requester_;
+    ClaimRequest r;
+    r.chair = best;
+    r.source = thrower_;
+    r.tile = thrownTile_;
+    r.ids = d.ids;
+    r.kind = 1;
+    Bytes body = TableBody(best);
+    body.resize(kMeldSize, 0);
+    Put(body, 16, thrower_);
+    Put(body, 20, thrownTile_);
+    Put(body, 24, d.ids[0]);
+    Put(body, 28, d.ids[1]);
+    Put(body, 32, d.ids[2]);
+    bool done = false;
+    if (d.claim == Claim::kHu) {
+      HuRequest hu;
+      hu.chair = best;
+      hu.source = thrower_;
+      hu.tile = thrownTile_;
+      hu.huKind = HU_KIND_THROW;
+      if (table_->CheckHuRequest(hu) && table_->OnHu(hu) > 0) {
+        *winnerOut = table_->WinnerChair();
+        EndBout(true);
+        return;
+      }
+    } else if (d.claim == Claim::kPeng) {
+      if (table_->CheckPengRequest(r) && table_->OnPeng(r) == 0) {
+        Step("peng");
+        Broadcast(kNtfPengDone, body, replied ? best : -1);
+        StartTurn(best, -1);
+        done = true;
+      }
+    } else if (d.claim == Claim::kChi) {
+      table_->SetCurrentChair(best);
+      if (table_->CheckChiRequest(r) && table_->OnChi(r) == 0) {
+        Step("chi");
+        Broadcast(kNtfChiDone, body, replied ? best : -1);
+        StartTurn(best, -1);
+        done = true;
+      } else {
+        table_->SetCurrentChair(thrower_);
+      }
+    } else if (d.claim == Claim::kGang) {
+      if (table_->CheckMnGangRequest(r) && table_->OnMnGang(r) == 0) {
+        Step("kong");
+        FinishKong(best, kNtfMnGangDone, body, replied ? &lastKongReply_ : nullptr, replied ? best : -1);
+        done = true;
+      }
+    }
+    if (done) {
+      *winnerOut = best;
+      return;
+    }
+    // A claim the table refuses counts as a pass.
+    decisions_[best] = Decision{true, Claim::kPass, {-1, -1, -1}, false};
+  }
+}
+
+void TableGame::FinishKong(int chair, int32_t doneId, Bytes body, Bytes* reply, int requester) {
+  const int tile = table_->DrawFromTail(chair);
+  const int index = tile >= 0 ? table_->FindWallIndex(tile) : -1;
+  if (tile >= 0) Step("replacement");
+  body.resize(kGangDoneSize, 0);
+  for (int c = 0; c < kChairs; ++c) {
+    if (c == requester) continue;
+    Bytes b = body;
+    if (doneId == kNtfAnGangDone && c != chair)
+      for (size_t at = 20; at <= 32; at += 4) Put(b, at, kHiddenTile);
+    Put(b, 40, index);
+    Put(b, 44, c == chair ? tile : kHiddenTile);
+    SendTo(c, doneId, b);
+  }
+  if (reply) *reply = DrawReply(tile, index, tile >= 0 ? ClaimOptionsAfterDraw(chair, tile) : 0);
+  if (tile < 0) {
+    EndBout(false);
+    return;
+  }
+  StartTurn(chair, tile);
+}
+
+int TableGame::DoFlower(int chair, int flower, Bytes* reply) {
+  if (phase_ != Phase::kTurn || chair != turnChair_) return kResultRefused;
+  FlowerRequest f;
+  f.chair = chair;
+  f.tile = flower;
+  if (!table_->IsFlowerId(flower) || !table_->CheckHuaRequest(f)) return kResultRefused;
+  const int tile = table_->ReplaceFlowerAndDraw(chair, flower);
+  const int index = tile >= 0 ? table_->FindWallIndex(tile) : -1;
+  Step("flower");
+  if (reply) *reply = DrawReply(tile, index, tile >= 0 ? ClaimOptionsAfterDraw(chair, tile) : 0);
+  for (int c = 0; c < kChairs; ++c) {
+    if (reply && c == chair) continue;
+    Bytes b = TableBody(chair);
+    b.resize(kFlowerSize, 0);
+    Put(b, 16, flower);
+    Put(b, 20, index);
+    Put(b, 24, c == chair ? tile : (tile >= 0 ? kHiddenTile : -1));
+    SendTo(c, kNtfFlower, b);
+  }
+  if (tile < 0) {
+    EndBout(false);
+    return kResultInvalidDraw;
+  }
+  StartTurn(chair, tile);
+  return kResultOk;
+}
+
+int TableGame::DoSelfHu(int chair, int tile) {
+  if (phase_ != Phase::kTurn || chair != turnChair_) return kResultRefused;
+  HuRequest hu;
+  hu.chair = hu.source = chair;
+  hu.tile = tile;
+  hu.huKind = HU_KIND_SELF_DRAWN;
+  if (!table_->CheckHuRequest(hu) || table_->OnHu(hu) <= 0) return kResultRefused;
+  EndBout(true);
+  return kResultOk;
+}
+
+int TableGame::DoAnGang(int chair, int tile, const std::array<int32_t, 3>& ids, Bytes* reply) {
+  if (phase_ != Phase::kTurn || chair != turnChair_) return kResultRefused;
+  ClaimRequest r;
+  r.chair = r.source = chair;
+  r.tile = tile;
+  r.ids = ids;
+  r.kind = 2;
+  if (!table_->CheckAnGangRequest(r) || table_->OnAnGang(r) != 0) return kResultRefused;
+  Step("concealed kong");
+  Bytes body = TableBody(chair);
+  body.resize(kMeldSize, 0);
+  Put(body, 16, chair);
+  Put(body, 20, tile);
+  Put(body, 24, ids[0]);
+  Put(body, 28, ids[1]);
+  Put(body, 32, ids[2]);
+  FinishKong(chair, kNtfAnGangDone, body, reply, reply ? chair : -1);
+  return kResultOk;
+}
+
+int TableGame::DoPnGang(int chair, int tile, const std::array<int32_t, 3>& ids, Bytes* reply, bool execute) {
+  // The execution of a kong whose rob window is already open.
+  if (phase_ == Phase::kRob && chair == robChair_ && execute) {
+    robRequesterWaits_ = true;
+    ResolveRob();
+    if (phase_ == Phase::kRob) return kResultPending;
+    return kResultRefused;  // played out: robbed, or the kong notice already went out
+  }
+  if (phase_ != Phase::kTurn || chair != turnChair_) return kResultRefused;
+  ClaimRequest r;
+  r.chair = r.source = chair;
+  r.tile = tile;
+  r.ids = ids;
+  r.kind = 2;
+  if (!table_->CheckPnGangRequest(r)) return kResultRefused;
+  robChair_ = chair;
+  robTile_ = tile;
+  robIds_ = ids;
+  robRequesterWaits_ = execute;
+  // Who may rob the added tile.
+  bool any = false;
+  for (int c = 0; c < kChairs; ++c) {
+    options_[c] = 0;
+    decisions_[c] = Decision{};
+    decisions_[c].decided = true;
+    if (c == chair) continue;
+    HuResult hu;
+    if (table_->CanHu(c, tile, hu, HU_KIND_ROB_KONG)) {
+      options_[c] = CLAIM_HU;
+      decisions_[c].decided = false;
+      any = true;
+    }
+  }
+  if (!any) {
+    if (!execute) return kResultOk;  // the execution follows
+    return FinishAddedKong(reply, chair) ? kResultOk : kResultRefused;
+  }
+  phase_ = Phase::kRob;
+  phaseStart_ = Now();
+  for (int c = 0; c < kChairs; ++c) {
+    Bytes b(kGangClaimedSize, 0);
+    Put(b, 0, chair);
+    Put(b, 4, chair);
+    Put(b, 8, tile);
+    Put(b, 12, 2);
+    Put(b, 16 + 4 * static_cast<size_t>(c), options_[c] ? options_[c] | kOptionPass : 0);
+    SendTo(c, kNtfGangClaimed, b);
+  }
+  ResolveRob();
+  if (!execute) return kResultOk;
+  return phase_ == Phase::kRob ? kResultPending : kResultRefused;
+}
+
+bool TableGame::FinishAddedKong(Bytes* reply, int requester) {
+  ClaimRequest r;
+  r.chair = r.source = robChair_;
+  r.tile = robTile_;
+  r.ids = robIds_;
+  r.kind = 2;
+  const int chair = robChair_;
+  robChair_ = -1;
+  if (table_->OnPnGang(r) != 0) {
+    StartTurn(chair, drawnTile_);
+    return false;
+  }
+  Step("added kong");
+  Bytes body = TableBody(chair);
+  body.resize(kMeldSize, 0);
+  Put(body, 16, chair);
+  Put(body, 20, r.tile);
+  Put(body, 24, r.ids[0]);
+  Put(body, 28, r.ids[1]);
+  Put(body, 32, r.ids[2]);
+  FinishKong(chair, kNtfPnGangDone, body, reply, reply ? requester : -1);
+  return true;
+}
+
+void TableGame::ResolveRob() {
+  if (phase_ != Phase::kRob) return;
+  int robber = -1;
+  for (int c = 0; c < kChairs; ++c) {
+    if (!decisions_[c].decided) return;  // a robber may still claim
+    if (decisions_[c].claim == Claim::kHu && robber < 0) robber = c;
+  }
+  const int chair = robChair_;
+  if (robber >= 0) {
+    ClaimRequest announce;
+    announce.chair = announce.source = chair;
+    announce.tile = robTile_;
+    announce.ids = robIds_;
+    announce.kind = 1;  // an added kong
+    table_->OnKongAnnounced(announce);
+    HuRequest hu;
+    hu.chair = robber;
+    hu.source = chair;
+    hu.tile = robTile_;
+    hu.huKind = HU_KIND_ROB_KONG;
+    hu.robKind = 1;
+    table_->TakeRobbedTile(chair, robTile_);
+    Step("robbed");
+    if (table_->OnHu(hu) > 0) {
+      robChair_ = -1;
+      EndBout(true);
+      return;
+    }
+    // No reading wins after all: the tile goes back and the kong stands.
+    table_->UndoRobbedTile(chair, robTile_);
+    Step("rob undone");
+  }
+  phase_ = Phase::kTurn;
+  // A requester that waits for its execution hears the kong as everyone does.
+  FinishAddedKong(nullptr, -1);
+}
+
+void TableGame::EndBout(bool won) {
+  if (won)
+    table_->CalcWinFlags(0);
+  else
+    table_->SetBoutModeDraw();
+  std::unique_ptr<GameResult> result = table_->NewResultRecord();
+  table_->ApplyBoutEnd(*result, 0, 0, 0, nullptr);
+  Bytes bytes(static_cast<size_t>(table_->GetResultDataSize()), 0);
+  result->WriteTo(bytes);
+  if (onResult) onResult(*result);
+  Step(won ? "won" : "drawn");
+  Broadcast(kNtfResult, bytes);
+  table_->EndBout(*result, 0);
+  ++boutsPlayed_;
+  robChair_ = -1;
+  for (int c = 0; c < kChairs; ++c) {
+    SeatState& s = seats_[c];
+    if (s.kind == SeatKind::kPerson && s.leaving) {
+      table_->RemovePlayer(s.userId, true);
+      s = SeatState{};
+    }
+    s.ready = s.kind == SeatKind::kRobot;
+  }
+  phase_ = settings_.bouts > 0 && boutsPlayed_ >= settings_.bouts ? Phase::kOver : Phase::kIdle;
+  phaseStart_ = Now();
+}
+
+// ---- robots and time-outs ------------------------------------------------------------
+
+void TableGame::RobotTurn(int chair) {
+  RobotTurnChoice c;
+  if (!settings_.plainRobots) {
+    c = ChooseTurn(*table_, chair, drawnTile_);
+  } else if (const int flower = table_->FindFlowerInHand(chair); flower >= 0) {
+    c.move = RobotMove::kFlower;
+    c.tile = flower;
+  } else if (drawnTile_ >= 0 && DoSelfHu(chair, drawnTile_) == kResultOk) {
+    return;
+  }
+  int code = kResultRefused;
+  switch (c.move) {
+    case RobotMove::kSelfHu: code = DoSelfHu(chair, c.tile); break;
+    case RobotMove::kFlower: code = DoFlower(chair, c.tile, nullptr); break;
+    case RobotMove::kAnGang: code = DoAnGang(chair, c.tile, c.ids, nullptr); break;
+    case RobotMove::kPnGang: code = DoPnGang(chair, c.tile, c.ids, nullptr, true); break;
+    case RobotMove::kThrow: code = DoThrow(chair, c.tile); break;
+  }
+  if (code != kResultOk && phase_ == Phase::kTurn && turnChair_ == chair) {
+    ThrowRequest t;
+    t.chair = chair;
+    table_->MakeAutoThrow(t);
+    if (DoThrow(chair, t.ids[0]) != kResultOk) {
+      // Nothing can be thrown: the bout cannot go on.
+      EndBout(false);
+    }
+  }
+}
+
+void TableGame::RobotClaims() {
+  for (int c = 0; c < kChairs && phase_ == Phase::kClaims; ++c) {
+    if (decisions_[c].decided || !IsAutomatic(c)) continue;
+    const RobotClaimChoice choice =
+        ChooseClaim(*table_, c, thrower_, thrownTile_, settings_.plainRobots ? options_[c] & CLAIM_HU : options_[c]);
+    Claim claim = Claim::kPass;
+    switch (choice.claim) {
+      case RobotClaim::kPass: break;
+      case RobotClaim::kPeng: claim = Claim::kPeng; break;
+      case RobotClaim::kChi: claim = Claim::kChi; break;
+      case RobotClaim::kGang: claim = Claim::kGang; break;
+      case RobotClaim::kHu: claim = Claim::kHu; break;
+    }
+    if (claim != Claim::kPass && claim != Claim::kHu) Decide(c, claim, choice.ids, false);
+    if (phase_ == Phase::kClaims) Decide(c, claim, choice.ids, true);
+  }
+}
+
+void TableGame::RobotRobs() {
+  for (int c = 0; c < kChairs && phase_ == Phase::kRob; ++c)
+    if (!decisions_[c].decided && IsAutomatic(c)) decisions_[c] = Decision{true, Claim::kHu, {-1, -1, -1}, false};
+  ResolveRob();
+}
+
+int64_t TableGame::Pump() {
+  if (inStep_) return 0;
+  inStep_ = true;
+  int64_t wait = -1;
+  for (int steps = 0; steps < kMaxPumpSteps; ++steps) {
+    const int64_t now = Now();
+    const int64_t robotDue = phaseStart_ + settings_.robotDelayMs;
+    const int64_t turnDue = phaseStart_ + int64_t{table_->ThrowSeconds()} * 1000 + settings_.graceMs;
+    const int64_t claimDue = phaseStart_ + int64_t{table_->ClaimSeconds()} * 1000 + settings_.graceMs;
+    const int64_t drawDue = phaseStart_ + settings_.graceMs;
+    int64_t due = -1;
+    bool acted = false;
+    switch (phase_) {
+      case Phase::kIdle:
+        acted = TryStart();
+        break;
+      case Phase::kOver:
+        break;
+      case Phase::kTurn:
+        due = IsAutomatic(turnChair_) ? robotDue : turnDue;
+        if (now >= due) {
+          RobotTurn(turnChair_);
+          acted = true;
+        }
+        break;
+      case Phase::kDraw:
+        due = IsAutomatic(turnChair_) ? robotDue : drawDue;
+        if (now >= due) {
+          DoDraw(turnChair_, nullptr);
+          acted = true;
+        }
+        break;
+      case Phase::kClaims:
+      case Phase::kRob: {
+        bool robotsWait = false, peopleWait = false;
+        for (int c = 0; c < kChairs; ++c)
+          if (!decisions_[c].decided) (IsAutomatic(c) ? robotsWait : peopleWait) = true;
+        due = robotsWait ? robotDue : claimDue;
+        if (robotsWait && now >= robotDue) {
+          if (phase_ == Phase::kClaims) RobotClaims(); else RobotRobs();
+          acted = true;
+        } else if (!robotsWait && peopleWait && now >= claimDue) {
+          // A person who let the claim clock run out passes.
+          for (int c = 0; c < kChairs; ++c)
+            if (!decisions_[c].decided) {
+              if (phase_ == Phase::kClaims)
+                Decide(c, Claim::kPass, {-1, -1, -1}, true);
+              else
+                decisions_[c] = Decision{true, Claim::kPass, {-1, -1, -1}, false};
+            }
+          if (phase_ == Phase::kRob) ResolveRob();
+          acted = true;
+        }
+        break;
+      }
+    }
+    if (!acted) {
+      wait = due < 0 ? -1 : std::max<int64_t>(due - now, 0);
+      break;
+    }
+    wait = 0;
+  }
+  inStep_ = false;
+  return wait;
+}
+
+}  // namespace tableserver

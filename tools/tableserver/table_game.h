@@ -1,0 +1,159 @@
+// One table of this game as the loopback server plays it: seats for people
+// and robots, the bout from the ready marks to the result, every play request
+// with its reply, and the notifications each chair receives. Nothing here
+// touches a socket: the server hands requests in and sends what the outbox
+// receives, and the tests drive the same object in-process.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "rules/zorp_table.h"
+#include "tableserver/table_protocol.h"
+
+namespace tableserver {
+
+struct GameSettings {
+  uint64_t seed = 1;
+  int robots = 3;         // chairs 4 - robots .. 3 are robots
+  int robotDelayMs = 0;   // how long a robot thinks before each move
+  int bouts = 0;          // bouts to play before the table stops; 0 = no limit
+  int baseScore = 1;
+  int startScore = 1000;
+  int versionMajor = 1;
+  int versionMinor = 0;
+  int roomId = 1;
+  int tableNumber = 1;
+  int graceMs = 3000;     // a person's extra time past the throw and claim clocks
+  int minimumFans = 0;    // fans a win needs; 0 keeps the table's own
+  bool plainRobots = false;  // robots throw their first tile and claim only hu (a baseline)
+};
+
+// Where the notifications go: one call per receiving chair, with the bytes
+// exactly as that chair is sent them.
+class TableOutbox {
+ public:
+  virtual ~TableOutbox() = default;
+  virtual void Notify(int chair, int32_t id, const Bytes& data) = 0;
+};
+
+struct TableReply {
+  bool send = true;  // false: the request expects no reply
+  int32_t code = kResultOk;
+  Bytes data;
+};
+
+class TableGame {
+ public:
+  static constexpr int kChairs = 4;
+  enum class Phase { kIdle, kTurn, kClaims, kDraw, kRob, kOver };
+  enum class SeatKind { kEmpty, kRobot, kPerson };
+
+  TableGame(const GameSettings& settings, TableOutbox* outbox);
+  ~TableGame();
+  TableGame(const TableGame&) = delete;
+  TableGame& operator=(const TableGame&) = delete;
+
+  // The clock in ms; the steady clock unless a test sets its own.
+  void SetClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+
+  // A person enters with a LoginBlock; *chair receives the seat (-1 none).
+  TableReply Enter(const Bytes& login, int* chair);
+  // The person's connection ended: a robot plays the seat out, then it is free.
+  void Leave(int chair);
+  TableReply Handle(int chair, int32_t id, const Bytes& body);
+  // Runs everything that is due; returns ms until the next due step, -1 when
+  // nothing waits on the clock.
+  int64_t Pump();
+
+  int BoutsPlayed() const { return boutsPlayed_; }
+  bool Finished() const { return phase_ == Phase::kOver; }
+  Phase CurrentPhase() const { return phase_; }
+  const CZorpTable& Table() const;
+  SeatKind Seat(int chair) const { return Valid(chair) ? seats_[chair].kind : SeatKind::kEmpty; }
+  int StatsReports() const { return statsReports_; }
+
+  // Called after every change of the tiles, with what happened.
+  std::function<void(const char* step)> onStep;
+  // Called with every bout result before it is sent.
+  std::function<void(const GameResult& result)> onResult;
+
+ private:
+  struct SeatState {
+    SeatKind kind = SeatKind::kEmpty;
+    int32_t userId = 0;
+    bool ready = false;
+    bool autoPlay = false;
+    bool leaving = false;
+  };
+  enum class Claim { kNone, kPass, kPeng, kChi, kGang, kHu };  // 2..5 match ClaimBit
+  struct Decision {
+    bool decided = false;
+    Claim claim = Claim::kNone;
+    std::array<int32_t, 3> ids{-1, -1, -1};
+    bool waitsReply = false;  // answered 210050: the result arrives as a notice
+  };
+
+  class Logic;
+  static bool Valid(int c) { return c >= 0 && c < kChairs; }
+  int64_t Now() const { return clock_(); }
+  bool IsAutomatic(int chair) const;
+  void Step(const char* what);
+  void Broadcast(int32_t id, const Bytes& data, int except = -1);
+  void SendTo(int chair, int32_t id, const Bytes& data);
+  Bytes TableBody(int chair) const;
+
+  // Bout flow.
+  bool TryStart();
+  void StartTurn(int chair, int drawn);
+  void EnterDraw(int chair);
+  void OpenClaims(int thrower, int tile);
+  void EndBout(bool won);
+  int ClaimOptionsAfterDraw(int chair, int drawn);
+
+  // Moves; each returns the reply code and may fill the reply data.
+  int DoThrow(int chair, int tile);
+  int DoDraw(int chair, Bytes* reply);
+  int DoFlower(int chair, int flower, Bytes* reply);
+  int DoSelfHu(int chair, int tile);
+  int DoAnGang(int chair, int tile, const std::array<int32_t, 3>& ids, Bytes* reply);
+  int DoPnGang(int chair, int tile, const std::array<int32_t, 3>& ids, Bytes* reply, bool announced);
+  void FinishKong(int chair, int32_t doneId, Bytes body, Bytes* reply, int requester);
+  int Decide(int chair, Claim claim, const std::array<int32_t, 3>& ids, bool execute);
+  void Resolve(int* winnerOut);
+  int Priority(int chair, Claim claim) const;
+  void RobotTurn(int chair);
+  void RobotClaims();
+  void RobotRobs();
+  void ResolveRob();
+  bool FinishAddedKong(Bytes* reply, int requester);
+
+  GameSettings settings_;
+  TableOutbox* outbox_;
+  std::function<int64_t()> clock_;
+  std::unique_ptr<Logic> table_;
+  std::array<SeatState, kChairs> seats_{};
+  Phase phase_ = Phase::kIdle;
+  int64_t phaseStart_ = 0;
+  int turnChair_ = -1;
+  int drawnTile_ = -1;
+  int thrower_ = -1;
+  int thrownTile_ = -1;
+  std::array<int32_t, kChairs> options_{};
+  std::array<Decision, kChairs> decisions_{};
+  // The kong that waits for the rob window: chair, tile, the peng ids, kind
+  // (1 added, 2 concealed).
+  int robChair_ = -1, robTile_ = -1, robKind_ = 0;
+  std::array<int32_t, 3> robIds_{-1, -1, -1};
+  bool robRequesterWaits_ = false;
+  int boutsPlayed_ = 0;
+  int statsReports_ = 0;
+  bool inStep_ = false;
+  int requester_ = -1;    // the chair whose execute request is being answered
+  Bytes lastKongReply_;   // the replacement draw for that chair's kong
+};
+
+}  // namespace tableserver

@@ -1,0 +1,118 @@
+// The ids and record layouts the table server speaks: frame requests and
+// results, play requests, notifications and the inner ids of game messages.
+// Every record is little-endian int32 words; a play request body begins with
+// user id, room id, table number and chair.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tableserver {
+
+using Bytes = std::vector<uint8_t>;
+
+// Frame requests.
+inline constexpr int32_t kReqEnterGame = 200110;
+inline constexpr int32_t kReqCheckVersion = 201001;
+inline constexpr int32_t kReqNetStats = 201020;
+inline constexpr int32_t kReqLeaveTable = 201120;
+inline constexpr int32_t kReqLeave = 201125;
+inline constexpr int32_t kReqGameRunning = 201130;
+inline constexpr int32_t kReqGameState = 201140;
+inline constexpr int32_t kReqStart = 201160;
+inline constexpr int32_t kReqReady = 201165;
+inline constexpr int32_t kReqReadyEx = 201302;
+
+// Play requests.
+inline constexpr int32_t kReqThrow = 222080;
+inline constexpr int32_t kReqCatch = 229000;
+inline constexpr int32_t kReqPass = 229005;
+inline constexpr int32_t kReqPengClaim = 229010;
+inline constexpr int32_t kReqGangClaim = 229015;
+inline constexpr int32_t kReqChiClaim = 229020;
+inline constexpr int32_t kReqPengExecute = 229025;
+inline constexpr int32_t kReqChiExecute = 229030;
+inline constexpr int32_t kReqMnGang = 229045;
+inline constexpr int32_t kReqAnGang = 229047;
+inline constexpr int32_t kReqPnGang = 229049;
+inline constexpr int32_t kReqFlower = 229060;
+inline constexpr int32_t kReqHu = 229080;
+inline constexpr int32_t kReqGameMessage = 229510;
+
+// Notifications.
+inline constexpr int32_t kNtfReady = 201160;
+inline constexpr int32_t kNtfPlayerLeave = 211010;
+inline constexpr int32_t kNtfPlayerEnter = 211011;
+inline constexpr int32_t kNtfStart = 211040;
+inline constexpr int32_t kNtfResult = 211080;
+inline constexpr int32_t kNtfThrown = 222170;
+inline constexpr int32_t kNtfDrawn = 229160;
+inline constexpr int32_t kNtfPassed = 229165;
+inline constexpr int32_t kNtfPengClaimed = 229170;
+inline constexpr int32_t kNtfChiClaimed = 229175;
+inline constexpr int32_t kNtfGangClaimed = 229180;
+inline constexpr int32_t kNtfPengDone = 229185;
+inline constexpr int32_t kNtfChiDone = 229190;
+inline constexpr int32_t kNtfMnGangDone = 229195;
+inline constexpr int32_t kNtfAnGangDone = 229197;
+inline constexpr int32_t kNtfPnGangDone = 229199;
+inline constexpr int32_t kNtfFlower = 229210;
+inline constexpr int32_t kNtfGameMessage = 229500;
+inline constexpr int32_t kNtfPlayerOffline = 211240;
+
+// Result codes.
+inline constexpr int32_t kResultOk = 10;
+inline constexpr int32_t kResultRefused = 10100;
+inline constexpr int32_t kResultUnsupported = 10000;
+inline constexpr int32_t kResultPending = 210050;
+inline constexpr int32_t kResultInvalidDraw = 229101;
+inline constexpr int32_t kResultTableIdle = 210200;
+inline constexpr int32_t kResultTableRunning = 210210;
+inline constexpr int32_t kResultTableRestored = 210220;
+inline constexpr int32_t kResultBoutRuns = 210030;
+inline constexpr int32_t kResultNoSeat = 210020;
+
+// Inner ids of game messages.
+inline constexpr int32_t kMsgBack = 19840324;
+inline constexpr int32_t kMsgViewRebuilt = 19840325;
+inline constexpr int32_t kMsgClockOut = 19840327;
+inline constexpr int32_t kMsgAutoOn = 19840329;
+inline constexpr int32_t kMsgAutoOff = 19840330;
+
+// Claim option bits; the server adds the pass bit to every offer.
+inline constexpr int32_t kOptionPass = 32;
+
+// A hidden tile on the wire.
+inline constexpr int32_t kHiddenTile = 200;
+
+// Record sizes.
+inline constexpr size_t kThrownSize = 88;        // 4 thrower, 24 + 4 x chair options, 84 tile
+inline constexpr size_t kDrawnSize = 16;         // 0 chair, 4 tile, 8 wall index
+inline constexpr size_t kDrawReplySize = 32;     // 4 tile, 8 wall index, 12 own options
+inline constexpr size_t kGangClaimReplySize = 48;
+inline constexpr size_t kMeldSize = 64;          // the execute body as sent
+inline constexpr size_t kGangDoneSize = 48;      // the body, 40 wall index, 44 tile
+inline constexpr size_t kGangClaimedSize = 48;   // 0 chair, 4 source, 8 tile, 12 kind, 16 + 4 x chair options
+inline constexpr size_t kFlowerSize = 28;        // 12 chair, 16 flower, 20 wall index, 24 tile
+inline constexpr size_t kReadySize = 16;         // table body, 12 chair
+inline constexpr size_t kVersionReplySize = 28;  // 0 major, 4 minor
+inline constexpr size_t kGameMessageHead = 20;
+inline constexpr size_t kLoginBlockSize = 108;
+inline constexpr size_t kTableHeaderSize = 244;
+inline constexpr size_t kServerPlayerSize = 288;
+inline constexpr size_t kPlayerBlockSize = 136;
+
+inline int32_t Word(std::span<const uint8_t> b, size_t at) {
+  if (at + 4 > b.size()) return 0;
+  return static_cast<int32_t>(uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8) |
+                              (uint32_t{b[at + 2]} << 16) | (uint32_t{b[at + 3]} << 24));
+}
+inline void Put(Bytes& b, size_t at, int32_t v) {
+  if (at + 4 > b.size()) b.resize(at + 4);
+  const auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+}  // namespace tableserver
