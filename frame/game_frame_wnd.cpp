@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/pump.h"
 #include "platform/text.h"
+#include "session/format_text.h"
 #include "session/frame_events.h"
 #include "session/game_app.h"
 
@@ -24,16 +25,6 @@ struct HallDelivery {
   const platform::HallFrame* frame;
   const platform::HallPeer* peer;
 };
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char buffer[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
-}
 
 }  // namespace
 
@@ -164,7 +155,7 @@ void CGameFrameWnd::OnServerDisconnected() {
   app_.CloseConnection();
   const std::string text = !playing || app_.IsLookOn()
                                ? std::string("与服务器连接断开。")
-                               : Format("断线了！请尽快重入房间续玩。\r\n\r\n您的位置【%s_%s】。", app_.GetAreaName().c_str(),
+                               : FormatText("断线了！请尽快重入房间续玩。\r\n\r\n您的位置【%s_%s】。", app_.GetAreaName().c_str(),
                                         app_.GetRoomName().c_str());
   app_.ShowLeaveNotice(text, 30, 49, "obf大哭");
 }
@@ -272,7 +263,7 @@ void CGameFrameWnd::OnHallPlayerLeave(const std::vector<uint8_t>& data) {
 }
 
 void CGameFrameWnd::OnPlayerLeft(const HallLeaveRecord& record) {
-  app_.PostStatusTextEx(Format("%s已经退出,游戏结束。", app_.GetPlayerDisplayName(record.Word(HallLeaveRecord::kChair)).c_str()), 3);
+  app_.PostStatusTextEx(FormatText("%s已经退出,游戏结束。", app_.GetPlayerDisplayName(record.Word(HallLeaveRecord::kChair)).c_str()), 3);
   StartTimer(TIMER_CLOSE, kCloseDelayMs);
 }
 
@@ -346,7 +337,7 @@ bool CGameFrameWnd::RunCloseRules() {
     const uint32_t tick = app_.GetExitRequestTick();
     const uint32_t elapsed = platform::TickCount() - tick;
     if (app_.IsGamePlaying() && tick != 0 && elapsed < kExitWaitMs) {
-      app_.AddSystemText(Format(" <c=%d>已经请求退出，请耐心等候其他玩家回应(%d秒)。\r\n", 2906200,
+      app_.AddSystemText(FormatText(" <c=%d>已经请求退出，请耐心等候其他玩家回应(%d秒)。\r\n", 2906200,
                                 static_cast<int>(30 - elapsed / 1000)));
       return false;
     }

@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/pump.h"
 #include "platform/shell.h"
+#include "session/format_text.h"
 #include "session/frame_events.h"
 #include "session/hall_link.h"
 #include "session/platform_settings.h"
@@ -41,16 +42,6 @@ std::string Clip(const char* s, size_t max) {
   std::string t(s);
   if (t.size() > max) t.resize(max);
   return t;
-}
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char buffer[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
 }
 
 std::string AppendUrlQuery(const std::string& url, const std::string& query) {
@@ -162,7 +153,7 @@ bool CGameApp::ParseCommandLine() {
 }
 
 std::string CGameApp::MakeRelaunchLine() const {
-  return Format("\"%d|%s|%d|%u|%d|%d|%d|%d|%d|%d|%s|%d|%d|%d|%d\"", gameId_, serverHost_.c_str(), hallValue2_,
+  return FormatText("\"%d|%s|%d|%u|%d|%d|%d|%d|%d|%d|%s|%d|%d|%d|%d\"", gameId_, serverHost_.c_str(), hallValue2_,
                 hallWnd_, hallValue4_, userId_, tableNo_, chairNo_, 0, 1, gameName_.c_str(), serverPort_,
                 room_.RoomOption(), room_.RoomConfig(), room_.RoomExtraFlags());
 }
@@ -209,7 +200,7 @@ bool CGameApp::ConnectServer() {
     SleepMs(3000);
   } else {
     const std::string text = proxyFailed
-                                 ? Format("无法连接代理服务器【%s】，请检查设置是否正确。", connection->GetProxyHost().c_str())
+                                 ? FormatText("无法连接代理服务器【%s】，请检查设置是否正确。", connection->GetProxyHost().c_str())
                                  : std::string("无法连接游戏服务器，请稍后再试。");
     PostStatusText(text);
     SleepMs(2000);
@@ -290,7 +281,7 @@ void CGameApp::OnSilverTooLow(const uint8_t* reply, size_t length) {
     return;
   }
   if (!frame_ || !frame_->HasObject("InputBar")) return;
-  ShowMessageBox(Format("本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%d两,是否从保险箱划银？", limit, carried,
+  ShowMessageBox(FormatText("本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%d两,是否从保险箱划银？", limit, carried,
                         limit - carried),
                  EVENT_SILVER_OFFER, 0, 10, 53, "obf财神");
 }
@@ -304,7 +295,7 @@ void CGameApp::OnSilverTooHigh(const uint8_t* reply, size_t length) {
     return;
   }
   if (!frame_ || !frame_->HasObject("InputBar")) return;
-  ShowMessageBox(Format("本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%d两,是否将银子存入保险箱？", limit, carried,
+  ShowMessageBox(FormatText("本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%d两,是否将银子存入保险箱？", limit, carried,
                         carried - limit),
                  EVENT_SILVER_OFFER, 0, 10, 53, "obf财神");
 }
@@ -357,10 +348,10 @@ std::string CGameApp::GetTempDir() {
 
 std::string CGameApp::GetGameIniPath() { return platform::WritableDir() + codeName_ + ".ini"; }
 std::string CGameApp::GetHallIniPath() { return GetPlatformDir() + "GameHall.ini"; }
-std::string CGameApp::GetUserDataPath() { return Format("%susers/%d.dat", GetPlatformDir().c_str(), userId_); }
+std::string CGameApp::GetUserDataPath() { return FormatText("%susers/%d.dat", GetPlatformDir().c_str(), userId_); }
 std::string CGameApp::GetPortraitDir() { return GetPlatformDir() + "Share/Image/portrait/"; }
 std::string CGameApp::GetCharacterDir(int n) {
-  return Format("%sShare/Image/Character/%d/", GetPlatformDir().c_str(), n);
+  return FormatText("%sShare/Image/Character/%d/", GetPlatformDir().c_str(), n);
 }
 
 // ---- Hall --------------------------------------------------------------------
@@ -492,11 +483,11 @@ void CGameApp::PostStatusTextEx(const std::string& text, int seconds) {
 
 std::string CGameApp::MakeSignedUrl(const std::string& url, bool sign) {
   if (!sign) return url;
-  return AppendUrlQuery(url, Format("uid=%d&sign=%s", userId_, RequestSign().c_str()));
+  return AppendUrlQuery(url, FormatText("uid=%d&sign=%s", userId_, RequestSign().c_str()));
 }
 
 void CGameApp::OpenUrl(const std::string& url, bool sign) {
-  PostStatusTextEx(Format("正在打开%s...", url.substr(0, 32).c_str()), 15);
+  PostStatusTextEx(FormatText("正在打开%s...", url.substr(0, 32).c_str()), 15);
   std::string address = MakeSignedUrl(url, sign);
   if (address.size() > 1023) address.resize(1023);
   std::function<void()> done = mainWnd_ ? mainWnd_->UrlOpenedPoster() : std::function<void()>();

@@ -195,6 +195,28 @@ TEST_F(FrameTest, CloseTwiceWithinThirtySecondsOfAnExitRequestOnlyRepeatsTheWait
   EXPECT_TRUE(hall->WaitFor(HallEvent::Exit, 0));
 }
 
+TEST_F(FrameTest, PagesOpenThroughTheHallAndALostBoutSendsTheOtherExitNotice) {
+  Start();
+  ASSERT_TRUE(OffThread([&] { return app.OpenUrlByHall("http://shop.invalid/item?id=3", 1); }));
+  HallEvent url;
+  ASSERT_TRUE(hall->WaitFor(HallEvent::OpenUrl, 1000, &url));
+  ASSERT_EQ(url.data.size(), 544u);  // sent as the cipher's 560 bytes
+  HallUrlRecord record;
+  record.Load(url.data.data());
+  EXPECT_EQ(static_cast<uint32_t>(record.Word(HallUrlRecord::kWindow)), Window()->GetHallHandle());
+  EXPECT_EQ(record.Word(HallUrlRecord::kUserId), 1001);
+  EXPECT_EQ(record.Word(HallUrlRecord::kGameId), 1);
+  EXPECT_EQ(record.Word(HallUrlRecord::kHallValue), 2);
+  EXPECT_EQ(record.Word(HallUrlRecord::kFlag), 1);
+  EXPECT_EQ(record.Text(HallUrlRecord::kUrl, 256), "http://shop.invalid/item?id=3");
+  app.SetDisconnectedInGame(1);
+  EXPECT_TRUE(OffThread([&] { return Window()->RunCloseRules(); }));
+  HallEvent exit;
+  ASSERT_TRUE(hall->WaitFor(HallEvent::ExitInGame, 1000, &exit));
+  EXPECT_EQ(platform::GetLeI32(exit.data.data() + 24), 1);
+  EXPECT_FALSE(hall->WaitFor(HallEvent::Exit, 0));
+}
+
 QmtNetHeader* Header(int32_t connection) {
   auto* h = new QmtNetHeader;
   h->connectionId = connection;
