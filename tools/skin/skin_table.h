@@ -29,5 +29,7 @@ struct PackSpec {
 
 // skins/common.obr: the engine's controls.
 std::span<const PictureSpec> CommonPictures();
+// skins/mjtable.obr: the table: tile sets, wall, dice, clock, seat boards.
+std::span<const PictureSpec> MahjongPictures();
 
 }  // namespace skin
