@@ -26,6 +26,7 @@ namespace {
 constexpr skin::PackSpec kPacks[] = {
     {"common.obr", skin::CommonPictures},
     {"mjtable.obr", skin::MahjongPictures},
+    {"frame.obr", skin::FramePictures},
 };
 
 skin::Picture Draw(const skin::PictureSpec& spec, FontRender* renderer) {

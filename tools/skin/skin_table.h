@@ -31,5 +31,7 @@ struct PackSpec {
 std::span<const PictureSpec> CommonPictures();
 // skins/mjtable.obr: the table: tile sets, wall, dice, clock, seat boards.
 std::span<const PictureSpec> MahjongPictures();
+// skins/frame.obr: the game window's chrome, felt, boxes, boards and lists.
+std::span<const PictureSpec> FramePictures();
 
 }  // namespace skin
