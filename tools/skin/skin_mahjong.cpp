@@ -182,25 +182,9 @@ void DrawClockHand(Frame& f, int frame, const PictureSpec&) {
   f.Triangle(tx, ty, bx + nx, by + ny, bx - nx, by - ny, kGoldLight);
 }
 
-// Seat-board plate: normal, marked, hovered.
-void DrawBoardPlate(Frame& f, int frame, const PictureSpec&) {
-  const double w = f.Width(), h = f.Height();
-  const uint32_t top = frame == 2 ? 0x3C7AA0 : frame == 1 ? 0x8A5A20 : 0x2A5470;
-  f.RoundRect(0, 0, w, h, 8, kGoldLight, kGoldDark);
-  f.RoundRect(2, 2, w - 2, h - 2, 6, top, Mix(top, 0, 0.45));
-  f.RoundRect(46, h - 35, 84, h - 1, 4, kGoldDark, kGoldDark);
-}
-
 void DrawFlag(Frame& f, int, const PictureSpec& spec) {
   f.RoundRect(0, 0, f.Width(), f.Height(), 4, kTileRed, Mix(kTileRed, 0, 0.3));
   f.Text(f.Width() / 2, f.Height() / 2, spec.label, f.Height() - 6, 700, kGoldLight);
-}
-
-void DrawBadge(Frame& f, int frame, const PictureSpec&) {
-  const double w = f.Width(), h = f.Height();
-  f.Disc(w / 2, h / 2, std::min(w, h) / 2 - 1, kGoldLight, kGoldDark);
-  const char text[3] = {static_cast<char>('1' + frame % 9), 0, 0};
-  f.Text(static_cast<int>(w / 2), static_cast<int>(h / 2), text, static_cast<int>(h * 0.6), 700, kInk);
 }
 
 void DrawAnimation(Frame& f, int frame, const PictureSpec& spec) {
@@ -290,10 +274,8 @@ const PictureSpec kMahjong[] = {
     {"digit_Clock_big", 20, 28, 10, DrawClockDigit, nullptr},
     {"clock_hand_big", 72, 72, 8, DrawClockHand, nullptr},
     // Seat boards.
-    {"PlayerBoardSmall", 240, 64, 3, DrawBoardPlate, nullptr},
     {"flag_hua", 22, 22, 1, DrawFlag, "花"},
     {"digit_flower", 10, 14, 10, DrawDigitStrip, "gold"},
-    {"bit_Duan", 24, 24, 9, DrawBadge, nullptr},
     {"animation_Ready", 64, 28, 8, DrawAnimation, "准备"},
     {"animation_AutoPlay", 64, 28, 8, DrawAnimation, "托管"},
     {"animation_Offline", 64, 28, 8, DrawAnimation, "断线"},
