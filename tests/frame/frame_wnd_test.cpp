@@ -63,6 +63,11 @@ TEST_F(FrameTest, HostileCopyDataIsRefusedWithoutTouchingARecord) {
     EXPECT_EQ(Snapshot(), before) << c.what;
   }
   EXPECT_EQ(Window()->GetRefusedCopyData(), refusedBefore + 6);
+  // Id 13 is the hall's own: deciphered, taken, dropped.
+  uint32_t taken = 0;
+  ASSERT_TRUE(OffThread([&] { return hall->SendCopyData(HALL_DATA_IGNORED, std::vector<uint8_t>(50, 3), &taken); }));
+  EXPECT_EQ(taken, 1u);
+  EXPECT_EQ(Snapshot(), before);
 
   // A sender that is not the hall: another window of the same uid.
   platform::HallEndpoint intruder;

@@ -103,6 +103,20 @@ TEST_F(Records, BoutResultUpdatesOccupiedChairsAndHistory) {
   EXPECT_EQ(app.GetScoreHistory(3, 0), -20);
 }
 
+TEST_F(Records, MatchResultSetsScoreAndSilverFromTheirOwnBeforeValues) {
+  app.match_ = 1;
+  std::vector<uint8_t> r(432, 0);
+  platform::PutLeI32(r.data() + 8, 2);
+  platform::PutLeI32(r.data() + 96 + 4, 100);   // chair 1 score before
+  platform::PutLeI32(r.data() + 128 + 4, 900);  // chair 1 silver before
+  platform::PutLeI32(r.data() + 160 + 4, -7);
+  platform::PutLeI32(r.data() + 192 + 4, 50);
+  app.OnGameResult(r.data(), r.size());
+  EXPECT_EQ(app.ServerPlayer(1).Word(ServerPlayerRecord::kScore), 93);
+  EXPECT_EQ(app.ServerPlayer(1).Word(ServerPlayerRecord::kSilver), 950);
+  EXPECT_EQ(app.ServerPlayer(2).Word(ServerPlayerRecord::kScore), 0);  // beyond the chair count
+}
+
 TEST_F(Records, HostileValuesWrapInsteadOfOverflowing) {
   app.Seat(0) = MakeUser(1000, 0, 0, "a");
   app.Seat(0).SetWord(UserRecord::kPlayed, 0x7FFFFFFF);
