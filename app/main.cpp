@@ -122,7 +122,7 @@ int RunClient(const Options& opt) {
   CClientApp app;
   app.SetMainWndClass([&opt](CGameApp& a) {
     auto wnd = std::make_unique<CMainFrame>(a);
-    wnd->SetInitialSize(opt.width, opt.height);
+    if (opt.sizeGiven) wnd->SetInitialSize(opt.width, opt.height);
     return wnd;
   });
   app.SetCommThreadClass([](CGameApp& a) { return std::make_unique<CGameCommThread>(a); });
