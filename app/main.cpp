@@ -16,6 +16,8 @@
 #include "frame/game_comm_thread.h"
 #include "frame/game_frame_object.h"
 #include "frame/game_frame_wnd.h"
+#include "game/main_frame.h"
+#include "game/zorp_app.h"
 #include "frame/main_game_base.h"
 #include "frame/side_bar_place.h"
 #include "net/qmt_log.h"
@@ -85,7 +87,8 @@ class MainWindow : public COrbilonWnd {
 class CClientFrame : public CGameFrameObject {
  public:
   void LoadResourcePacks() override {
-    for (const char* pack : {"skins/common.obr", "skins/frame.obr", "skins/replay.obr"}) {
+    for (const char* pack : {"skins/common.obr", "skins/frame.obr", "skins/replay.obr", "skins/mjtable.obr",
+                             "skins/malesound.obr", "skins/femalesound.obr", "skins/gamesound.obr"}) {
       const std::string path = platform::ProgramDir() + pack;
       if (LoadResourcePack(path.c_str()) == 0) QmtLog("frame: no skin pack %s", path.c_str());
     }
@@ -99,10 +102,8 @@ class CClientFrame : public CGameFrameObject {
 
 // The game frame's application as this program has it so far: four chairs,
 // questions and errors in desktop boxes.
-class CClientApp : public CGameApp {
+class CClientApp : public CZorpApp {
  public:
-  CClientApp() : CGameApp("zorp", 21464, 1, 0) {}
-  int GetChairCount() override { return 4; }
   // The window's engine owns the frame once it runs it.
   GameFrameLink* CreateGameFrame() override { return (new CClientFrame)->Link(); }
   bool AskQuestion(const std::string& text) override {
@@ -120,14 +121,15 @@ int RunClient(const Options& opt) {
   InstallSystemBoxes();
   CClientApp app;
   app.SetMainWndClass([&opt](CGameApp& a) {
-    auto wnd = std::make_unique<CGameFrameWnd>(a);
+    auto wnd = std::make_unique<CMainFrame>(a);
     if (opt.sizeGiven) wnd->SetInitialSize(opt.width, opt.height);
     return wnd;
   });
   app.SetCommThreadClass([](CGameApp& a) { return std::make_unique<CGameCommThread>(a); });
   app.SetCommandLine(opt.commandLine);
   int rc = 1;
-  if (app.InitInstance() && app.CreateMainWnd()) {
+  // The game's start-up creates the main window itself.
+  if (app.InitInstance()) {
     const platform::WindowHandle timer = platform::AllocateHandle();
     if (opt.seconds > 0) {
       platform::SetTimer(timer, 1, static_cast<uint32_t>(opt.seconds * 1000), [&app](platform::WindowHandle h, uint32_t id) {

@@ -20,6 +20,7 @@
 
 #include "engine/canvas_object.h"
 #include "engine/engine_tools.h"
+#include "frame/support/game_server.h"
 #include "engine/object_module.h"
 #include "engine/orbilon_wnd.h"
 #include "engine/paint_module.h"
@@ -691,7 +692,11 @@ TEST(ProgramX11, TheHallStartsTheGameWindow) {
   const fs::path home = fs::path(testing::TempDir()) / ("program_x11_" + std::to_string(::getpid()));
   fs::create_directories(home);
   const std::string env = "ZORP_HOME=" + home.string() + " ASAN_OPTIONS=detect_leaks=0 ";
-  const std::string hall = env + ZORP_HALL_PATH + " --client " + ZORP_CLIENT_PATH + " --timeout 20 >" +
+  // The program connects to its game server before it opens the window.
+  GameServerFixture server;
+  ASSERT_TRUE(server.Started());
+  const std::string hall = env + ZORP_HALL_PATH + " --client " + ZORP_CLIENT_PATH + " --port " +
+                           std::to_string(server.Port()) + " --timeout 20 >" +
                            (home / "hall.log").string() + " 2>&1 &";
   ASSERT_EQ(std::system(hall.c_str()), 0);
   // The window, borderless over the work area, with the user list of the

@@ -26,6 +26,7 @@ namespace {
 constexpr skin::PackSpec kPacks[] = {
     {"common.obr", skin::CommonPictures},
     {"replay.obr", skin::ReplayPictures},
+    {"mjtable.obr", skin::MahjongPictures},
     {"frame.obr", skin::FramePictures},
 };
 

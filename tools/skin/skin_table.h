@@ -31,6 +31,8 @@ struct PackSpec {
 std::span<const PictureSpec> CommonPictures();
 // skins/replay.obr: the replay panel.
 std::span<const PictureSpec> ReplayPictures();
+// skins/mjtable.obr: the table: tile sets, wall, dice, clock, seat boards.
+std::span<const PictureSpec> MahjongPictures();
 // skins/frame.obr: the game window's chrome, felt, boxes, boards and lists.
 std::span<const PictureSpec> FramePictures();
 
