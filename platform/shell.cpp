@@ -1,17 +1,33 @@
 #include "platform/shell.h"
 
-#include <signal.h>
+#include <errno.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 extern char** environ;
 
 namespace platform {
+
 namespace {
+
+constexpr const char* kSchemes[] = {"http://", "https://"};
+constexpr const char* kDefaultOpener = "xdg-open";
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
 
 int Spawn(const std::string& file, const std::vector<std::string>& args, bool searchPath) {
   std::vector<std::string> all;
@@ -24,16 +40,34 @@ int Spawn(const std::string& file, const std::vector<std::string>& args, bool se
   const int rc = searchPath ? posix_spawnp(&pid, file.c_str(), nullptr, nullptr, argv.data(), environ)
                             : posix_spawn(&pid, file.c_str(), nullptr, nullptr, argv.data(), environ);
   if (rc != 0) return 0;
-  // Nobody waits for these children; a small reaper keeps them from lingering.
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  // Nobody waits for these children (an opener may stay until the browser has
+  // started): a thread of its own reaps each so no zombie is left.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
   return pid;
 }
 
 }  // namespace
 
-bool OpenInBrowser(const std::string& url) {
-  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return false;
-  return Spawn("xdg-open", {url}, true) != 0;
+bool IsOpenableUrl(std::string_view url) {
+  if (url.empty() || url.front() == '-') return false;
+  for (const unsigned char c : url)
+    if (c <= 0x20 || c == 0x7F) return false;
+  for (const char* scheme : kSchemes) {
+    const size_t n = std::strlen(scheme);
+    if (StartsWithNoCase(url, scheme) && url.size() > n && url[n] != '/') return true;
+  }
+  return false;
+}
+
+bool OpenUrl(const std::string& url) {
+  if (!IsOpenableUrl(url)) return false;
+  const char* opener = std::getenv("ZORP_URL_OPENER");
+  if (opener == nullptr || *opener == '\0') opener = kDefaultOpener;
+  return Spawn(opener, {url}, true) != 0;
 }
 
 int SpawnProgram(const std::string& path, const std::vector<std::string>& args) {

@@ -725,6 +725,8 @@ std::string GetClipboardText() {
   return out;
 }
 
+bool IsControlHeld() { return (SDL_GetModState() & KMOD_CTRL) != 0; }
+
 bool ShowMessageBox(Window* owner, const std::string& title, const std::string& text, BoxKind kind) {
   uint32_t flags = kind == BoxKind::Error ? SDL_MESSAGEBOX_ERROR
                    : kind == BoxKind::Warning ? SDL_MESSAGEBOX_WARNING

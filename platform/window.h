@@ -253,6 +253,8 @@ void GetWindowPosition(const Window& w, int& x, int& y);
 // The clipboard in GBK (converted to and from the desktop's UTF-8).
 bool SetClipboardText(const std::string& gbk);
 std::string GetClipboardText();
+// A Ctrl key is held now (the key words of key messages do not say).
+bool IsControlHeld();
 
 enum class BoxKind { Info, Warning, Error };
 // A modal box with an OK button; title and text UTF-8. False when the

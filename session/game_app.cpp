@@ -496,7 +496,7 @@ void CGameApp::OpenUrl(const std::string& url, bool sign) {
   if (address.size() > 1023) address.resize(1023);
   std::function<void()> done = mainWnd_ ? mainWnd_->UrlOpenedPoster() : std::function<void()>();
   std::thread([address, done] {
-    if (!platform::OpenInBrowser(address)) QmtLog("no browser for the address");
+    if (!platform::OpenUrl(address)) QmtLog("no browser for the address");
     if (done) done();
   }).detach();
 }
