@@ -20,6 +20,10 @@ bool OpenUrl(const std::string& url);
 
 // Starts the program with the arguments (argv[0] is the path); the child is
 // not waited for. Returns the child's pid, 0 on failure.
+// Opens a folder that exists, by its absolute path, with the same opener;
+// false for a relative path, a path holding control bytes, or no folder.
+bool OpenFolder(const std::string& path);
+
 int SpawnProgram(const std::string& path, const std::vector<std::string>& args);
 
 // The running program's own path.
