@@ -104,7 +104,9 @@ TEST(PeerText, EveryLineEscapesNamesAndText) {
     Model m;
     m.ParseMarkup(line);
     EXPECT_EQ(m.links, 0);
-    if (line.find("我说") == std::string::npos) EXPECT_NE(m.Shown().find(peer.name), std::string::npos);
+    if (line.find("我说") == std::string::npos) {
+      EXPECT_NE(m.Shown().find(peer.name), std::string::npos);
+    }
   }
   EXPECT_EQ(FormatTableChatLine({"ann", false, false}, "hi", colours), " <c=2>ann说: <c=3>hi\n");
   EXPECT_EQ(FormatTableChatLine({"ann", true, true}, "hi", colours),
