@@ -16,6 +16,8 @@
 #include "frame/game_comm_thread.h"
 #include "frame/game_frame_object.h"
 #include "frame/game_frame_wnd.h"
+#include "frame/main_game_base.h"
+#include "frame/side_bar_place.h"
 #include "net/qmt_log.h"
 #include "platform/paths.h"
 #include "platform/pump.h"
@@ -87,6 +89,11 @@ class CClientFrame : public CGameFrameObject {
       const std::string path = platform::ProgramDir() + pack;
       if (LoadResourcePack(path.c_str()) == 0) QmtLog("frame: no skin pack %s", path.c_str());
     }
+  }
+  // The table scene's base and the side bar's place, until the game's own.
+  void CreateViews() override {
+    SetMainGame(new CMainGameBase);
+    SetSubSystem(new CSideBarPlace);
   }
 };
 

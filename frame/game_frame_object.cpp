@@ -9,6 +9,7 @@
 #include "engine/input_module_events.h"
 #include "engine/sprite_object.h"
 #include "frame/box_depth.h"
+#include "frame/skin_panel.h"
 #include "frame/gbk_cut.h"
 #include "frame/quit_ask_box.h"
 #include "frame/splitter_bar.h"
@@ -66,7 +67,8 @@ constexpr TitleButton kTitleButtons[] = {
 constexpr uint32_t kImageKey = 0xFF00FF, kPlainKey = 0x4CB122;
 constexpr double kTopZ = 100100, kSideZ = 100000, kBottomZ = 100001, kAutoPlayZ = 52000, kBoardButtonAbove = 0.1;
 constexpr int kCloseRightGap = 4, kTitleWidth = 200, kIconX = 10, kNameGap = 15, kTitleFontSize = 12;
-constexpr uint32_t kTitleLink = 0x1980A3;
+constexpr uint32_t kTitleIvory = 0xD0EBF5;
+constexpr uint32_t kTitleLink = kPartLink;  // the border is reshaped at every layout
 constexpr int kSplitterFoldWidth = 800;
 constexpr int kWideWorkArea = 1280, kWideSideBar = 282, kMinSideBar = 250, kRestoredSideBar = 250;
 constexpr int kRestoredNarrow = 800, kRestoredWide = 1050;
@@ -154,7 +156,8 @@ CButtonObject* CGameFrameObject::MakeTitleButton(const char* image, int code) {
   const ImageInfo info = Picture(this, image);
   if (!info.record) return nullptr;
   auto* button = new CButtonObject;
-  if (AddObject(button) == 0) {
+  AddObject(button);
+  if (!button->IsRegistered()) {
     delete button;
     return nullptr;
   }
@@ -198,7 +201,8 @@ void CGameFrameObject::CreateFrameParts() {
     if (!*slots[i]) *slots[i] = MakeTitleButton(kTitleButtons[i].image, kTitleButtons[i].code);
   if (!splitter_) {
     auto* bar = new CSplitterBar;
-    if (AddObject(bar) != 0) splitter_ = bar;
+    AddObject(bar);
+    if (bar->IsRegistered()) splitter_ = bar;
     else delete bar;
   }
   if (WorkAreaWidth() <= kSplitterFoldWidth && splitter_ && splitter_->IsUnfolded()) {
@@ -285,7 +289,9 @@ void CGameFrameObject::DrawTopFrame() {
       title_->SetSize(kTitleWidth, T);
       title_->SetFont(kTitleFontSize, 400, "宋体");
       CGameApp* app = App();
-      title_->SetTextColor(app ? app->GetTitleTextColor() : 0xFFFFFF, 1.0);
+      // Without a skin file the name is written in the skin's ivory.
+      const bool skinned = app && !app->GetSkinIniPath().empty();
+      title_->SetTextColor(skinned ? app->GetTitleTextColor() : kTitleIvory, 1.0);
       const ImageInfo icon = Picture(this, kGameIcon);
       Blit(title_, icon, kIconX, c - icon.height / 2);
       if (app) title_->DrawPlainText(icon.width + kNameGap, c - 7, app->GetGameName().c_str());
@@ -609,7 +615,8 @@ CSysMsgBox* CGameFrameObject::OpenBox(const char* text, const EventRecord* ok, c
                                       const char* link, int sign) {
   const double depth = NextBoxDepth(this);
   auto* box = new CSysMsgBox;
-  if (AddObject(box) == 0) {
+  AddObject(box);
+  if (!box->IsRegistered()) {
     delete box;
     return nullptr;
   }
@@ -691,7 +698,8 @@ void CGameFrameObject::SlideInRequestBox(CSysMsgBox* box) {
 CButtonObject* CGameFrameObject::MakeBoardButton(CanvasObject* board, const char* image, int x, int y, int target,
                                                  int code) {
   auto* button = new CButtonObject;
-  if (AddObject(button) == 0) {
+  AddObject(button);
+  if (!button->IsRegistered()) {
     delete button;
     return nullptr;
   }
@@ -702,7 +710,7 @@ CButtonObject* CGameFrameObject::MakeBoardButton(CanvasObject* board, const char
   button->SetSound(CButtonObject::kSoundPress, kHitSound);
   button->MoveTo(board->GetLeft() + x, board->GetTop() + y);
   button->SetZ(board->GetZ() + kBoardButtonAbove);
-  board->AddChild(button, LINK_FOLLOW_ALL);
+  board->AddChild(button, kPartLink);
   return button;
 }
 
@@ -825,7 +833,8 @@ void CGameFrameObject::OnExitRequest(const uint8_t* record, size_t length) {
     reason.assign(text, strnlen(text, length - kReasonOffset));
   }
   auto* box = new CQuitAskBox;
-  if (AddObject(box) == 0) {
+  AddObject(box);
+  if (!box->IsRegistered()) {
     delete box;
     return;
   }

@@ -77,6 +77,6 @@ void CQuitAskBox::CreateFace(const char* face) {
   if (!back) return;
   back->MoveTo(sprite->GetX(), sprite->GetY());
   back->SetZ(sprite->GetZ() - kBackBelow);
-  sprite->AddChild(back, LINK_FOLLOW_ALL);
+  sprite->AddChild(back, kPartLink);
   back->Update();
 }

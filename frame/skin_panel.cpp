@@ -54,7 +54,7 @@ void CSkinPanel::Build(const ImageInfo* frame, const ImageInfo* back, uint32_t k
   title_->SetTopMost();
   Layout();
   title_->SetZ(background_->GetZ() + kAbove);
-  background_->AddChild(title_, LINK_FOLLOW_ALL);
+  background_->AddChild(title_, kPartLink);
   SetBody(background_, LINK_FOLLOW_ALL);
 }
 
@@ -135,7 +135,7 @@ void CSkinPanel::SetContent(SceneObject* content) {
   if (!content_ || !background_) return;
   content_->SetZ(background_->GetZ() + kAbove);
   if (IsShown()) content_->Show();
-  background_->AddChild(content_, LINK_FOLLOW_ALL);
+  background_->AddChild(content_, kPartLink);
   Layout();
   content_->Update();
 }

@@ -100,3 +100,9 @@ std::array<PanelRect, kSliceCount> CutPanelFrame(int x0, int y0, int w, int h, A
     for (int c = 0; c < 3; ++c) out[static_cast<size_t>(r * 3 + c)] = PanelRect{xs[c], ys[r], xs[c + 1], ys[r + 1]};
   return out;
 }
+
+// How the parts of a panel, box or board hang on it: they follow it in
+// everything but size, since the engine hands a parent's new size to its
+// size-linked children as theirs, and a panel is resized when it is laid
+// out again.
+inline constexpr uint32_t kPartLink = LINK_FOLLOW_ALL & ~(LINK_SIZE | LINK_SCALE);

@@ -111,7 +111,8 @@ void CSysMsgBox::DrawText(CanvasObject* canvas, const char* text) {
 
 CButtonObject* CSysMsgBox::MakeButton(const char* image, int code) {
   auto* button = new CButtonObject;
-  if (AddObject(button) == 0) {
+  AddObject(button);
+  if (!button->IsRegistered()) {
     delete button;
     return nullptr;
   }
@@ -142,7 +143,7 @@ void CSysMsgBox::CreateButtons(const EventRecord* ok, const EventRecord* cancel,
     ok_->MoveTo(two ? centreX - static_cast<int>(ok_->GetWidth()) / 2 - kButtonGap : centreX, rowY);
     ok_->SetZ(GetZ() + kPartAbove);
     ok_->Update();
-    AddChild(ok_, LINK_FOLLOW_ALL);
+    AddChild(ok_, kPartLink);
     if (ok) okEvent_ = *ok;
     if (two) {
       cancel_ = CreateCancelButton(cancelImage);
@@ -150,7 +151,7 @@ void CSysMsgBox::CreateButtons(const EventRecord* ok, const EventRecord* cancel,
         cancel_->MoveTo(centreX + static_cast<int>(cancel_->GetWidth()) / 2 + kButtonGap, rowY);
         cancel_->SetZ(GetZ() + kPartAbove);
         cancel_->Update();
-        AddChild(cancel_, LINK_FOLLOW_ALL);
+        AddChild(cancel_, kPartLink);
       }
       if (cancel) cancelEvent_ = *cancel;
     }
@@ -165,7 +166,7 @@ void CSysMsgBox::CreateCloseButton() {
                  GetTop() + kCloseTop + static_cast<int>(close_->GetHeight()) / 2);
   close_->SetZ(GetZ() + kPartAbove);
   close_->Update();
-  AddChild(close_, LINK_FOLLOW_ALL);
+  AddChild(close_, kPartLink);
 }
 
 void CSysMsgBox::CreateFace(const char* face) {
@@ -178,7 +179,7 @@ void CSysMsgBox::CreateFace(const char* face) {
   const int fs = GetFontSize();
   face_->MoveTo(GetLeft() + c.left + GetMargin() / 2 + info.width / 2.0, GetTop() + c.top + fs + info.height / 2.0);
   face_->SetZ(GetZ() + kPartAbove);
-  AddChild(face_, LINK_FOLLOW_ALL);
+  AddChild(face_, kPartLink);
   if (flags_ & MSGBOX_FACE_ANIMATED) AnimateFrames(face_, kLoopFrames, -1, 0, kFrameMs, nullptr);
   face_->Update();
 }
@@ -209,7 +210,7 @@ void CSysMsgBox::StartCountdown(int seconds) {
     const double textRight = text_ ? text_->GetRight() : GetRight();
     label_->MoveTo(textRight - width, textBottom + fs + GetButtonHeight() / 2);
     label_->Show();
-    AddChild(label_, LINK_FOLLOW_ALL);
+    AddChild(label_, kPartLink);
     DrawCountdownNumber();
   }
   EventRecord tick;

@@ -685,7 +685,7 @@ void GetCursorScreenPos(int& x, int& y) {
 }
 
 Rect GetWorkArea() {
-  if (!g_videoUp) return Rect{};
+  if (!EnsureVideo()) return Rect{};
   SDL_Rect r{};
   if (SDL_GetDisplayUsableBounds(0, &r) != 0 && SDL_GetDisplayBounds(0, &r) != 0) return Rect{};
   return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
