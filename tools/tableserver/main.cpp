@@ -15,14 +15,18 @@ namespace {
 
 const char kUsage[] =
     "usage: tableserver [--port N] [--seed N] [--robots N] [--delay MS] [--bouts N]\n"
-    "                   [--key HEX]\n"
+    "                   [--key HEX] [--safebox N] [--protection N]\n"
     "Plays one table of the game on 127.0.0.1; robots fill the chairs nobody takes.\n"
     "  --port N     port to listen on (0, the default: a free one, printed)\n"
     "  --seed N     seed of the shuffles (1)\n"
     "  --robots N   robot chairs, 0 to 4 (3); the others wait for players\n"
     "  --delay MS   how long a robot thinks before each move (800)\n"
     "  --bouts N    bouts to play before stopping; 0 plays on (0)\n"
-    "  --key HEX    packet key, 32 to 256 hex digits (the built-in key)\n";
+    "  --key HEX    packet key, 32 to 256 hex digits (the built-in key)\n"
+    "  --safebox N  silver in every user's safe box at the start (50000)\n"
+    "  --protection N  the users' protection code, 1 to 99999999; 0 (the\n"
+    "               default) sets none. A take then needs the result\n"
+    "               (random code + N) mod 100000000 of the code it was given\n";
 
 std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
@@ -59,6 +63,8 @@ int main(int argc, char** argv) {
     else if (a == "--delay") ok = Number(v, 0, 60000, &n), o.game.robotDelayMs = static_cast<int>(n);
     else if (a == "--bouts") ok = Number(v, 0, 1000000, &n), o.game.bouts = static_cast<int>(n);
     else if (a == "--key") ok = QmtParseKeyHex(v, o.key);
+    else if (a == "--safebox") ok = Number(v, 0, 99999999, &n), o.game.safeBox.balance = static_cast<int32_t>(n);
+    else if (a == "--protection") ok = Number(v, 0, 99999999, &n), o.game.safeBox.protectionCode = static_cast<int32_t>(n);
     else ok = false;
     if (!ok) {
       std::fprintf(stderr, "tableserver: bad argument %s %s\n%s", a.c_str(), v, kUsage);
