@@ -116,6 +116,7 @@ uint32_t ControlChar(SDL_Keycode key, uint16_t mod) {
 uint32_t KeyFlags(const SDL_KeyboardEvent& k) {
   uint32_t f = static_cast<uint32_t>(k.keysym.scancode) & 0xFF;
   if (k.keysym.mod & KMOD_ALT) f |= kKeyAltDown;
+  if (k.keysym.mod & KMOD_CTRL) f |= kKeyControlDown;
   if (k.repeat) f |= kKeyWasDown;
   if (k.type == SDL_KEYUP) f |= kKeyWasDown | kKeyReleased;
   switch (k.keysym.sym) {
@@ -724,8 +725,6 @@ std::string GetClipboardText() {
   SDL_free(t);
   return out;
 }
-
-bool IsControlHeld() { return (SDL_GetModState() & KMOD_CTRL) != 0; }
 
 bool ShowMessageBox(Window* owner, const std::string& title, const std::string& text, BoxKind kind) {
   uint32_t flags = kind == BoxKind::Error ? SDL_MESSAGEBOX_ERROR

@@ -37,6 +37,10 @@ inline constexpr uint32_t kKeyExtended = 0x100;
 inline constexpr uint32_t kKeyAltDown = 0x2000;
 inline constexpr uint32_t kKeyWasDown = 0x4000;
 inline constexpr uint32_t kKeyReleased = 0x8000;
+// Above the desktop's word: a Ctrl key was held when this key message came,
+// read from the message itself (the live state may have moved on by the
+// time a queued message is handled).
+inline constexpr uint32_t kKeyControlDown = 0x10000;
 
 // One wheel notch.
 inline constexpr int kWheelDelta = 120;
@@ -253,8 +257,6 @@ void GetWindowPosition(const Window& w, int& x, int& y);
 // The clipboard in GBK (converted to and from the desktop's UTF-8).
 bool SetClipboardText(const std::string& gbk);
 std::string GetClipboardText();
-// A Ctrl key is held now (the key words of key messages do not say).
-bool IsControlHeld();
 
 enum class BoxKind { Info, Warning, Error };
 // A modal box with an OK button; title and text UTF-8. False when the

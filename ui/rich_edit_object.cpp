@@ -83,7 +83,7 @@ void CRichEditObject::RecallHistory(int step) {
   SelectAll();
 }
 
-int CRichEditObject::OnKey(unsigned key, uint32_t) {
+int CRichEditObject::OnKey(unsigned key, uint32_t flags) {
   const bool recall = (GetStyle() & RTS_HORIZONTAL) && (GetStyle() & RTS_HISTORY) && !history_.empty();
   switch (key) {
     case KEY_BACK:
@@ -108,7 +108,7 @@ int CRichEditObject::OnKey(unsigned key, uint32_t) {
       if (GetStyle() & RTS_SUBMIT_EACH_EDIT) Submit();
       return 1;
     case KEY_V:
-      if (!platform::IsControlHeld()) return 0;
+      if (!(flags & platform::kKeyControlDown)) return 0;
       Paste();
       return 1;
     default: return 0;

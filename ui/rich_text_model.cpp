@@ -250,9 +250,12 @@ int RichTextModel::ParseStyleTag(std::string_view tag) {
   }
   if (FindValue(tag, "url_load=", v) && (style_ & RTS_URL_LOAD)) {
     const std::vector<std::string> parts = SplitParts(v);
+    // The hook decides for a tag of its own; a tag whose other attributes
+    // already took effect stays recognised, or each "<" before it would
+    // show that effect once more.
     if (parts.size() >= 2)
-      recognised = LoadUrl(parts[1], parts[0], parts.size() > 2 ? ToInt(parts[2]) : 0,
-                           parts.size() > 3 ? &parts[3] : nullptr);
+      recognised |= LoadUrl(parts[1], parts[0], parts.size() > 2 ? ToInt(parts[2]) : 0,
+                            parts.size() > 3 ? &parts[3] : nullptr);
   }
   return recognised;
 }
@@ -388,6 +391,7 @@ void RichTextModel::FreeNode(RichNode* node) {
   links_.erase(node);
   if (caret_ == node) caret_ = node->next;
   if (lineFirst_ == node) lineFirst_ = node->next;
+  if (belowHint_ == node) belowHint_ = nullptr;
   node->~RichNode();
   pool_.Free(node);
 }
@@ -399,7 +403,7 @@ void RichTextModel::ClearNodes() {
     n = next;
   }
   links_.clear();
-  first_ = last_ = lineFirst_ = caret_ = nullptr;
+  first_ = last_ = lineFirst_ = caret_ = belowHint_ = nullptr;
   pendFirst_ = pendLast_ = nullptr;
   pendCount_ = nodeCount_ = lineCount_ = 0;
   penX_ = penY_ = lineHeight_ = 0;
@@ -555,6 +559,8 @@ RichNode* RichTextModel::NodeBefore(const RichNode* node) const {
 
 void RichTextModel::DetachFrom(RichNode* node) {
   if (node == nullptr) return;
+  belowHint_ = nullptr;  // the nodes are placed again
+
   int cut = 0;
   for (RichNode* n = node; n != nullptr; n = n->next) ++cut;
   nodeCount_ = std::max(0, nodeCount_ - cut);
@@ -605,6 +611,9 @@ void RichTextModel::RecountLines() {
     bottom = n->Bottom();
     width = std::max(width, n->Right());
   }
+  // A closing line break completes its line, as the layout counts it.
+  if (any && last_ != nullptr && !last_->Hidden() && (last_->flags & NODE_LINE_BREAK) && !(style_ & RTS_HORIZONTAL))
+    ++lineCount_;
   contentHeight_ = any ? bottom - topInset_ : 0;
   if (!(style_ & RTS_HORIZONTAL)) contentWidth_ = width;
   else contentWidth_ = std::max(contentWidth_, width);
@@ -671,12 +680,14 @@ void RichTextModel::RemoveNodeAt(int index) {
 }
 
 void RichTextModel::HideNodeAt(int index) {
+  belowHint_ = nullptr;
   if (RichNode* n = index < nodeCount_ ? NodeAtIndex(index) : nullptr) n->flags |= NODE_HIDDEN;
 }
 void RichTextModel::ShowNodeAt(int index) {
   if (RichNode* n = index < nodeCount_ ? NodeAtIndex(index) : nullptr) n->flags &= ~NODE_HIDDEN;
 }
 void RichTextModel::ShowAllNodes() {
+  belowHint_ = nullptr;
   for (RichNode* n = first_; n != nullptr; n = n->next) n->flags &= ~NODE_HIDDEN;
 }
 
@@ -690,9 +701,15 @@ RichNode* RichTextModel::NodeAtIndex(int index) const {
 }
 
 RichNode* RichTextModel::NodeBelow(int y) const {
-  for (RichNode* n = first_; n != nullptr; n = n->next)
-    if (!n->Hidden() && n->Bottom() > y) return n;
-  return nullptr;
+  // Bottoms grow along the list: a search may start after the node before
+  // the last answer when that one still lies above y (a redraw asks for the
+  // top row after every append).
+  RichNode* n = belowHint_ != nullptr && belowHint_->Bottom() <= y ? belowHint_ : first_;
+  RichNode* before = n == first_ ? nullptr : n;
+  for (; n != nullptr; before = n, n = n->next)
+    if (!n->Hidden() && n->Bottom() > y) break;
+  belowHint_ = before;
+  return n;
 }
 
 RichNode* RichTextModel::NextVisibleNode(RichNode* node) const {

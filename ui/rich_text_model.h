@@ -216,6 +216,7 @@ class RichTextModel {
   RichNode* last_ = nullptr;
   RichNode* lineFirst_ = nullptr;  // first node of the line in progress
   RichNode* caret_ = nullptr;
+  mutable RichNode* belowHint_ = nullptr;  // the last NodeBelow answer
   RichNode* pendFirst_ = nullptr;
   RichNode* pendLast_ = nullptr;
   int pendCount_ = 0;

@@ -42,6 +42,7 @@ constexpr int kRoutedInputs[] = {EVENT_LBUTTON_DOWN, EVENT_LBUTTON_UP, EVENT_DRA
 const char* const kDefaultFaces[] = {"宋体", "黑体", "幼圆"};
 constexpr int kWeightBold = 700, kWeightNormal = 400;
 constexpr int kLinesPerScroll = 3;
+constexpr double kCaretOnAlpha = 0.999;
 constexpr unsigned kKeyC = 67;
 constexpr char kMaskChar[] = "*";
 
@@ -819,8 +820,8 @@ void CRichTextObject::OnDragSelect(int x, int y) {
   RedrawSelection();
 }
 
-void CRichTextObject::OnKeyDown(unsigned key, uint32_t /*flags*/) {
-  if (!selecting_ && key == kKeyC && platform::IsControlHeld()) CopySelection();
+void CRichTextObject::OnKeyDown(unsigned key, uint32_t flags) {
+  if (!selecting_ && key == kKeyC && (flags & platform::kKeyControlDown)) CopySelection();
 }
 
 void CRichTextObject::OnDoubleClick(int x, int y) {
@@ -914,7 +915,12 @@ void CRichTextObject::PlaceCaret(RichNode* node) {
   caretCanvas_->SetClipRect(r.left, r.top, r.right, r.bottom);
   caretCanvas_->Update();
   CancelObjectActions(caretCanvas_->GetId());
-  Blink(caretCanvas_, 1.0, -1, kCaretBlinkMs, 1.0, 0, nullptr);
+  // The blink's first step, at once, turns it on; then off and on every
+  // 500 ms. The upper bound stays just under full opacity: the engine's
+  // blink holds a bound it reaches exactly for two steps, which would leave
+  // the caret on twice as long as off.
+  caretCanvas_->SetAlpha(0);
+  Blink(caretCanvas_, 1.0, -1, kCaretBlinkMs, kCaretOnAlpha, 0, nullptr);
   if (GameCore* core = GetCore())
     if (platform::Window* w = core->GetWindow()) w->SetImePoint(static_cast<int>(left) + x, static_cast<int>(top) + bottom - height);
 }

@@ -34,6 +34,7 @@
 #include "ui/message_box_object.h"
 #include "ui/scroll_bar_object.h"
 #include "ui/slider_object.h"
+#include "ui/support/x11_golden.h"
 #include "ui/system_boxes.h"
 #include "ui/text_button_object.h"
 #include "ui/ui_events.h"
@@ -76,24 +77,9 @@ class Host : public CPageObject {
   }
 };
 
-void Xdotool(const std::string& args) {
-  const std::string cmd = "xdotool " + args;
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
-
-bool PumpUntil(const std::function<bool()>& done, uint32_t limitMs = 10000) {
-  const uint32_t start = platform::TickCount();
-  while (!done()) {
-    if (platform::TickCount() - start > limitMs) return false;
-    platform::PumpOnce(10);
-  }
-  return true;
-}
-
-void PumpFor(uint32_t ms) {
-  const uint32_t start = platform::TickCount();
-  while (platform::TickCount() - start < ms) platform::PumpOnce(10);
-}
+using ui_test::PumpFor;
+using ui_test::PumpUntil;
+using ui_test::Xdotool;
 
 class ControlsX11 : public testing::Test {
  protected:
@@ -111,41 +97,8 @@ class ControlsX11 : public testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  // The window's picture now equals the engine's and, unless asked to
-  // rewrite it, the golden picture of that name.
   void ExpectPicture(COrbilonWnd& wnd, const std::string& golden) {
-    auto* paint = dynamic_cast<GdiPaintModule*>(wnd.GetCore()->GetModule(MODULE_PAINT));
-    ASSERT_NE(paint, nullptr);
-    int sx = 0, sy = 0;
-    wnd.GetWindow()->ClientToScreen(sx, sy);
-    const std::string shot = (dir_ / (golden + ".shot.png")).string();
-    std::vector<uint32_t> want, pixels;
-    for (int attempt = 0; attempt < 25; ++attempt) {
-      PumpFor(100);
-      wnd.OnPaint();
-      const uint32_t* shown = paint->GetPainter().Display();
-      ASSERT_NE(shown, nullptr);
-      want.assign(shown, shown + kWidth * kHeight);
-      ASSERT_TRUE(zorp_test::GrabScreen(sx, sy, kWidth, kHeight, shot, pixels)) << "no screenshot";
-      for (uint32_t& p : pixels) p = (p & 0xFFFFFFu) | 0xFF000000u;
-      for (uint32_t& p : want) p = (p & 0xFFFFFFu) | 0xFF000000u;
-      if (pixels == want) break;
-    }
-    ASSERT_EQ(pixels, want) << "the window does not show the engine's picture (" << golden << ")";
-    const std::string path = std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/ui/" + golden + ".png";
-    if (std::getenv("ZORP_UPDATE_GOLDEN")) {
-      fs::create_directories(fs::path(path).parent_path());
-      ASSERT_TRUE(platform::WritePngFile(path, pixels.data(), kWidth, kHeight, kWidth));
-    }
-    std::vector<uint32_t> stored;
-    int w = 0, h = 0;
-    ASSERT_TRUE(platform::ReadPngFile(path, stored, w, h)) << path;
-    ASSERT_EQ(w, kWidth);
-    ASSERT_EQ(h, kHeight);
-    for (uint32_t& p : stored) p = (p & 0xFFFFFFu) | 0xFF000000u;
-    size_t differ = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) differ += pixels[i] != stored[i];
-    EXPECT_EQ(differ, 0u) << golden << ": pixels that differ from the golden picture";
+    ui_test::ExpectWindowPicture(wnd, dir_, golden, kWidth, kHeight);
   }
 
   fs::path dir_;

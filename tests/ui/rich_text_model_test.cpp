@@ -70,6 +70,9 @@ TEST(ChatMarkup, EveryTagAndEscape) {
       {"<url=>x", kLinks, "x", 0x010101, 0, 12},     // an empty link text makes no link
       {"<url_load=a,b>x", RTS_URL_LOAD, "<url_load=a,b>x", 0x010101, 0, 12},  // the base hook says 0
       {"<>x", 0, "x", 0x010101, 0, 12},
+      // A tag whose url text took effect stays recognised whatever the hook
+      // says: no copy of the text for every "<" before it.
+      {"<<<url=ab;url_load=c,d>", RTS_URL_LOAD, "ab", 0x010101, 0, 12},
       {"<c=255>", 0, "", 0, 0, 0},
   };
   for (const auto& c : cases) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -203,6 +204,113 @@ TEST(RichTextView, ResizeLaysOutAgainAndKeepsTheTopLine) {
   EXPECT_EQ(v.view->GetTextAreaWidth(), 240);
   v.view->Resize(0, 60);  // nothing happens
   EXPECT_EQ(v.view->GetTextAreaWidth(), 240);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RichTextView, LinesWithLinksAndPicturesLeaveUnderTheLimit) {
+  View v(kChat | RTS_KEEP_IN_VIEW | RTS_REDRAW_NOW, 400, 100);
+  v.view->SetMaxLines(10);
+  for (int i = 0; i < 40; ++i) {
+    const std::string line = "<c=255>p" + std::to_string(i) + "<>: hi <z=btn_small> <url=http://x/" +
+                             std::to_string(i) + "> ok\n";
+    v.view->AppendText(line.c_str());
+  }
+  EXPECT_LE(v.view->GetLineCount(), 10);
+  EXPECT_LE(v.view->LinkMap().size(), 11u);
+  for (const auto& [node, id] : v.view->LinkMap()) EXPECT_NE(v.view->FindObjectById(id), nullptr);
+  v.scene.RunFor(50);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RichTextView, CaretBlinksHalfASecondOnAndOffAndBackspaceEdges) {
+  View v(kChat | RTS_CARET, 200, 40);
+  v.view->AppendText("ab");
+  v.view->PlaceCaret(nullptr);
+  ASSERT_TRUE(v.view->IsCaretShown());
+  CanvasObject* caret = v.view->GetCaretSurface();
+  std::vector<bool> on;
+  for (int i = 0; i < 4; ++i) {
+    v.scene.RunFor(i == 0 ? 250 : 500);
+    on.push_back(caret->GetAlpha() > 0.5);
+  }
+  EXPECT_EQ(on, (std::vector<bool>{true, false, true, false}));
+
+  v.view->PlaceCaret(v.view->FirstNode());
+  v.view->Backspace();  // at the start: nothing
+  EXPECT_EQ(v.Shown(), "ab");
+  v.view->PlaceCaret(nullptr);
+  v.view->Backspace();  // at the end: the last node
+  EXPECT_EQ(v.Shown(), "a");
+}
+
+TEST(RichTextView, DoubleClickOnAChineseCharacterSelectsItAlone) {
+  View v;
+  v.view->AppendText("ab中文 cd");
+  const RichNode* zh = v.view->NodeAtIndex(2);
+  CanvasObject* t = v.view->GetTextSurface();
+  const int x = static_cast<int>(t->GetLeft()) + zh->x + 2, y = static_cast<int>(t->GetTop()) + zh->y + 2;
+  v.view->OnEvent(v.scene.Input(v.view->GetId(), EVENT_LBUTTON_DOWN, x, y));
+  v.view->OnEvent(v.scene.Input(v.view->GetId(), EVENT_LBUTTON_UP, x, y));
+  v.view->OnEvent(v.scene.Input(v.view->GetId(), EVENT_DOUBLE_CLICK, x, y));
+  EXPECT_EQ(v.view->SelectedText(), "中");
+}
+
+TEST(RichTextView, DraggingAboveTheViewScrollsUpThreeLines) {
+  View v(kChat, 200, 60);
+  for (int i = 0; i < 50; ++i) v.view->AppendText("line\n");
+  v.scene.RunFor(20);
+  const int end = v.view->GetScrollY();
+  ASSERT_GT(end, v.view->GetTopInset());
+  CanvasObject* t = v.view->GetTextSurface();
+  const int x = static_cast<int>(t->GetLeft()) + 5, y = static_cast<int>(t->GetTop()) + 5;
+  v.view->OnEvent(v.scene.Input(v.view->GetId(), EVENT_LBUTTON_DOWN, x, y));
+  v.view->OnEvent(v.scene.Input(v.view->GetId(), EVENT_DRAG, x, y - 30));
+  const RichNode* line = v.view->FirstNode();
+  const int h = line->Bottom() - line->lineTop;
+  EXPECT_EQ(v.view->GetScrollY(), end - 3 * h);
+  EXPECT_TRUE(v.view->HasSelection());
+}
+
+TEST(RichTextView, MaskedTextDrawsOneAsteriskPerByteCell) {
+  View masked(kDefaultRichTextStyle | RTS_MASKED | RTS_REDRAW_NOW, 200, 40);
+  masked.view->AppendText("ab中");
+  View stars(kDefaultRichTextStyle | RTS_REDRAW_NOW, 200, 40);
+  stars.view->AppendText("****");
+  CanvasObject* a = masked.view->GetTextSurface();
+  CanvasObject* b = stars.view->GetTextSurface();
+  const size_t n = static_cast<size_t>(a->GetPixelWidth()) * a->GetPixelHeight();
+  ASSERT_EQ(n, static_cast<size_t>(b->GetPixelWidth()) * b->GetPixelHeight());
+  size_t ink = 0;
+  for (size_t i = 0; i < n; ++i) ink += b->GetPixels()[i] != 0;
+  EXPECT_GT(ink, 0u);
+  EXPECT_TRUE(std::equal(a->GetPixels(), a->GetPixels() + n, b->GetPixels()));
+}
+
+TEST(RichTextView, HoveringALinkFadesItsPictureInAndPlainTextHidesIt) {
+  View v;
+  v.view->AppendText("<url_text=http://a/,go,btn_ok> plain");
+  const RichNode* g = v.view->FirstNode();
+  auto* link = dynamic_cast<CLinkObject*>(v.view->FindObjectById(v.view->LinkObjectAt(g)));
+  ASSERT_NE(link, nullptr);
+  ASSERT_NE(link->GetHover(), nullptr);
+  CanvasObject* t = v.view->GetTextSurface();
+  const int y = static_cast<int>(t->GetTop()) + g->y + 2;
+  v.view->OnEvent(v.scene.Input(v.view->GetId(), EVENT_MOUSE_MOVE, static_cast<int>(t->GetLeft()) + 2, y));
+  EXPECT_EQ(v.view->GetHoverLink(), link);
+  EXPECT_TRUE(link->GetHover()->IsShown());
+  EXPECT_LT(link->GetHover()->GetAlpha(), 0.05);
+  v.scene.RunFor(400);
+  EXPECT_GT(link->GetHover()->GetAlpha(), 0.95);
+  const RichNode* p = v.view->LastNode();
+  v.view->OnEvent(v.scene.Input(v.view->GetId(), EVENT_MOUSE_MOVE, static_cast<int>(t->GetLeft()) + p->x + 1, y));
+  EXPECT_EQ(v.view->GetHoverLink(), nullptr);
+  EXPECT_FALSE(link->GetHover()->IsShown());
 }
 
 }  // namespace

@@ -9,10 +9,17 @@ if(TARGET skins)
   endforeach()
 endif()
 if(TARGET ui_test_support)
-  target_compile_definitions(ui_test_support PRIVATE ZORP_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_compile_definitions(ui_test_support PRIVATE ZORP_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    ZORP_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_libraries(ui_test_support PUBLIC engine_test_support)
 endif()
 # The controls in a real host window, driven by xdotool, checked by screenshots.
 if(TARGET ui_controls_x11_test)
   target_link_libraries(ui_controls_x11_test PRIVATE engine_test_support)
 endif()
 zorp_x11_gtest(ui ui_controls_x11 ui_controls_x11_test "ControlsX11.*" TOOLS xdotool import)
+# The rich-text view and edit box typed into, selected, copied, pasted and scrolled.
+if(TARGET ui_rich_text_x11_test)
+  target_link_libraries(ui_rich_text_x11_test PRIVATE engine_test_support)
+endif()
+zorp_x11_gtest(ui ui_rich_text_x11 ui_rich_text_x11_test "RichTextX11.*" TOOLS xdotool import xclip)
