@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/canvas_object.h"
@@ -184,6 +185,8 @@ void CGameFrameObject::CreateFrameParts() {
       top_->Subscribe(EVENT_DRAG, id, EVENT_DRAG_WINDOW, 0, 0);
       top_->Subscribe(EVENT_LBUTTON_DOWN, id, EVENT_BEGIN_DRAG, 0, 0);
       top_->Subscribe(EVENT_LBUTTON_UP, id, EVENT_END_DRAG, 0, 0);
+      // The release after a drag may come as the button's release alone.
+      top_->Subscribe(EVENT_BUTTON_RELEASED, id, EVENT_END_DRAG, 0, 0);
       top_->Subscribe(EVENT_FOCUS_OUT, id, EVENT_END_DRAG, 0, 0);
     }
   }

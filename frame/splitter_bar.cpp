@@ -80,6 +80,7 @@ int CSplitterBar::OnEvent(const EventRecord* rec) {
       if (!arrow_) return 1;
       PlaySound(kHitSound, 0, nullptr);
       auto* frame = dynamic_cast<CGameFrameObject*>(FindObjectByName(CGameFrameObject::kName));
+      if (!frame) frame = GetGameFrame();
       folded_ = folded_ ? 0 : 1;
       if (frame) {
         frame->SetSideBarWidth(folded_ ? 0 : frame->GetDefaultSideBarWidth());

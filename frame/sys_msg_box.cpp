@@ -85,11 +85,12 @@ void CSysMsgBox::Setup(const char* text, const EventRecord* ok, const EventRecor
   GetImageInfo(&back, GetTemplateName(), 1);
   CreateWithBack(&frame, &back, width, height);
   SetTitle(GetBoxTitle().c_str());
-  SetContent(text_);
-  // The content rectangle of a panel is the text's place only through its
-  // top-left corner: the text keeps its own size.
+  // The text hangs in the panel's window at the margin, in its own size
+  // (as the panel's content it would be stretched over the whole window).
   const PanelRect c = GetContentRect();
-  text_->SetSize(textWidth_, textHeight_);
+  text_->SetZ(GetZ() + kLabelAbove);
+  text_->Show();
+  AddChild(text_, kPartLink);
   text_->MoveTo(GetLeft() + c.left + fw + m + textWidth_ / 2.0, GetTop() + c.top + fs + textHeight_ / 2.0);
   DrawText(text_, text);
   CreateFace(face);
@@ -104,6 +105,8 @@ void CSysMsgBox::Setup(const char* text, const EventRecord* ok, const EventRecor
 
 void CSysMsgBox::DrawText(CanvasObject* canvas, const char* text) {
   canvas->Clear();
+  canvas->SetFont(GetFontSize(), 400, "宋体");
+  canvas->SetTextColor(0, 1.0);
   const int h = canvas->MeasureText(text, textWidth_);
   canvas->DrawText(0, std::max(0, (textHeight_ - h) / 2), text);
   canvas->Update();
