@@ -1,5 +1,7 @@
 #include "frame/safe_box_flow.h"
 
+#include <cstdio>
+
 #include "frame/amount_text.h"
 #include "platform/bytes.h"
 
@@ -14,6 +16,15 @@ constexpr const char* kTaking = "正在取银子，请您稍等......";
 constexpr const char* kSaved = "银子已经存入保险箱！";
 
 }  // namespace
+
+std::string FormatRandomCode(int32_t code) {
+  int64_t v = code;
+  if (v < 0) v = -v;
+  v %= 100000000;
+  char digits[9];
+  std::snprintf(digits, sizeof digits, "%08lld", static_cast<long long>(v));
+  return std::string(digits, 4) + "+" + std::string(digits + 4, 4);
+}
 
 SafeBoxFlow::SafeBoxFlow(SafeBoxFlowHost* host) : host_(host) {
   const std::string ini = host_->GameIniPath();

@@ -12,6 +12,11 @@
 
 #include "frame/deposit_history.h"
 
+// The random code as the key-result dialog shows it: eight digits with
+// leading zeros, in two groups of four ("0001+2345"); a code outside 0..99999999
+// shows its last eight digits.
+std::string FormatRandomCode(int32_t code);
+
 class SafeBoxFlowHost {
  public:
   virtual ~SafeBoxFlowHost() = default;

@@ -171,4 +171,11 @@ TEST(SafeBoxFlow, TypedAmountsAndResultsAreChecked) {
   EXPECT_FALSE(flow.LastSucceeded());
 }
 
+TEST(SafeBoxFlow, RandomCodeInTwoGroups) {
+  EXPECT_EQ(FormatRandomCode(12345678), "1234+5678");
+  EXPECT_EQ(FormatRandomCode(12345), "0001+2345");
+  EXPECT_EQ(FormatRandomCode(0), "0000+0000");
+  EXPECT_EQ(FormatRandomCode(2147483647), "4748+3647");
+}
+
 }  // namespace
