@@ -457,7 +457,7 @@ void RichTextModel::LayoutNodes(int& penX, int& penY, RichNode* first, int count
     if (lineFirst != nullptr) {
       if (continued && lineH > storedH && lineFirst_ != nullptr) {
         PlaceLine(lineFirst_, to, 0, y, lineH);
-        OnLineReplaced();
+        OnLayoutChanged();
       } else {
         PlaceLine(lineFirst, to, continued ? penX : 0, y, lineH);
       }
@@ -511,7 +511,7 @@ void RichTextModel::LayoutNodes(int& penX, int& penY, RichNode* first, int count
   if (lineFirst != nullptr) {
     if (continued && lineH > storedH && lineFirst_ != nullptr) {
       PlaceLine(lineFirst_, n, 0, y, lineH);
-      OnLineReplaced();
+      OnLayoutChanged();
     } else {
       PlaceLine(lineFirst, n, continued ? penX : 0, y, lineH);
     }
@@ -560,6 +560,7 @@ RichNode* RichTextModel::NodeBefore(const RichNode* node) const {
 void RichTextModel::DetachFrom(RichNode* node) {
   if (node == nullptr) return;
   belowHint_ = nullptr;  // the nodes are placed again
+  OnLayoutChanged();
 
   int cut = 0;
   for (RichNode* n = node; n != nullptr; n = n->next) ++cut;
@@ -681,13 +682,16 @@ void RichTextModel::RemoveNodeAt(int index) {
 
 void RichTextModel::HideNodeAt(int index) {
   belowHint_ = nullptr;
+  OnLayoutChanged();
   if (RichNode* n = index < nodeCount_ ? NodeAtIndex(index) : nullptr) n->flags |= NODE_HIDDEN;
 }
 void RichTextModel::ShowNodeAt(int index) {
+  OnLayoutChanged();
   if (RichNode* n = index < nodeCount_ ? NodeAtIndex(index) : nullptr) n->flags &= ~NODE_HIDDEN;
 }
 void RichTextModel::ShowAllNodes() {
   belowHint_ = nullptr;
+  OnLayoutChanged();
   for (RichNode* n = first_; n != nullptr; n = n->next) n->flags &= ~NODE_HIDDEN;
 }
 

@@ -174,14 +174,16 @@ class RichTextModel {
   // Hooks for the view. A link whose url or text is shown in blue; its id, 0
   // for none (the text is then plain).
   virtual int MakeLink(const std::string& url, const std::string& hoverImage);
-  // An inline object node for the spec, or null.
+  // An inline object node for what the tag asks, or null.
   virtual RichNode* MakeObject(const RichObjectSpec& spec);
   // The scene objects of a node that leaves the list.
   virtual void ReleaseNode(RichNode* /*node*/) {}
   // The text an object node adds to NodeText.
   virtual std::string ObjectLabel(const RichNode* node) const;
-  // Called when a continued line grew taller and was placed again.
-  virtual void OnLineReplaced() {}
+  // Nodes already drawn may have moved or changed their visibility: a
+  // continued line grew taller and was placed again, nodes were cut off to be
+  // laid out anew, hidden or shown.
+  virtual void OnLayoutChanged() {}
   // Whether the view shows a caret (room for a new line under the limit).
   virtual bool HasCaretSurface() const { return false; }
 

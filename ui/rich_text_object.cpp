@@ -1,6 +1,7 @@
 #include "ui/rich_text_object.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -386,6 +387,20 @@ void CRichTextObject::Clear() {
   if (IsCaretShown()) PlaceCaret(nullptr);
 }
 
+void CRichTextObject::RemoveObjectNode(int objectId, bool deleteObject) {
+  if (objectId == 0) return;
+  for (RichNode* n = FirstNode(); n != nullptr; n = n->next) {
+    if (!(n->flags & NODE_OBJECT) || n->code != static_cast<uint32_t>(objectId)) continue;
+    if (!deleteObject) {
+      UnplaceObjects();
+      n->code = 0;  // the node forgets the object
+    }
+    RemoveNode(n);
+    Refresh();
+    return;
+  }
+}
+
 CLinkObject* CRichTextObject::LinkById(int id) {
   return id != 0 ? dynamic_cast<CLinkObject*>(FindObjectById(id)) : nullptr;
 }
@@ -551,22 +566,52 @@ void CRichTextObject::DrawNode(RichNode* n) {
   text_->DrawPlainText(n->x - GetScrollX(), n->y - GetScrollY(), text);
 }
 
-void CRichTextObject::Redraw(bool /*useCache*/) {
+bool CRichTextObject::CopyFromCache(const RichNode* n, int oldScrollY) {
+  const int W = GetAreaWidth(), H = GetAreaHeight(), sx = GetScrollX(), sy = GetScrollY();
+  const bool before = n->lineTop < cacheMarkY_ || (n->lineTop == cacheMarkY_ && n->x <= cacheMarkX_);
+  if (!before || !n->IsChar()) return false;
+  const int oldTop = n->y - oldScrollY, newTop = n->y - sy;
+  if (oldTop < 0 || oldTop + n->height > H || newTop < 0 || newTop + n->height > H) return false;
+  const int left = std::max(0, n->x - sx), right = std::min(W, n->Right() - sx);
+  if (right <= left) return true;
+  uint32_t* pixels = text_->GetPixels();
+  for (int r = 0; r < n->height; ++r)
+    std::memcpy(pixels + static_cast<size_t>(newTop + r) * W + left,
+                cache_.data() + static_cast<size_t>(oldTop + r) * W + left, static_cast<size_t>(right - left) * 4);
+  return true;
+}
+
+void CRichTextObject::Redraw(bool useCache) {
   refreshPending_ = 0;
   lastRedraw_ = GetTime();
   if (text_ == nullptr) return;
   if (IsCaretShown()) PlaceCaret(GetCaretNode());
+  const int W = GetAreaWidth(), H = GetAreaHeight();
+  const int sx = GetScrollX(), sy = GetScrollY();
+  // Scrolled by less than a page, and nothing laid out anew since: the
+  // glyphs already drawn are copied instead of rendered again.
+  const bool cache = useCache && caretCanvas_ == nullptr && cacheMarkY_ >= 0 && sx == lastScrollX_ &&
+                     std::abs(sy - lastScrollY_) < H && text_->GetPixelWidth() == W &&
+                     text_->GetPixelHeight() == H && text_->GetPixels() != nullptr;
+  if (cache) cache_.assign(text_->GetPixels(), text_->GetPixels() + static_cast<size_t>(W) * H);
   text_->Clear();
   UnplaceObjects();
-  const int sx = GetScrollX(), sy = GetScrollY();
-  const int bottom = sy + GetAreaHeight(), right = sx + GetAreaWidth();
+  cachedNodes_ = 0;
+  int markX = -1, markY = -1;
+  const int bottom = sy + H, right = sx + W;
   for (RichNode* n = NodeBelow(sy); n != nullptr && n->y < bottom; n = n->next) {
-    if (n->Right() > sx && n->x < right) DrawNode(n);
-    cacheMarkX_ = n->x;
-    cacheMarkY_ = n->y;
+    if (n->Right() > sx && n->x < right && !n->Hidden()) {
+      if (cache && CopyFromCache(n, lastScrollY_)) ++cachedNodes_;
+      else DrawNode(n);
+    }
+    markX = n->x;
+    markY = n->lineTop;
   }
+  cacheMarkX_ = markX;
+  cacheMarkY_ = markY;
   text_->Update();
   lastScrollY_ = sy;
+  lastScrollX_ = sx;
   if (HasSelection()) RedrawSelection();
   UpdateScrollBars();
 }
@@ -651,7 +696,7 @@ void CRichTextObject::AutoScroll() {
     }
     return;
   }
-  const int r = caret ? caret->x : GetContentWidth();
+  const int r = caret ? caret->Right() : GetContentWidth();
   if (r - GetScrollX() >= GetAreaWidth()) SetScrollX(r - GetAreaWidth() + 2);
 }
 

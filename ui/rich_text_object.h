@@ -83,6 +83,9 @@ class CRichTextObject : public CUIObject, public RichTextModel {
   virtual void AppendPostedText(char* text);
   virtual void AppendObject(CRichItemObject* item);
   virtual void Clear();
+  // Removes the node of that inline object; with deleteObject false the
+  // object survives and belongs to the caller.
+  virtual void RemoveObjectNode(int objectId, bool deleteObject);
   int ParseObjectTag(std::string_view tag) override;
 
   // ---- Drawing and scrolling ------------------------------------------------------
@@ -139,13 +142,15 @@ class CRichTextObject : public CUIObject, public RichTextModel {
   CLinkObject* GetHoverLink() const { return hoverLink_; }
   // What the view logged about missing pictures (tests).
   int MissingPictureLines() const { return missingLogged_; }
+  // Characters the last redraw copied from the pixel cache (tests).
+  int CachedNodes() const { return cachedNodes_; }
 
  protected:
   int MakeLink(const std::string& url, const std::string& hoverImage) override;
   RichNode* MakeObject(const RichObjectSpec& spec) override;
   void ReleaseNode(RichNode* node) override;
   std::string ObjectLabel(const RichNode* node) const override;
-  void OnLineReplaced() override { cacheMarkX_ = cacheMarkY_ = -1; }
+  void OnLayoutChanged() override { cacheMarkX_ = cacheMarkY_ = -1; }
   bool HasCaretSurface() const override { return caretCanvas_ != nullptr; }
   // The node of an item, appended to the pending list by the caller.
   RichNode* MakeObjectNode(CRichItemObject* item, uint32_t extraFlags, int spacing);
@@ -155,6 +160,9 @@ class CRichTextObject : public CUIObject, public RichTextModel {
   bool FindPicture(const std::string& name, int frame, ImageInfo& out);
   void UpdateClipRects();
   void DrawNode(RichNode* node);
+  // Copies a character drawn by the last redraw to its new place; false when
+  // it must be drawn.
+  bool CopyFromCache(const RichNode* node, int oldScrollY);
   void PlaceObject(RichNode* node);
   void UnplaceObjects();
   void ResizeInlineObjects();
@@ -177,7 +185,11 @@ class CRichTextObject : public CUIObject, public RichTextModel {
   int marginX_ = 0, marginY_ = 0;
   int lastScrollY_ = 0xF000000;
   std::vector<int> placed_;
+  // The last node the last redraw reached (x, line top): nodes up to it are in the cache.
   int cacheMarkX_ = -1, cacheMarkY_ = -1;
+  int lastScrollX_ = 0;
+  std::vector<uint32_t> cache_;
+  int cachedNodes_ = 0;
   RichNode* selStart_ = nullptr;
   RichNode* selEnd_ = nullptr;
   CLinkObject* hoverLink_ = nullptr;

@@ -173,3 +173,22 @@ TEST(RichEdit, HintTextGivesWayInTheColourBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RichEdit, ASingleLineBoxScrollsSidewaysToKeepTheCaretInView) {
+  Edit e(RTS_HORIZONTAL, 60, 20);
+  e.box->Activate();
+  e.Type("abcdefghijklmnopqrstuvwxyz");
+  EXPECT_GT(e.box->GetScrollX(), 0);
+  const RichNode* last = e.box->LastNode();
+  EXPECT_LE(last->Right() - e.box->GetScrollX(), e.box->GetTextAreaWidth());
+  // Left to the start brings the first character back into view.
+  for (int i = 0; i < 26; ++i) e.Key(37);
+  EXPECT_EQ(e.box->GetCaretNode(), e.box->FirstNode());
+  EXPECT_EQ(e.box->GetScrollX(), 0);
+  e.Key(46);  // Delete before the first character
+  EXPECT_EQ(e.Shown(), "bcdefghijklmnopqrstuvwxyz");
+}
+
+}  // namespace

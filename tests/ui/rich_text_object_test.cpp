@@ -314,3 +314,46 @@ TEST(RichTextView, HoveringALinkFadesItsPictureInAndPlainTextHidesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RichTextView, ScrollingLessThanAPageCopiesGlyphsAndDrawsTheSame) {
+  View v(kChat, 200, 60);
+  for (int i = 0; i < 40; ++i) v.view->AppendText(("<c=255>第" + std::to_string(i) + "行<> <e=b>abc\n").c_str());
+  v.view->Redraw(false);
+  CanvasObject* t = v.view->GetTextSurface();
+  const size_t n = static_cast<size_t>(t->GetPixelWidth()) * t->GetPixelHeight();
+  for (int step : {-7, -30, 11, -25}) {
+    v.view->ScrollTo(v.view->GetScrollY() + step);
+    v.view->Redraw(true);
+    EXPECT_GT(v.view->CachedNodes(), 0) << step;
+    const std::vector<uint32_t> cached(t->GetPixels(), t->GetPixels() + n);
+    v.view->Redraw(false);
+    EXPECT_EQ(v.view->CachedNodes(), 0);
+    EXPECT_TRUE(std::equal(cached.begin(), cached.end(), t->GetPixels())) << step;
+  }
+  // A page or more: everything is drawn.
+  v.view->ScrollTo(v.view->GetScrollY() - 200);
+  v.view->Redraw(true);
+  EXPECT_EQ(v.view->CachedNodes(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RichTextView, AnObjectNodeRemovedWithoutDeletingLeavesTheObjectToTheCaller) {
+  View v(kChat, 300, 100);
+  v.view->AppendText("a<z=btn_ok>b<z=btn_ok>");
+  const int kept = static_cast<int>(v.view->NodeAtIndex(1)->code);
+  const int gone = static_cast<int>(v.view->NodeAtIndex(3)->code);
+  v.view->RemoveObjectNode(kept, false);
+  EXPECT_EQ(v.view->GetNodeCount(), 3);
+  EXPECT_NE(v.view->FindObjectById(kept), nullptr);
+  v.view->RemoveObjectNode(gone, true);
+  EXPECT_EQ(v.view->GetNodeCount(), 2);
+  EXPECT_EQ(v.view->FindObjectById(gone), nullptr);
+  EXPECT_EQ(v.Shown(), "ab");
+}
+
+}  // namespace
