@@ -5,6 +5,7 @@
 #include "engine/canvas_object.h"
 #include "frame/chat_box.h"
 #include "frame/chat_view.h"
+#include "frame/strip_pieces.h"
 #include "frame/user_list_bar.h"
 #include "platform/clock.h"
 #include "session/frame_events.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr double kUsersZ = 20, kChatZ = 20, kInputZ = 30;
+constexpr double kSeparatorZ = 10, kUsersZ = 20, kChatZ = 20, kInputFaceZ = 25, kInputZ = 30;
 
 // The user list's columns: kind, width, title; the silver room's and the
 // score room's, each between "用户名" and "旁观对象".
@@ -58,6 +59,8 @@ int CSubSystem::OnCreate() {
       delete bar;
     }
   }
+  if (!(app && app->IsMatch())) separator_ = CreateCanvas(100, 100, kTransparent);
+  inputFace_ = CreateCanvas(100, 60, kTransparent);
   auto* chat = new CChatBox;
   AddObject(chat);
   if (!chat->IsRegistered()) {
@@ -119,6 +122,8 @@ int CSubSystem::OnLayout() {
       chat_->Hide();
     }
   }
+  DrawSeparator();
+  DrawInputBar();
   if (input_ && boxes_.input) {
     const BarBox& b = *boxes_.input;
     const int left = b.cx - b.w / 2, top = b.cy - b.h / 2;
@@ -128,6 +133,51 @@ int CSubSystem::OnLayout() {
     input_->Update();
   }
   return 1;
+}
+
+void CSubSystem::DrawSeparator() {
+  if (!separator_ || !boxes_.separator || boxes_.separator->h < 1) return;
+  const BarBox& b = *boxes_.separator;
+  separator_->Create(b.w, b.h, kTransparent, separator_->GetRenderer());
+  separator_->SetSize(b.w, b.h);
+  separator_->Clear();
+  ImageInfo top, middle, bottom;
+  GetImageInfo(&top, kSeparatorImage, 0);
+  GetImageInfo(&middle, kSeparatorImage, 1);
+  GetImageInfo(&bottom, kSeparatorImage, 2);
+  if (top.record) separator_->DrawImage(&top, 0, 0, b.w, top.height, 0, 1.0);
+  if (middle.record)
+    separator_->DrawImage(&middle, 0, top.height, b.w, std::max(b.h - top.height - bottom.height, 0), 0, 1.0);
+  if (bottom.record) separator_->DrawImage(&bottom, 0, b.h - bottom.height, b.w, bottom.height, 0, 1.0);
+  separator_->SetZ(GetZ() + kSeparatorZ);
+  separator_->MoveTo(b.cx, b.cy);
+  separator_->Show();
+  separator_->Update();
+}
+
+void CSubSystem::DrawInputBar() {
+  if (!inputFace_ || !boxes_.input || boxes_.input->h < 1) return;
+  const BarBox& b = *boxes_.input;
+  inputFace_->Create(b.w, b.h, kTransparent, inputFace_->GetRenderer());
+  inputFace_->SetSize(b.w, b.h);
+  inputFace_->Clear();
+  const auto strip = [&](const char* name, int x, int y, int w) {
+    ImageInfo info;
+    GetImageInfo(&info, name, 0);
+    if (!info.record) return;
+    for (const StripPiece& p : StripPieces(info.width, w)) {
+      ImageInfo piece = info;
+      piece.sourceX += p.sourceX;
+      piece.width = p.sourceWidth;
+      inputFace_->DrawImage(&piece, x + p.x, y, p.width, info.height, 0, 1.0);
+    }
+  };
+  strip(kInputImage, 0, 0, b.w);
+  strip(kInputBoxImage, kInputLeft, kInputTop, std::max(b.w - 2 * kInputLeft, 1));
+  inputFace_->SetZ(GetZ() + kInputFaceZ);
+  inputFace_->MoveTo(b.cx, b.cy);
+  inputFace_->Show();
+  inputFace_->Update();
 }
 
 ChatColours CSubSystem::Colours() {

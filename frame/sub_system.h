@@ -13,6 +13,7 @@
 #include "frame/side_bar_chat.h"
 #include "frame/side_bar_layout.h"
 
+class CanvasObject;
 class CChatBox;
 class CRichEditObject;
 class CUserListBar;
@@ -27,6 +28,7 @@ class CSubSystem : public CPageObject {
   static constexpr uint32_t kTransparent = 0xFF00FF;
   static constexpr int kInputWidth = 168;
   static constexpr int kInputLeft = 10, kInputTop = 32;
+  static constexpr const char* kSeparatorImage = "bit_SystemBar";
 
   int OnCreate() override;
   int OnLayout() override;
@@ -59,6 +61,11 @@ class CSubSystem : public CPageObject {
   ChatColours Colours();
 
  private:
+  // The separator strip behind the upper bars and the input bar's face.
+  void DrawSeparator();
+  void DrawInputBar();
+  CanvasObject* separator_ = nullptr;
+  CanvasObject* inputFace_ = nullptr;
   CChatBox* chat_ = nullptr;
   CRichEditObject* input_ = nullptr;
   CUserListBar* users_ = nullptr;
