@@ -108,7 +108,7 @@ int CSubSystem::OnLayout() {
   PageRect r;
   GetRect(&r);
   const int w = std::max(r.right - r.left, 0), h = std::max(r.bottom - r.top, 0);
-  boxes_ = LayoutSideBar(Metrics(), r.left, r.top, w, h);
+  boxes_ = LayoutBoxes(Metrics(), r.left, r.top, w, h);
   if (users_ && boxes_.userList && boxes_.userList->h > 0) {
     const BarBox& b = *boxes_.userList;
     users_->Layout(b.cx - b.w / 2, b.cy - b.h / 2, b.cx - b.w / 2 + b.w, b.cy - b.h / 2 + b.h);
@@ -178,6 +178,10 @@ void CSubSystem::DrawInputBar() {
   inputFace_->MoveTo(b.cx, b.cy);
   inputFace_->Show();
   inputFace_->Update();
+}
+
+SideBarBoxes CSubSystem::LayoutBoxes(const SideBarMetrics& m, int left, int top, int width, int height) {
+  return LayoutSideBar(m, left, top, width, height);
 }
 
 ChatColours CSubSystem::Colours() {

@@ -58,6 +58,9 @@ class CSubSystem : public CPageObject {
   virtual bool SendToServer(const std::string& text);
   virtual uint32_t Now();
   virtual SideBarMetrics Metrics();
+  // The bars' places in the rectangle; a game stacks them its own way (the
+  // mahjong side bar: LayoutMahjongSideBar).
+  virtual SideBarBoxes LayoutBoxes(const SideBarMetrics& m, int left, int top, int width, int height);
   ChatColours Colours();
 
  private:

@@ -120,4 +120,24 @@ TEST(SubSystem, PickedFacesAreSentOrInserted) {
   EXPECT_EQ(s.Input(), "hi#开心");
 }
 
+// A game's own stacking through the layout hook: the mahjong bars are
+// eight pixels narrower than the area.
+class NarrowSubSystem : public TestSubSystem {
+ protected:
+  SideBarBoxes LayoutBoxes(const SideBarMetrics& m, int left, int top, int width, int height) override {
+    return LayoutMahjongSideBar(m, left, top, width, height, 9);
+  }
+};
+
+TEST(SubSystem, AGameStacksTheBarsItsOwnWay) {
+  ui_test::UiScene scene{320, 600};
+  auto* side = scene.Add(new NarrowSubSystem);
+  PageRect r{0, 0, 250, 600};
+  side->SetRect(&r);
+  ASSERT_TRUE(side->Boxes().input && side->Boxes().chat);
+  EXPECT_EQ(side->Boxes().input->w, 242);
+  EXPECT_EQ(side->Boxes().chat->w, 242);
+  EXPECT_TRUE(side->Boxes().divider);
+}
+
 }  // namespace
