@@ -67,6 +67,25 @@ std::string FormatSafeBoxNoticeLine(int kind, const std::string& userName, int32
   return {};
 }
 
+std::string FormatBaseSilverLine(int32_t baseSilver) {
+  return " <z=vq系统通知> 当前基础银为<c=255>" + std::to_string(baseSilver) + "<>两 \r\n";
+}
+
+std::string FormatWelcomeLine(const std::string& area, const std::string& room, int table) {
+  constexpr int kWelcomeColour = 10715996;
+  std::string line = " 欢迎来到 <s=180,c=" + std::to_string(kWelcomeColour) + ",e=b>" + EscapeChatText(area) +
+                     "\r\n<> 您的位置：" + EscapeChatText(room);
+  if (table >= 0) line += " " + TableSuffix(table);
+  return line + "\r\n";
+}
+
+std::string FormatRandomTableLine(int table) {
+  if (table < 0) return " <c=255>随机分桌成功，游戏开始\r\n";
+  return " <c=255>您已经被随机分配到" + TableSuffix(table) + "\r\n";
+}
+
+std::string FormatTableChangedLine(int table) { return " <c=255>您已经被换到" + TableSuffix(table) + "\r\n"; }
+
 std::optional<std::string> ChatSendGate::Pass(const std::string& text, bool member, bool unlimited,
                                               uint32_t nowTick) {
   std::string cut = CutGbk(text.substr(0, text.find('\0')), member ? kMemberBytes : kPlainBytes);

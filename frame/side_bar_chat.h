@@ -34,6 +34,15 @@ std::string FormatLookerLine(const std::string& displayName, bool enter);
 // Safe-box notice: kind 1 take, 2 save, other kinds an empty text.
 std::string FormatSafeBoxNoticeLine(int kind, const std::string& userName, int32_t amount, int32_t balance);
 
+// The base silver line of a safe-box notice.
+std::string FormatBaseSilverLine(int32_t baseSilver);
+// The welcome line when the game data arrives; table < 0 for a room without
+// table numbers. Area and room names come from the server and are escaped.
+std::string FormatWelcomeLine(const std::string& area, const std::string& room, int table);
+// Placed at a table by the server (random seating) or moved to another.
+std::string FormatRandomTableLine(int table);
+std::string FormatTableChangedLine(int table);
+
 // Rate and length rules of the own chat.
 class ChatSendGate {
  public:

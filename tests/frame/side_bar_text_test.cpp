@@ -114,6 +114,13 @@ TEST(PeerText, EveryLineEscapesNamesAndText) {
   EXPECT_EQ(FormatUserEnterLine("ann[a]", 2), " <c=255>ann[a]进入第3桌 \r\n");
   EXPECT_EQ(FormatUserLeaveLine("ann[a]", -1), " <c=255>ann[a]离开 \r\n");
   EXPECT_EQ(FormatSafeBoxNoticeLine(3, "x", 1, 2), "");
+  EXPECT_EQ(FormatBaseSilverLine(50), " <z=vq系统通知> 当前基础银为<c=255>50<>两 \r\n");
+  EXPECT_EQ(FormatWelcomeLine("国标", "新手#r<房>", 4),
+            " 欢迎来到 <s=180,c=10715996,e=b>国标\r\n<> 您的位置：新手##r#<房#> 第5桌\r\n");
+  EXPECT_EQ(FormatWelcomeLine("国标", "快速", -1), " 欢迎来到 <s=180,c=10715996,e=b>国标\r\n<> 您的位置：快速\r\n");
+  EXPECT_EQ(FormatRandomTableLine(0), " <c=255>您已经被随机分配到第1桌\r\n");
+  EXPECT_EQ(FormatRandomTableLine(-1), " <c=255>随机分桌成功，游戏开始\r\n");
+  EXPECT_EQ(FormatTableChangedLine(2), " <c=255>您已经被换到第3桌\r\n");
 }
 
 TEST(ChatLink, OnlyWebAddressesAndOurScreenshotFolder) {
