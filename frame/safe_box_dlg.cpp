@@ -4,16 +4,13 @@
 #include <string>
 
 #include "engine/canvas_object.h"
+#include "frame/dialog_button.h"
 #include "ui/button_object.h"
 
 namespace {
 
-constexpr const char* kEnterSound = "SndTouchButton";
-constexpr const char* kPressSound = "SndHitButton";
 constexpr const char* kHave = "您在保险箱存有现银：";
 constexpr const char* kHint = "您可以在游戏开始之前取出银子划拨到某个游戏，或者从游戏中划出银子存入到保险箱中，确保安全。";
-constexpr double kPartsAbove = 0.02;
-constexpr int kButtonTextSize = 12;
 
 }  // namespace
 
@@ -32,25 +29,7 @@ void CSafeBoxDlg::Create(int32_t balance) {
 }
 
 CButtonObject* CSafeBoxDlg::MakeButton(const char* image, const char* text, int code) {
-  auto* button = new CButtonObject;
-  AddObject(button);
-  if (!button->IsRegistered()) {
-    delete button;
-    return nullptr;
-  }
-  ImageInfo info;
-  GetImageInfo(&info, image, 0);
-  EventRecord click;
-  button->Create(&info, MakeEventRecord(&click, GetId(), code, 0, 0), 0, 0);
-  button->SetSound(CButtonObject::kSoundEnter, kEnterSound);
-  button->SetSound(CButtonObject::kSoundPress, kPressSound);
-  button->SetText(text, kButtonText, kButtonTextSize);
-  if (CanvasObject* content = GetContent()) {
-    button->SetZ(content->GetZ() + kPartsAbove);
-    content->AddChild(button, LINK_FOLLOW_ALL);
-  }
-  button->Show();
-  return button;
+  return MakeDialogButton(this, GetContent(), image, text, code);
 }
 
 void CSafeBoxDlg::SetBalance(int32_t balance) {

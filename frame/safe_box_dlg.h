@@ -21,7 +21,7 @@ class CSafeBoxDlg : public CSkinPanel {
   static constexpr const char* kButton = "系统通知框_按钮";
   static constexpr int kWidth = 366, kHeight = 235;
   static constexpr int kTake = 80000002, kSave = 80000003, kClose = 80000004, kRefresh = 80000005;
-  static constexpr uint32_t kLineColour = 0x96AFA5, kButtonText = 0x2E23;  // COLORREF
+  static constexpr uint32_t kLineColour = 0x96AFA5;  // COLORREF
   static constexpr int kButtonGap = 24;
 
   virtual void Create(int32_t balance);
