@@ -1,6 +1,7 @@
 #include "frame/dialog_button.h"
 
 #include "engine/canvas_object.h"
+#include "frame/skin_panel.h"
 #include "ui/button_object.h"
 
 namespace {
@@ -28,4 +29,13 @@ CButtonObject* MakeDialogButton(GameObject* dialog, CanvasObject* content, const
   }
   button->Show();
   return button;
+}
+
+void CreateDialogPanel(CSkinPanel* dialog, const char* name, const char* title, int width, int height) {
+  dialog->SetName(name);
+  ImageInfo frame, back;
+  dialog->GetImageInfo(&frame, "系统信息框模板", 0);
+  dialog->GetImageInfo(&back, "系统信息框模板", 1);
+  dialog->CreateWithBack(&frame, &back, width, height);
+  dialog->SetTitle(title);
 }

@@ -17,13 +17,8 @@ constexpr const char* kExplain = "根据您的保护密码和系统提供的随�
 }  // namespace
 
 void CKeyResultDlg::Create(int32_t randomCode, const std::string& helpHost) {
-  SetName(kName);
   code_ = randomCode;
-  ImageInfo frame, back;
-  GetImageInfo(&frame, kTemplate, 0);
-  GetImageInfo(&back, kTemplate, 1);
-  CreateWithBack(&frame, &back, kWidth, kHeight);
-  SetTitle(kTitle);
+  CreateDialogPanel(this, kName, kTitle, kWidth, kHeight);
   CanvasObject* content = GetContent();
   link_ = new CChatView;
   AddObject(link_);

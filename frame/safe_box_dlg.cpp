@@ -15,13 +15,8 @@ constexpr const char* kHint = "您可以在游戏开始之前取出银子划拨�
 }  // namespace
 
 void CSafeBoxDlg::Create(int32_t balance) {
-  SetName(kName);
   balance_ = std::max(balance, 0);
-  ImageInfo frame, back;
-  GetImageInfo(&frame, kTemplate, 0);
-  GetImageInfo(&back, kTemplate, 1);
-  CreateWithBack(&frame, &back, kWidth, kHeight);
-  SetTitle(kTitle);
+  CreateDialogPanel(this, kName, kTitle, kWidth, kHeight);
   take_ = MakeButton(kBigButton, "划拨到游戏", kTake);
   save_ = MakeButton(kBigButton, "存入保险箱", kSave);
   close_ = MakeButton(kButton, "关闭", kClose);

@@ -15,13 +15,8 @@ constexpr int kButtonGap = 12;
 }  // namespace
 
 void CSetDepositDlg::Create(const std::string& userDataPath) {
-  SetName(kName);
   path_ = userDataPath;
-  ImageInfo frame, back;
-  GetImageInfo(&frame, kTemplate, 0);
-  GetImageInfo(&back, kTemplate, 1);
-  CreateWithBack(&frame, &back, kWidth, kHeight);
-  SetTitle(kTitle);
+  CreateDialogPanel(this, kName, kTitle, kWidth, kHeight);
   DrawTexts();
   CanvasObject* content = GetContent();
   for (size_t i = 0; i < inputs_.size(); ++i) {
