@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,12 @@ int Spawn(const std::string& file, const std::vector<std::string>& args, bool se
   return pid;
 }
 
+// The desktop's opener, or the recorder a test names.
+std::string Opener() {
+  const char* opener = std::getenv("ZORP_URL_OPENER");
+  return opener == nullptr || *opener == '\0' ? kDefaultOpener : opener;
+}
+
 }  // namespace
 
 bool IsOpenableUrl(std::string_view url) {
@@ -65,9 +72,16 @@ bool IsOpenableUrl(std::string_view url) {
 
 bool OpenUrl(const std::string& url) {
   if (!IsOpenableUrl(url)) return false;
-  const char* opener = std::getenv("ZORP_URL_OPENER");
-  if (opener == nullptr || *opener == '\0') opener = kDefaultOpener;
-  return Spawn(opener, {url}, true) != 0;
+  return Spawn(Opener(), {url}, true) != 0;
+}
+
+bool OpenFolder(const std::string& path) {
+  if (path.empty() || path.front() != '/') return false;
+  for (const unsigned char c : path)
+    if (c < 0x20 || c == 0x7F) return false;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return Spawn(Opener(), {path}, true) != 0;
 }
 
 int SpawnProgram(const std::string& path, const std::vector<std::string>& args) {

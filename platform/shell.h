@@ -18,6 +18,10 @@ bool IsOpenableUrl(std::string_view url);
 // ZORP_URL_OPENER when set (tests record the call), else "xdg-open".
 bool OpenUrl(const std::string& url);
 
+// Opens a folder that exists, by its absolute path, with the same opener;
+// false for a relative path, a path holding control bytes, or no folder.
+bool OpenFolder(const std::string& path);
+
 // Starts the program with the arguments (argv[0] is the path); the child is
 // not waited for. Returns the child's pid, 0 on failure.
 int SpawnProgram(const std::string& path, const std::vector<std::string>& args);

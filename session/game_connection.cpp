@@ -8,8 +8,22 @@
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/ini.h"
+#include "platform/text.h"
 
 namespace {
+
+// The chat records hold 61 bytes of text: cut on a whole GBK character so
+// the peers never receive half of one.
+std::string ChatField(const std::string& text) {
+  constexpr size_t kChatBytes = 61;
+  size_t i = 0;
+  while (i < text.size() && text[i] != '\0') {
+    const size_t step = platform::IsGbkLead(text[i]) ? 2 : 1;
+    if (i + step > kChatBytes || i + step > text.size()) break;
+    i += step;
+  }
+  return text.substr(0, i);
+}
 
 constexpr int kConnectSeconds = 10;
 constexpr uint32_t kGreetingWaitMs = 10000;
@@ -514,14 +528,14 @@ void CGameConnection::SendLeaveTable(int32_t userId, int32_t chair) {
 bool CGameConnection::SendText201210(const std::string& text) {
   std::vector<uint8_t> b = TableHead(128);
   PutText(b.data() + 16, kMachineIdSize, host_app_->GetMachineId());
-  PutText(b.data() + 48, 62, text.substr(0, 61));
+  PutText(b.data() + 48, 62, ChatField(text));
   return SendOnly(201210, b);
 }
 
 bool CGameConnection::SendChat(const std::string& text) {
   std::vector<uint8_t> b = TableHead(128);
   PutText(b.data() + 16, kMachineIdSize, host_app_->GetMachineId());
-  PutText(b.data() + 48, 62, text.substr(0, 61));
+  PutText(b.data() + 48, 62, ChatField(text));
   return SendOnly(201211, b);
 }
 

@@ -58,8 +58,11 @@ class CRichEditObject : public CRichTextObject {
   const std::deque<std::string>& History() const { return history_; }
   int HistoryIndex() const { return historyIndex_; }
 
- private:
+ protected:
+  // Drops a showing hint text and its flag.
   void ClearHint();
+
+ private:
   void RecallHistory(int step);
 
   int hintShown_ = 0;

@@ -421,6 +421,19 @@ TEST(GameConnection, RequestBodies) {
   EXPECT_FALSE(c.RequestReadyEx(&text));
   EXPECT_TRUE(c.sent.empty());
 
+  // The chat field holds 61 bytes: a two-byte character that would straddle
+  // the end is left out whole, for both chat requests.
+  c.sent.clear();
+  host.lookOn = false;
+  const std::string chat = std::string(60, 'a') + "中b";
+  EXPECT_TRUE(c.SendChat(chat));
+  EXPECT_TRUE(c.SendText201210(chat));
+  ASSERT_EQ(c.sent.size(), 2u);
+  for (const auto& sent : c.sent) {
+    ASSERT_EQ(sent.body.size(), 128u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent.body[48])), std::string(60, 'a'));
+  }
+
   // A leave whose reply never comes lets the caller go.
   c.mode = ScriptedConnection::Mode::kTimeOut;
   EXPECT_FALSE(c.RequestLeave(&text, 501, 0));

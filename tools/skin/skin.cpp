@@ -28,6 +28,7 @@ constexpr skin::PackSpec kPacks[] = {
     {"replay.obr", skin::ReplayPictures},
     {"mjtable.obr", skin::MahjongPictures},
     {"frame.obr", skin::FramePictures},
+    {"side.obr", skin::SidePictures, "表情索引.text", skin::FaceIndexText},
 };
 
 skin::Picture Draw(const skin::PictureSpec& spec, FontRender* renderer) {
@@ -91,6 +92,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skin: cannot write the picture %s\n", spec.name);
         return 1;
       }
+    }
+    if (pack.text != nullptr) {
+      const std::string text = pack.text();
+      PackItem item;
+      item.key = ResourceKeyForFile(pack.textName);
+      item.extensionHash = RSHashOf(ResourceFileExtension(pack.textName));
+      item.data.assign(text.begin(), text.end());
+      items.push_back(std::move(item));
     }
     const fs::path target = folder / pack.file;
     if (!WriteFile(target, BuildPack(items))) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "tools/skin/skin_paint.h"
 
@@ -25,6 +26,9 @@ struct PictureSpec {
 struct PackSpec {
   const char* file;  // under skins/
   std::span<const PictureSpec> (*pictures)();
+  // A named text resource of the pack (nullptr: none).
+  const char* textName = nullptr;
+  std::string (*text)() = nullptr;
 };
 
 // skins/common.obr: the engine's controls.
@@ -35,5 +39,9 @@ std::span<const PictureSpec> ReplayPictures();
 std::span<const PictureSpec> MahjongPictures();
 // skins/frame.obr: the game window's chrome, felt, boxes, boards and lists.
 std::span<const PictureSpec> FramePictures();
+// skins/side.obr: the side bar's bars, buttons, dialogs and faces, and the
+// face index text "表情索引.text".
+std::span<const PictureSpec> SidePictures();
+std::string FaceIndexText();
 
 }  // namespace skin

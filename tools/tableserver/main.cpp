@@ -15,7 +15,7 @@ namespace {
 
 const char kUsage[] =
     "usage: tableserver [--port N] [--seed N] [--robots N] [--delay MS] [--bouts N]\n"
-    "                   [--key HEX] [--table N] [--minor N]\n"
+    "                   [--key HEX] [--table N] [--minor N] [--safebox N] [--protection N]\n"
     "Plays one table of the game on 127.0.0.1; robots fill the chairs nobody takes.\n"
     "  --port N     port to listen on (0, the default: a free one, printed)\n"
     "  --seed N     seed of the shuffles (1)\n"
@@ -24,7 +24,11 @@ const char kUsage[] =
     "  --bouts N    bouts to play before stopping; 0 plays on (0)\n"
     "  --key HEX    packet key, 32 to 256 hex digits (the built-in key)\n"
     "  --table N    the table's number (1)\n"
-    "  --minor N    the minor version the client must have (0; the game is 1.1)\n";
+    "  --minor N    the minor version the client must have (0; the game is 1.1)\n"
+    "  --safebox N  silver in every user's safe box at the start (50000)\n"
+    "  --protection N  the users' protection code, 1 to 99999999; 0 (the\n"
+    "               default) sets none. A take then needs the result\n"
+    "               (random code + N) mod 100000000 of the code it was given\n";
 
 std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
@@ -63,6 +67,8 @@ int main(int argc, char** argv) {
     else if (a == "--key") ok = QmtParseKeyHex(v, o.key);
     else if (a == "--table") ok = Number(v, 0, 100000, &n), o.game.tableNumber = static_cast<int>(n);
     else if (a == "--minor") ok = Number(v, 0, 1000, &n), o.game.versionMinor = static_cast<int>(n);
+    else if (a == "--safebox") ok = Number(v, 0, 99999999, &n), o.game.safeBox.balance = static_cast<int32_t>(n);
+    else if (a == "--protection") ok = Number(v, 0, 99999999, &n), o.game.safeBox.protectionCode = static_cast<int32_t>(n);
     else ok = false;
     if (!ok) {
       std::fprintf(stderr, "tableserver: bad argument %s %s\n%s", a.c_str(), v, kUsage);

@@ -66,6 +66,13 @@ int ClaimBit(int claim) {
 TableGame::TableGame(const GameSettings& settings, TableOutbox* outbox)
     : settings_(settings), outbox_(outbox), clock_(SteadyMs), table_(std::make_unique<Logic>()) {
   settings_.robots = std::clamp(settings_.robots, 0, kChairs);
+  side_ = std::make_unique<SideServices>(
+      settings_.safeBox,
+      [this](int32_t user) -> int32_t* {
+        TablePlayer* p = table_->FindPlayer(user);
+        return p ? &p->silver : nullptr;
+      },
+      [this](int32_t id, const Bytes& data) { Broadcast(id, data); });
   if (settings_.minimumFans > 0) table_->SetMinimumFans(settings_.minimumFans);
   for (int c = kChairs - settings_.robots; c < kChairs; ++c) {
     seats_[c].kind = SeatKind::kRobot;
@@ -235,6 +242,13 @@ TableReply TableGame::Handle(int chair, int32_t id, const Bytes& body) {
   }
   if (!Valid(chair) || seats_[chair].kind != SeatKind::kPerson) {
     r.code = 1000;  // not seated
+    return r;
+  }
+  if (SideServices::Handles(id)) {
+    const SideReply side = side_->Handle(seats_[chair].userId, id, body);
+    r.code = side.code;
+    r.data = side.data;
+    r.send = id != kReqChat;
     return r;
   }
   switch (id) {

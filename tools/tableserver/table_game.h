@@ -12,6 +12,7 @@
 #include <string>
 
 #include "rules/zorp_table.h"
+#include "tableserver/side_services.h"
 #include "tableserver/table_protocol.h"
 
 namespace tableserver {
@@ -30,6 +31,7 @@ struct GameSettings {
   int graceMs = 3000;     // a person's extra time past the throw and claim clocks
   int minimumFans = 0;    // fans a win needs; 0 keeps the table's own
   bool plainRobots = false;  // robots throw their first tile and claim only hu (a baseline)
+  SafeBoxSettings safeBox;   // the side bar's safe box
 };
 
 // Where the notifications go: one call per receiving chair, with the bytes
@@ -73,6 +75,7 @@ class TableGame {
   bool Finished() const { return phase_ == Phase::kOver; }
   Phase CurrentPhase() const { return phase_; }
   const CZorpTable& Table() const;
+  const SideServices& Side() const { return *side_; }
   SeatKind Seat(int chair) const { return Valid(chair) ? seats_[chair].kind : SeatKind::kEmpty; }
   int StatsReports() const { return statsReports_; }
 
@@ -135,6 +138,7 @@ class TableGame {
   TableOutbox* outbox_;
   std::function<int64_t()> clock_;
   std::unique_ptr<Logic> table_;
+  std::unique_ptr<SideServices> side_;
   std::array<SeatState, kChairs> seats_{};
   Phase phase_ = Phase::kIdle;
   int64_t phaseStart_ = 0;

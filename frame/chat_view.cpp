@@ -1,0 +1,87 @@
+#include "frame/chat_view.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "engine/canvas_object.h"
+#include "frame/chat_link.h"
+
+namespace {
+
+constexpr size_t kFaceCodeBytes = 4;
+
+// The number of an "s=" attribute (at the tag's start or after a ','); -1
+// when there is none.
+int TwipsSize(std::string_view tag) {
+  size_t at = 0;
+  while ((at = tag.find("s=", at)) != std::string_view::npos) {
+    if (at == 0 || tag[at - 1] == ',') {
+      int v = -1;
+      const char* from = tag.data() + at + 2;
+      const auto [end, ec] = std::from_chars(from, tag.data() + tag.size(), v);
+      return ec == std::errc() && end != from && v >= 0 ? v : -1;
+    }
+    at += 2;
+  }
+  return -1;
+}
+
+ImageInfo Slice(const ImageInfo& info, int from, int width) {
+  ImageInfo s = info;
+  s.sourceX += from;
+  s.width = width;
+  return s;
+}
+
+}  // namespace
+
+void CChatView::ResetFont() {
+  SetColour(0);
+  if (GetFontSize() == kFontSize && (GetStyleBits() & kNodeStyleBits) == 0 && GetFaceName() != nullptr &&
+      std::strcmp(GetFaceName(), kFont) == 0)
+    return;
+  SetFaceName(kFont);
+  SetFontSize(kFontSize);
+  SetStyleBits(GetStyleBits() & ~kNodeStyleBits);
+}
+
+int CChatView::ParseStyleTag(std::string_view tag) {
+  int recognised = 0;
+  if (const int twips = TwipsSize(tag); twips >= 0) {
+    SetFontSize(static_cast<int>(static_cast<long long>(twips) * kDpi / kTwipsPerPoint));
+    recognised = 1;
+  }
+  recognised |= CRichTextObject::ParseStyleTag(tag);
+  if (recognised && (GetStyleBits() & NODE_BOLD)) SetFontSize(GetFontSize() + 1);
+  return recognised;
+}
+
+int CChatView::ParseObjectTag(std::string_view tag) {
+  if (tag.size() == 1 + kFaceCodeBytes && tag[0] == '#') {
+    const std::string image = kFacePrefix + std::string(tag.substr(1));
+    ImageInfo info;
+    GetImageInfo(&info, image.c_str(), 0);
+    if (info.record == nullptr || info.width <= 0) return 0;
+    return CRichTextObject::ParseObjectTag("m=" + image);
+  }
+  return CRichTextObject::ParseObjectTag(tag);
+}
+
+void CChatView::OnLostFocus() {
+  CRichTextObject::OnLostFocus();
+  ClearSelection();
+}
+
+void CChatView::DrawBackImage(const ImageInfo& info, int x, int y, int width, int height) {
+  if (info.width >= width) {
+    CRichTextObject::DrawBackImage(info, x, y, width, height);
+    return;
+  }
+  // A narrow strip: its halves at the two ends, its middle column stretched.
+  const int half = info.width / 2;
+  CRichTextObject::DrawBackImage(Slice(info, 0, half), x, y, half, height);
+  CRichTextObject::DrawBackImage(Slice(info, half, 2), x + half, y, width - 2 * half, height);
+  CRichTextObject::DrawBackImage(Slice(info, info.width - half, half), x + width - half, y, half, height);
+}
+
+bool CChatView::OpenUrl(const std::string& url) { return OpenChatLink(url, screenshotFolder_); }

@@ -1,0 +1,131 @@
+// The chat view and the digit edit on a headless engine: what a click on a
+// link opens, twentieths-of-a-point sizes and the bold step, a face code
+// without its picture left as text; keys typed into an amount edit (Shift
+// with a digit key makes no digit), pasted and program texts cut to digits.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/input_module_events.h"
+#include "frame/chat_escape.h"
+#include "frame/chat_view.h"
+#include "frame/digit_edit.h"
+#include "ui/support/ui_scene.h"
+
+namespace {
+
+using ui_test::UiScene;
+
+class Probe : public CChatView {
+ public:
+  std::vector<std::string> opened;
+  bool Open(const std::string& url) { return OpenUrl(url); }
+  std::string Shown() const { return NodeText(FirstNode(), nullptr); }
+};
+
+TEST(ChatView, LinksOpenOnlyWebAddressesAndTheScreenshotFolder) {
+  UiScene scene;
+  auto* view = scene.Add(new Probe);
+  view->Create(200, 100, 0x40F, 0x200);
+  view->SetScreenshotFolder("/nonexistent/zorp/temp/");
+  ::setenv("ZORP_URL_OPENER", "/bin/true", 1);
+  EXPECT_TRUE(view->Open("http://example.com/"));
+  EXPECT_FALSE(view->Open("file:///etc/passwd"));
+  EXPECT_FALSE(view->Open("/etc"));
+  EXPECT_FALSE(view->Open("/nonexistent/zorp/temp/"));  // ours, but not there
+  ::unsetenv("ZORP_URL_OPENER");
+}
+
+TEST(ChatView, SizesBoldAndFaces) {
+  UiScene scene;
+  auto* view = scene.Add(new Probe);
+  view->Create(400, 200, 0x40F, 0x200);
+  view->SetMaxFontSize(30);
+  const struct {
+    const char* tag;
+    int size;
+  } cases[] = {{"s=180", 12}, {"s=240", 16}, {"e=b,s=240", 17}, {"s=99999", 30}, {"c=255", 12}};
+  for (const auto& c : cases) {
+    view->ResetFont();
+    EXPECT_TRUE(view->ParseStyleTag(c.tag)) << c.tag;
+    EXPECT_EQ(view->GetFontSize(), c.size) << c.tag;
+  }
+  view->ResetFont();
+  EXPECT_EQ(view->GetFontSize(), 12);
+  EXPECT_EQ(view->GetStyleBits() & NODE_BOLD, 0u);
+  // No picture for the code: the five bytes stay text.
+  view->Clear();
+  view->AppendText("#无图x");
+  EXPECT_EQ(view->Shown(), "#无图x");
+  // A peer's size tag is plain text after escaping.
+  view->Clear();
+  view->ResetFont();
+  view->AppendText(EscapeChatText("<size=5000>big<s=9999>").c_str());
+  EXPECT_EQ(view->Shown(), "<size=5000>big<s=9999>");
+  EXPECT_EQ(view->GetFontSize(), 12);
+}
+
+struct DigitBox {
+  UiScene scene;
+  CDigitEdit* edit = nullptr;
+  DigitBox() {
+    edit = scene.Add(new CDigitEdit);
+    edit->Create(96, 20, RTS_HORIZONTAL | 0x42000);
+    edit->SetMaxLength(8);
+    edit->Show();
+  }
+  std::string Text() {
+    char* t = edit->GetPlainText();
+    std::string s(t);
+    std::free(t);
+    return s;
+  }
+};
+
+TEST(DigitEdit, TypedKeySequences) {
+  // Each key as the input module hands it over: the key code of the key
+  // pressed and the character it produced.
+  struct Key {
+    unsigned code;
+    unsigned char ch;
+  };
+  const struct {
+    std::vector<Key> keys;
+    const char* held;
+  } cases[] = {
+      {{{0x35, '5'}, {0x30, '0'}, {0x30, '0'}}, "500"},
+      {{{0x31, '!'}, {0x32, '@'}}, ""},               // Shift+1, Shift+2
+      {{{0x41, 'a'}, {0x61, '1'}, {0x62, '2'}}, "12"},  // a letter; keypad digits
+      {{{0xBD, '-'}, {0x20, ' '}, {0x37, '7'}}, "7"},
+      {{{0x39, '9'}, {0x39, '9'}, {0x39, '9'}, {0x39, '9'}, {0x39, '9'}, {0x39, '9'}, {0x39, '9'}, {0x39, '9'},
+        {0x39, '9'}},
+       "99999999"},  // the ninth digit refused
+  };
+  for (const auto& c : cases) {
+    DigitBox box;
+    for (const Key& k : c.keys) {
+      MouseState m;
+      m.keyDown = k.code;
+      m.character[0] = k.ch;
+      box.edit->OnChar(m);
+    }
+    EXPECT_EQ(box.Text(), c.held);
+  }
+  // A wide character never passes.
+  DigitBox box;
+  MouseState m;
+  m.character[0] = 0xA3;
+  m.character[1] = 0xB1;  // full-width 1
+  box.edit->OnChar(m);
+  EXPECT_EQ(box.Text(), "");
+  // Program and pasted texts keep only their digits, cut to the maximum.
+  box.edit->AppendText("12<c=255>ab34");
+  EXPECT_EQ(box.Text(), "1225534");
+  box.edit->Clear();
+  box.edit->AppendText("1234567890");
+  EXPECT_EQ(box.Text(), "12345678");
+}
+
+}  // namespace

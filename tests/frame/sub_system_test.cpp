@@ -1,0 +1,143 @@
+// The side bar's container on a headless engine: a peer's chat record with
+// mark-up shows as plain text in the chat box; a typed line goes out once,
+// cut on a whole GBK character, and a second one inside two seconds stays
+// in the input; a picked face is sent at once or inserted.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/input_module_events.h"
+#include "engine/resource_module.h"
+#include "frame/chat_box.h"
+#include "frame/chat_view.h"
+#include "frame/sub_system.h"
+#include "session/frame_events.h"
+#include "ui/rich_edit_object.h"
+#include "ui/support/ui_scene.h"
+
+namespace {
+
+class TestSubSystem : public CSubSystem {
+ public:
+  std::vector<std::string> sent;
+  std::map<int32_t, std::string> names{{501, "me"}, {502, "<c=255>#r peer"}};
+  uint32_t now = 10000;
+
+ protected:
+  int32_t OwnUserId() override { return 501; }
+  std::string UserName(int32_t id) override { return names[id]; }
+  bool IsMember(int32_t) override { return false; }
+  bool IsPrivileged(int32_t) override { return false; }
+  bool IsOffline() override { return false; }
+  bool HandleLocalCommand(const std::string&) override { return false; }
+  bool SendToServer(const std::string& text) override {
+    sent.push_back(text);
+    return true;
+  }
+  uint32_t Now() override { return now; }
+};
+
+struct Side {
+  ui_test::UiScene scene{320, 600};
+  TestSubSystem* side = nullptr;
+  Side() {
+    auto* res = dynamic_cast<ResourceModule*>(scene.Core().GetModule(MODULE_RESOURCE));
+    if (res) {
+      EXPECT_GT(res->LoadPack((std::string(ZORP_BINARY_DIR) + "/app/skins/side.obr").c_str()), 0);
+    }
+    side = scene.Add(new TestSubSystem);
+    PageRect r{0, 0, 250, 600};
+    side->SetRect(&r);
+  }
+  std::string Chat() const {
+    CChatView* v = side->GetChatBox()->GetView();
+    return v->NodeText(v->FirstNode(), nullptr);
+  }
+  std::string Input() const {
+    char* t = side->GetInput()->GetPlainText();
+    std::string s(t);
+    std::free(t);
+    return s;
+  }
+  void Type(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      MouseState m;
+      m.character[0] = static_cast<unsigned char>(text[i]);
+      if (m.character[0] > 0x80 && i + 1 < text.size()) m.character[1] = static_cast<unsigned char>(text[++i]);
+      side->GetInput()->OnChar(m);
+    }
+  }
+};
+
+TEST(SubSystem, PeerChatIsPlainText) {
+  Side s;
+  ASSERT_NE(s.side->GetChatBox(), nullptr);
+  ASSERT_TRUE(s.side->Boxes().chat);
+  std::vector<uint8_t> rec(128, 0);
+  rec[0] = 502 & 0xFF;
+  rec[1] = 502 >> 8;
+  const std::string evil = "<url=http://x.example>go#r<size=5000>";
+  std::copy(evil.begin(), evil.end(), rec.begin() + 48);
+  EventRecord e;
+  MakeEventRecord(&e, s.side->GetId(), EVENT_CHAT_MESSAGE, reinterpret_cast<std::intptr_t>(rec.data()),
+                  static_cast<std::intptr_t>(rec.size()));
+  s.side->OnEvent(&e);
+  EXPECT_NE(s.Chat().find("<c=255>#r peer说: " + evil), std::string::npos) << s.Chat();
+}
+
+TEST(SubSystem, TypedChatGoesOutOnceAndCutOnAWholeCharacter) {
+  Side s;
+  s.Type(std::string(59, 'a') + "中文");
+  s.side->GetInput()->Submit();
+  ASSERT_EQ(s.side->sent.size(), 1u);
+  EXPECT_EQ(s.side->sent[0], std::string(59, 'a'));
+  EXPECT_EQ(s.Input(), "");
+  s.side->now += 1999;
+  s.Type("again");
+  s.side->GetInput()->Submit();
+  EXPECT_EQ(s.side->sent.size(), 1u);
+  EXPECT_EQ(s.Input(), "again");  // dropped lines stay in the input
+  s.side->now += 1;
+  s.side->GetInput()->Submit();
+  ASSERT_EQ(s.side->sent.size(), 2u);
+  EXPECT_EQ(s.side->sent[1], "again");
+}
+
+TEST(SubSystem, PickedFacesAreSentOrInserted) {
+  Side s;
+  EventRecord e;
+  static const char kFace[] = "#开心";
+  MakeEventRecord(&e, s.side->GetId(), EVENT_FACE_PICKED, reinterpret_cast<std::intptr_t>(kFace), 0);
+  s.side->OnEvent(&e);
+  ASSERT_EQ(s.side->sent.size(), 1u);
+  EXPECT_EQ(s.side->sent[0], "#开心");
+  s.Type("hi");
+  s.side->now += 5000;
+  s.side->OnEvent(&e);
+  EXPECT_EQ(s.side->sent.size(), 1u);
+  EXPECT_EQ(s.Input(), "hi#开心");
+}
+
+// A game's own stacking through the layout hook: the mahjong bars are
+// eight pixels narrower than the area.
+class NarrowSubSystem : public TestSubSystem {
+ protected:
+  SideBarBoxes LayoutBoxes(const SideBarMetrics& m, int left, int top, int width, int height) override {
+    return LayoutMahjongSideBar(m, left, top, width, height, 9);
+  }
+};
+
+TEST(SubSystem, AGameStacksTheBarsItsOwnWay) {
+  ui_test::UiScene scene{320, 600};
+  auto* side = scene.Add(new NarrowSubSystem);
+  PageRect r{0, 0, 250, 600};
+  side->SetRect(&r);
+  ASSERT_TRUE(side->Boxes().input && side->Boxes().chat);
+  EXPECT_EQ(side->Boxes().input->w, 242);
+  EXPECT_EQ(side->Boxes().chat->w, 242);
+  EXPECT_TRUE(side->Boxes().divider);
+}
+
+}  // namespace
