@@ -14,8 +14,12 @@
 #include "engine/engine_tools.h"
 #include "engine/orbilon_wnd.h"
 #include "frame/game_comm_thread.h"
+#include "frame/game_frame_object.h"
 #include "frame/game_frame_wnd.h"
+#include "frame/main_game_base.h"
+#include "frame/side_bar_place.h"
 #include "net/qmt_log.h"
+#include "platform/paths.h"
 #include "platform/pump.h"
 #include "platform/text.h"
 #include "session/game_app.h"
@@ -30,6 +34,7 @@ struct Options {
   int height = 600;
   bool ok = true;
   bool engineOnly = false;   // an engine option was given
+  bool sizeGiven = false;    // --size: the frame window's size instead of the work area
   std::string commandLine;   // everything else, as the hall passed it
 };
 
@@ -50,6 +55,7 @@ Options ParseOptions(int argc, char** argv) {
       if (std::sscanf(v, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192) {
         o.width = w;
         o.height = h;
+        o.sizeGiven = true;
       } else {
         o.ok = false;
       }
@@ -75,12 +81,30 @@ class MainWindow : public COrbilonWnd {
   }
 };
 
+// The program's frame: the game frame with the program's skin packs.
+class CClientFrame : public CGameFrameObject {
+ public:
+  void LoadResourcePacks() override {
+    for (const char* pack : {"skins/common.obr", "skins/frame.obr"}) {
+      const std::string path = platform::ProgramDir() + pack;
+      if (LoadResourcePack(path.c_str()) == 0) QmtLog("frame: no skin pack %s", path.c_str());
+    }
+  }
+  // The table scene's base and the side bar's place, until the game's own.
+  void CreateViews() override {
+    SetMainGame(new CMainGameBase);
+    SetSubSystem(new CSideBarPlace);
+  }
+};
+
 // The game frame's application as this program has it so far: four chairs,
 // questions and errors in desktop boxes.
 class CClientApp : public CGameApp {
  public:
   CClientApp() : CGameApp("zorp", 21464, 1, 0) {}
   int GetChairCount() override { return 4; }
+  // The window's engine owns the frame once it runs it.
+  GameFrameLink* CreateGameFrame() override { return (new CClientFrame)->Link(); }
   bool AskQuestion(const std::string& text) override {
     QmtLog("question: %s", text.c_str());
     return platform::AskYesNo(nullptr, "zorp", platform::GbkToUtf8(text));
@@ -92,10 +116,12 @@ class CClientApp : public CGameApp {
 };
 
 int RunClient(const Options& opt) {
+  // The frame's boxes are the UI layer's, as in the engine's own window.
+  InstallSystemBoxes();
   CClientApp app;
   app.SetMainWndClass([&opt](CGameApp& a) {
     auto wnd = std::make_unique<CGameFrameWnd>(a);
-    wnd->SetInitialSize(opt.width, opt.height);
+    if (opt.sizeGiven) wnd->SetInitialSize(opt.width, opt.height);
     return wnd;
   });
   app.SetCommThreadClass([](CGameApp& a) { return std::make_unique<CGameCommThread>(a); });
