@@ -10,6 +10,8 @@
 #include "engine/input_module_events.h"
 #include "engine/sprite_object.h"
 #include "frame/box_depth.h"
+#include "frame/frame_match_host.h"
+#include "frame/match_panel.h"
 #include "frame/skin_panel.h"
 #include "frame/gbk_cut.h"
 #include "frame/quit_ask_box.h"
@@ -134,7 +136,41 @@ int CGameFrameObject::OnCreate() {
   CreateFrameParts();
   DrawBackground();
   CreateViews();
+  if (CGameApp* app = App(); app && app->IsMatch()) CreateMatchPanel();
   return 1;
+}
+
+// ---- Match --------------------------------------------------------------------------------
+
+CGameFrameObject::~CGameFrameObject() = default;
+
+void CGameFrameObject::CreateMatchPanel() {
+  if (matchPanel_) return;
+  matchHost_ = std::make_unique<CFrameMatchHost>(this, App());
+  matchPanel_ = std::make_unique<CMatchPanel>(matchHost_.get());
+}
+
+void CGameFrameObject::OnMatchEntered() {
+  if (matchPanel_) matchPanel_->OnMatchEntered();
+}
+
+void CGameFrameObject::ShowMatchReply(int32_t replyId) {
+  if (matchPanel_) matchPanel_->ShowEntryState(replyId);
+}
+
+bool CGameFrameObject::OnMatchEvent(const EventRecord* rec) {
+  if (!matchPanel_) return false;
+  switch (rec->code) {
+    case EVENT_SIGN_UP: matchPanel_->OnSignUpButton(); return true;
+    case EVENT_GIVE_UP: matchPanel_->OnGiveUpButton(); return true;
+    case EVENT_COUNTDOWN_TICK:
+    case EVENT_KNOCKOUT_TIMEOUT:
+    case EVENT_MATCH_BEGIN_DONE:
+      matchPanel_->OnTimer(static_cast<MatchTimer>(rec->param1));
+      return true;
+    case EVENT_MATCH_END_SHOW: matchPanel_->OnQueuedShow(); return true;
+    default: return false;
+  }
 }
 
 void CGameFrameObject::InitLayoutMetrics() {
@@ -857,6 +893,7 @@ void CGameFrameObject::OnExitRequest(const uint8_t* record, size_t length) {
 int CGameFrameObject::OnEvent(const EventRecord* rec) {
   CGameApp* app = App();
   auto* connection = app ? dynamic_cast<CGameConnection*>(app->GetConnection()) : nullptr;
+  if (OnMatchEvent(rec)) return 1;
   switch (rec->code) {
     case EVENT_MATCH_BEGIN_DONE:
       if (connection) connection->SendRequest201221();

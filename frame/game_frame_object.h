@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/page_object.h"
@@ -16,6 +17,8 @@
 
 class CButtonObject;
 class CanvasObject;
+class CFrameMatchHost;
+class CMatchPanel;
 class CGameApp;
 class CSplitterBar;
 class CSysMsgBox;
@@ -33,7 +36,7 @@ class CGameFrameObject : public CPageObject {
   static constexpr int kExitWaitMs = 30000;
 
   CGameFrameObject();
-  ~CGameFrameObject() override = default;
+  ~CGameFrameObject() override;
 
   // Engine hooks.
   int OnCreate() override;
@@ -118,6 +121,10 @@ class CGameFrameObject : public CPageObject {
 
   // The frame as the application and the window see it.
   GameFrameLink* Link() { return &link_; }
+  // The match panel, in match mode only (null otherwise).
+  CMatchPanel* GetMatchPanel() const { return matchPanel_.get(); }
+  // Makes the match panel (OnCreate does in match mode).
+  void CreateMatchPanel();
 
   // Parts, for the game level and tests.
   CPageObject* GetMainGame() const { return mainGame_; }
@@ -193,12 +200,22 @@ class CGameFrameObject : public CPageObject {
     void ShowQuitBoard() override { f_.ShowQuitBoard(); }
     void ShowForceExitDialog() override { f_.ShowForceExitDialog(); }
     void NotifySafeBoxChange(const uint8_t* record, size_t length) override { f_.NotifySafeBoxChange(record, length); }
+    void OnMatchEntered() override { f_.OnMatchEntered(); }
+    void ShowMatchReply(int32_t replyId) override { f_.ShowMatchReply(replyId); }
 
    private:
     CGameFrameObject& f_;
   };
 
+  friend class CFrameMatchHost;
+  void OnMatchEntered();
+  void ShowMatchReply(int32_t replyId);
+  // The match panel's events; false for a code that is not one of them.
+  bool OnMatchEvent(const EventRecord* rec);
+
   LinkAdapter link_{*this};
+  std::unique_ptr<CFrameMatchHost> matchHost_;
+  std::unique_ptr<CMatchPanel> matchPanel_;
   int restoredX_ = 100;
   int restoredY_ = 100;
   int dragX_ = -1;
