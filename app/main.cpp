@@ -85,7 +85,7 @@ class MainWindow : public COrbilonWnd {
 class CClientFrame : public CGameFrameObject {
  public:
   void LoadResourcePacks() override {
-    for (const char* pack : {"skins/common.obr", "skins/frame.obr"}) {
+    for (const char* pack : {"skins/common.obr", "skins/frame.obr", "skins/match.obr"}) {
       const std::string path = platform::ProgramDir() + pack;
       if (LoadResourcePack(path.c_str()) == 0) QmtLog("frame: no skin pack %s", path.c_str());
     }

@@ -26,6 +26,7 @@ namespace {
 constexpr skin::PackSpec kPacks[] = {
     {"common.obr", skin::CommonPictures},
     {"frame.obr", skin::FramePictures},
+    {"match.obr", skin::MatchPictures},
 };
 
 skin::Picture Draw(const skin::PictureSpec& spec, FontRender* renderer) {

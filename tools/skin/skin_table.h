@@ -31,5 +31,7 @@ struct PackSpec {
 std::span<const PictureSpec> CommonPictures();
 // skins/frame.obr: the game window's chrome, felt, boxes, boards and lists.
 std::span<const PictureSpec> FramePictures();
+// skins/match.obr: the match panel's pictures, glyph strips and result dialog.
+std::span<const PictureSpec> MatchPictures();
 
 }  // namespace skin
