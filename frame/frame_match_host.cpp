@@ -87,3 +87,5 @@ void CFrameMatchHost::PostQueuedShow() {
 }
 
 void CFrameMatchHost::Log(const std::string& line) { QmtLog("%s", line.c_str()); }
+
+void CFrameMatchHost::ModelChanged() { frame_->ApplyMatchModel(); }

@@ -41,6 +41,7 @@ class CFrameMatchHost : public MatchPanelHost {
   void CancelTimer(uint64_t handle) override;
   void PostQueuedShow() override;
   void Log(const std::string& line) override;
+  void ModelChanged() override;
 
  private:
   CGameFrameObject* frame_;

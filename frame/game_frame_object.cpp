@@ -12,6 +12,7 @@
 #include "frame/box_depth.h"
 #include "frame/frame_match_host.h"
 #include "frame/match_panel.h"
+#include "frame/match_panel_view.h"
 #include "frame/skin_panel.h"
 #include "frame/gbk_cut.h"
 #include "frame/long_text_box.h"
@@ -153,29 +154,42 @@ void CGameFrameObject::CreateMatchPanel() {
   if (matchPanel_) return;
   matchHost_ = std::make_unique<CFrameMatchHost>(this, App());
   matchPanel_ = std::make_unique<CMatchPanel>(matchHost_.get());
+  matchView_ = std::make_unique<CMatchPanelView>(this);
+}
+
+void CGameFrameObject::ApplyMatchModel() {
+  if (matchPanel_ && matchView_) matchView_->Apply(matchPanel_->Model(), GetTableAreaRect());
 }
 
 void CGameFrameObject::OnMatchEntered() {
-  if (matchPanel_) matchPanel_->OnMatchEntered();
+  if (!matchPanel_) return;
+  matchPanel_->OnMatchEntered();
+  ApplyMatchModel();
 }
 
 void CGameFrameObject::ShowMatchReply(int32_t replyId) {
-  if (matchPanel_) matchPanel_->ShowEntryState(replyId);
+  if (!matchPanel_) return;
+  matchPanel_->ShowEntryState(replyId);
+  ApplyMatchModel();
 }
 
 bool CGameFrameObject::OnMatchEvent(const EventRecord* rec) {
   if (!matchPanel_) return false;
   switch (rec->code) {
-    case EVENT_SIGN_UP: matchPanel_->OnSignUpButton(); return true;
-    case EVENT_GIVE_UP: matchPanel_->OnGiveUpButton(); return true;
+    case EVENT_SIGN_UP: matchPanel_->OnSignUpButton(); break;
+    case EVENT_GIVE_UP: matchPanel_->OnGiveUpButton(); break;
     case EVENT_COUNTDOWN_TICK:
     case EVENT_KNOCKOUT_TIMEOUT:
     case EVENT_MATCH_BEGIN_DONE:
       matchPanel_->OnTimer(static_cast<MatchTimer>(rec->param1));
-      return true;
-    case EVENT_MATCH_END_SHOW: matchPanel_->OnQueuedShow(); return true;
+      break;
+    case EVENT_MATCH_END_SHOW: matchPanel_->OnQueuedShow(); break;
+    case EVENT_OPEN_AWARD: matchPanel_->OpenAwardPage(); break;
+    case EVENT_OPEN_EXCHANGE: matchPanel_->OpenExchangePage(); break;
     default: return false;
   }
+  ApplyMatchModel();
+  return true;
 }
 
 void CGameFrameObject::InitLayoutMetrics() {
@@ -428,6 +442,7 @@ int CGameFrameObject::OnLayout() {
     autoPlay_->MoveTo(a.left + (a.right - a.left) / 2, a.top + (a.bottom - a.top) / 2);
     autoPlay_->Update();
   }
+  ApplyMatchModel();
   return 1;
 }
 

@@ -19,6 +19,7 @@ class CButtonObject;
 class CanvasObject;
 class CFrameMatchHost;
 class CMatchPanel;
+class CMatchPanelView;
 class CGameApp;
 class CSplitterBar;
 class CStatisticsPanel;
@@ -140,6 +141,9 @@ class CGameFrameObject : public CPageObject {
   CMatchPanel* GetMatchPanel() const { return matchPanel_.get(); }
   // Makes the match panel (OnCreate does in match mode).
   void CreateMatchPanel();
+  // Draws the match panel's model over the table area.
+  void ApplyMatchModel();
+  CMatchPanelView* GetMatchView() const { return matchView_.get(); }
 
   // Parts, for the game level and tests.
   CPageObject* GetMainGame() const { return mainGame_; }
@@ -235,6 +239,7 @@ class CGameFrameObject : public CPageObject {
   LinkAdapter link_{*this};
   std::unique_ptr<CFrameMatchHost> matchHost_;
   std::unique_ptr<CMatchPanel> matchPanel_;
+  std::unique_ptr<CMatchPanelView> matchView_;
   int restoredX_ = 100;
   int restoredY_ = 100;
   int dragX_ = -1;

@@ -168,6 +168,8 @@ class MatchPanelHost {
   virtual void PostQueuedShow() {}
   // Written when a record is dropped.
   virtual void Log(const std::string& line) { (void)line; }
+  // The model changed on a notification (the widgets redraw it).
+  virtual void ModelChanged() {}
 };
 
 class CMatchPanel {
@@ -224,14 +226,14 @@ class CMatchPanel {
   class Link : public GameFrameNotifyLink {
    public:
     explicit Link(CMatchPanel& p) : p_(p) {}
-    void OnKnockoutRound() override { p_.OnKnockoutRound(); }
-    void QueueMatchEnd(const uint8_t* d, size_t n) override { p_.QueueMatchEnd(d, n); }
-    void QueueMatchResult(const uint8_t* d, size_t n) override { p_.QueueMatchResult(d, n); }
-    void OnMatchBegin(const uint8_t*, size_t) override { p_.OnMatchBegin(); }
-    void ShowSystemCancel() override { p_.ShowEntryState(kMatchCancelReply); }
-    void OnSignUpOk() override { p_.OnSignUpOk(); }
-    void OnWithdrawOk() override { p_.OnWithdrawOk(); }
-    void OnTablesRemaining(const uint8_t* d, size_t n) override { p_.OnTablesRemaining(d, n); }
+    void OnKnockoutRound() override { p_.OnKnockoutRound(), p_.host_->ModelChanged(); }
+    void QueueMatchEnd(const uint8_t* d, size_t n) override { p_.QueueMatchEnd(d, n), p_.host_->ModelChanged(); }
+    void QueueMatchResult(const uint8_t* d, size_t n) override { p_.QueueMatchResult(d, n), p_.host_->ModelChanged(); }
+    void OnMatchBegin(const uint8_t*, size_t) override { p_.OnMatchBegin(), p_.host_->ModelChanged(); }
+    void ShowSystemCancel() override { p_.ShowEntryState(kMatchCancelReply), p_.host_->ModelChanged(); }
+    void OnSignUpOk() override { p_.OnSignUpOk(), p_.host_->ModelChanged(); }
+    void OnWithdrawOk() override { p_.OnWithdrawOk(), p_.host_->ModelChanged(); }
+    void OnTablesRemaining(const uint8_t* d, size_t n) override { p_.OnTablesRemaining(d, n), p_.host_->ModelChanged(); }
 
    private:
     CMatchPanel& p_;
