@@ -18,7 +18,7 @@ constexpr const char* kKnockoutGlyphs = "定局淘汰第轮";
 constexpr const char* kRestGlyphs = "还有桌游戏中前名晋级，";
 constexpr const char* kDigits = "0123456789";
 // The result dialog's parts, relative to its top-left corner.
-constexpr int kRankX = 170, kRankY = 30, kCloseInset = 20, kButtonBottom = 10;
+constexpr int kRankX = 170, kRankY = 30, kCloseInset = 20, kButtonBottom = 10, kRankCell = 36;
 constexpr double kDimAlpha = 0.7;
 constexpr uint32_t kDialogKey = 0xFF00FF;
 
@@ -143,10 +143,13 @@ void CMatchPanelView::Apply(const MatchPanelModel& m, const PageRect& a) {
       b->Enable(m.signUpEnabled ? 1 : 0);
       Visible(b, m.signUpShown);
       if (m.feeShown || fee_) {
+        // The line's width is known once it has its text.
         CImageFontObject* fee = Label(&fee_, kFeeGlyphs, "word_waitmatchstart");
-        const double fw = fee ? fee->GetWidth() : 0;
-        SetLabel(fee, m.feeText, &feeShown_, m.feeShown && m.signUpShown,
-                 b->GetX() + b->GetWidth() / 2 + fw / 2 + m.feeGap, b->GetY());
+        SetLabel(fee, m.feeText, &feeShown_, m.feeShown && m.signUpShown, 0, 0);
+        if (fee) {
+          fee->MoveTo(b->GetX() + b->GetWidth() / 2 + fee->GetWidth() / 2 + m.feeGap, b->GetY());
+          fee->Update();
+        }
       }
     }
   }
@@ -188,7 +191,7 @@ void CMatchPanelView::ApplyResult(const MatchPanelModel& m, const PageRect& a) {
       delete rank_;
       rank_ = nullptr;
     } else {
-      rank_->Create(0, 0, 2);
+      rank_->Create(kRankCell, kRankCell, kLabelFlags);
       rank_->AddGlyphs(kDigits, "digit_MatchRank");
       rank_->AddGlyphs("第", "char_第");
       rank_->AddGlyphs("名", "char_名");
