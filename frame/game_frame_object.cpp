@@ -855,9 +855,10 @@ void CGameFrameObject::LeaveGame() {
     ShowMessageBox(refusal.c_str(), nullptr, nullptr, 5, 0, nullptr);
     return;
   }
-  if (GameMainWnd* w = app->GetMainWnd()) app->NotifyHallExit(w);
+  GameMainWnd* w = app->GetMainWnd();
+  if (w) app->NotifyHallExit(w);
   app->StopCommThread();
-  PostClose();
+  if (w) w->PostConfirmedClose();
 }
 
 void CGameFrameObject::ShowForceExitDialog() {
