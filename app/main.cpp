@@ -88,8 +88,8 @@ class CClientFrame : public CGameFrameObject {
  public:
   void LoadResourcePacks() override {
     for (const char* pack : {"skins/common.obr", "skins/frame.obr", "skins/replay.obr", "skins/side.obr",
-                             "skins/mjtable.obr",
-                             "skins/malesound.obr", "skins/femalesound.obr", "skins/gamesound.obr"}) {
+                             "skins/match.obr", "skins/mjtable.obr", "skins/malesound.obr", "skins/femalesound.obr",
+                             "skins/gamesound.obr"}) {
       const std::string path = platform::ProgramDir() + pack;
       if (LoadResourcePack(path.c_str()) == 0) QmtLog("frame: no skin pack %s", path.c_str());
     }

@@ -10,6 +10,9 @@
 #include "engine/input_module_events.h"
 #include "engine/sprite_object.h"
 #include "frame/box_depth.h"
+#include "frame/frame_match_host.h"
+#include "frame/match_panel.h"
+#include "frame/match_panel_view.h"
 #include "frame/skin_panel.h"
 #include "frame/gbk_cut.h"
 #include "frame/long_text_box.h"
@@ -139,7 +142,54 @@ int CGameFrameObject::OnCreate() {
   CreateFrameParts();
   DrawBackground();
   CreateViews();
+  if (CGameApp* app = App(); app && app->IsMatch()) CreateMatchPanel();
   return 1;
+}
+
+// ---- Match --------------------------------------------------------------------------------
+
+CGameFrameObject::~CGameFrameObject() = default;
+
+void CGameFrameObject::CreateMatchPanel() {
+  if (matchPanel_) return;
+  matchHost_ = std::make_unique<CFrameMatchHost>(this, App());
+  matchPanel_ = std::make_unique<CMatchPanel>(matchHost_.get());
+  matchView_ = std::make_unique<CMatchPanelView>(this);
+}
+
+void CGameFrameObject::ApplyMatchModel() {
+  if (matchPanel_ && matchView_) matchView_->Apply(matchPanel_->Model(), GetTableAreaRect());
+}
+
+void CGameFrameObject::OnMatchEntered() {
+  if (!matchPanel_) return;
+  matchPanel_->OnMatchEntered();
+  ApplyMatchModel();
+}
+
+void CGameFrameObject::ShowMatchReply(int32_t replyId) {
+  if (!matchPanel_) return;
+  matchPanel_->ShowEntryState(replyId);
+  ApplyMatchModel();
+}
+
+bool CGameFrameObject::OnMatchEvent(const EventRecord* rec) {
+  if (!matchPanel_) return false;
+  switch (rec->code) {
+    case EVENT_SIGN_UP: matchPanel_->OnSignUpButton(); break;
+    case EVENT_GIVE_UP: matchPanel_->OnGiveUpButton(); break;
+    case EVENT_COUNTDOWN_TICK:
+    case EVENT_KNOCKOUT_TIMEOUT:
+    case EVENT_MATCH_BEGIN_DONE:
+      matchPanel_->OnTimer(static_cast<MatchTimer>(rec->param1));
+      break;
+    case EVENT_MATCH_END_SHOW: matchPanel_->OnQueuedShow(); break;
+    case EVENT_OPEN_AWARD: matchPanel_->OpenAwardPage(); break;
+    case EVENT_OPEN_EXCHANGE: matchPanel_->OpenExchangePage(); break;
+    default: return false;
+  }
+  ApplyMatchModel();
+  return true;
 }
 
 void CGameFrameObject::InitLayoutMetrics() {
@@ -392,6 +442,7 @@ int CGameFrameObject::OnLayout() {
     autoPlay_->MoveTo(a.left + (a.right - a.left) / 2, a.top + (a.bottom - a.top) / 2);
     autoPlay_->Update();
   }
+  ApplyMatchModel();
   return 1;
 }
 
@@ -988,6 +1039,7 @@ void CGameFrameObject::OpenShopItem(int characterId) {
 int CGameFrameObject::OnEvent(const EventRecord* rec) {
   CGameApp* app = App();
   auto* connection = app ? dynamic_cast<CGameConnection*>(app->GetConnection()) : nullptr;
+  if (OnMatchEvent(rec)) return 1;
   switch (rec->code) {
     case EVENT_MATCH_BEGIN_DONE:
       if (connection) connection->SendRequest201221();

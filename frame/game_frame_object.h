@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/page_object.h"
@@ -16,6 +17,9 @@
 
 class CButtonObject;
 class CanvasObject;
+class CFrameMatchHost;
+class CMatchPanel;
+class CMatchPanelView;
 class CGameApp;
 class CSplitterBar;
 class CStatisticsPanel;
@@ -35,7 +39,7 @@ class CGameFrameObject : public CPageObject {
   static constexpr int kExitWaitMs = 30000;
 
   CGameFrameObject();
-  ~CGameFrameObject() override = default;
+  ~CGameFrameObject() override;
 
   // Engine hooks.
   int OnCreate() override;
@@ -133,6 +137,13 @@ class CGameFrameObject : public CPageObject {
 
   // The frame as the application and the window see it.
   GameFrameLink* Link() { return &link_; }
+  // The match panel, in match mode only (null otherwise).
+  CMatchPanel* GetMatchPanel() const { return matchPanel_.get(); }
+  // Makes the match panel (OnCreate does in match mode).
+  void CreateMatchPanel();
+  // Draws the match panel's model over the table area.
+  void ApplyMatchModel();
+  CMatchPanelView* GetMatchView() const { return matchView_.get(); }
 
   // Parts, for the game level and tests.
   CPageObject* GetMainGame() const { return mainGame_; }
@@ -212,12 +223,23 @@ class CGameFrameObject : public CPageObject {
     void ShowQuitBoard() override { f_.ShowQuitBoard(); }
     void ShowForceExitDialog() override { f_.ShowForceExitDialog(); }
     void NotifySafeBoxChange(const uint8_t* record, size_t length) override { f_.NotifySafeBoxChange(record, length); }
+    void OnMatchEntered() override { f_.OnMatchEntered(); }
+    void ShowMatchReply(int32_t replyId) override { f_.ShowMatchReply(replyId); }
 
    private:
     CGameFrameObject& f_;
   };
 
+  friend class CFrameMatchHost;
+  void OnMatchEntered();
+  void ShowMatchReply(int32_t replyId);
+  // The match panel's events; false for a code that is not one of them.
+  bool OnMatchEvent(const EventRecord* rec);
+
   LinkAdapter link_{*this};
+  std::unique_ptr<CFrameMatchHost> matchHost_;
+  std::unique_ptr<CMatchPanel> matchPanel_;
+  std::unique_ptr<CMatchPanelView> matchView_;
   int restoredX_ = 100;
   int restoredY_ = 100;
   int dragX_ = -1;

@@ -217,6 +217,11 @@ class CGameApp {
   bool IsMatchWaiting() const { return matchState_.State() < kMatchStateStarted; }
   bool IsMatchStarted() const { return matchState_.State() >= kMatchStateStarted; }
   bool IsMatchFinished() const { return matchState_.State() >= kMatchStateFinished; }
+  // The two words of the last match result the application keeps (its
+  // value and the rank).
+  void SetMatchResult(int32_t value, int32_t rank) { matchResultValue_ = value, matchRank_ = rank; }
+  int32_t GetMatchResultValue() const { return matchResultValue_; }
+  int32_t GetMatchRank() const { return matchRank_; }
   int GetScoreHistory(int chair, int bout) const { return history_[chair][bout]; }
   int GetScoreTotal(int chair) const { return totals_[chair]; }
   int GetBoutCount() const { return boutCount_; }
@@ -344,6 +349,8 @@ class CGameApp {
   int32_t tableInfo_ = 0;
   std::array<ServerPlayerRecord, kMaxSeats> serverPlayers_{};
   MatchStateBlock matchState_;
+  int32_t matchResultValue_ = 0;
+  int32_t matchRank_ = 0;
   RankingList ranking_;
   std::mutex signMutex_;
   std::vector<std::unique_ptr<HallSignRequest>> signRequests_;

@@ -59,7 +59,7 @@ const CGameNotify::Entry* CGameNotify::FindEntry(int32_t id) {
     NOTIFY(211201, 0, OnMatchSystemCancel), NOTIFY(211202, 0, OnNotify211202),
     NOTIFY(211203, 0, OnSignUpOk),          NOTIFY(211204, 0, OnWithdrawOk),
     NOTIFY(211205, 17, OnSignUpFailed),     NOTIFY(211206, 17, OnWithdrawFailed),
-    NOTIFY(211210, 12, OnOutQuotaFull),     NOTIFY(211220, 4, OnTablesRemaining),
+    NOTIFY(211210, 12, OnOutQuotaFull),     NOTIFY(211220, 28, OnTablesRemaining),
     NOTIFY(211230, 0, OnGameTimeout),       NOTIFY(211241, 4, OnStatisticsRecord),
     NOTIFY(211242, 12, OnSignUpCount),      NOTIFY(211243, 25, OnSystemBoardText),
     NOTIFY(211400, 33, OnRankingUrl),       NOTIFY(211410, 33, OnGameOverLink),

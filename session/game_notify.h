@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "session/frame_events.h"
 #include "session/game_links.h"
 
 // The "GameFrame" scene object as the dispatcher forwards to it. Every
@@ -100,12 +101,6 @@ class GameNotifyHost {
   virtual void SetRankingUrl(const std::string& url) { (void)url; }
 };
 
-inline constexpr int32_t EVENT_CHAT_MESSAGE = 80000058;
-inline constexpr int32_t EVENT_SYSTEM_CHAT = 80000059;
-inline constexpr int32_t EVENT_ADVERT_URL = 80000060;
-inline constexpr int32_t EVENT_MEMBER_AMULET = 80000061;
-inline constexpr int32_t EVENT_MATCH_OVER = 80000026;
-inline constexpr int32_t EVENT_SIGNUP_COUNT = 80000028;
 
 class CGameNotify : public GameNotifyLink {
  public:

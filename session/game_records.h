@@ -93,10 +93,13 @@ struct TableBlock : WireBlock<176> {
 static_assert(sizeof(TableBlock) == 176);
 
 struct MatchBlock : WireBlock<1480> {
-  static constexpr size_t kMatchName = 72, kAwardUrl = 200;
+  static constexpr size_t kMatchName = 72, kAwardUrl = 200, kFeeKind = 1232, kFeeAmount = 1236;
   std::string MatchName() const { return Text(kMatchName, 64); }
   // The award base address runs to the end of the block's named fields.
   std::string AwardUrl() const { return Text(kAwardUrl, 256); }
+  // The sign-up fee: kind 1 silver, 2 tokens.
+  int32_t FeeKind() const { return Word(kFeeKind); }
+  int32_t FeeAmount() const { return Word(kFeeAmount); }
 };
 static_assert(sizeof(MatchBlock) == 1480);
 
@@ -157,6 +160,7 @@ static_assert(sizeof(TableHeader) == 244);
 struct ServerPlayerRecord : WireBlock<288> {
   static constexpr size_t kUserId = 0, kFlags = 4, kValue68 = 8, kValue72 = 12, kValue76 = 16,
                           kNickname = 20, kSecondName = 52, kRankLevelFlag = 88, kRankLevel = 96,
+                          kRankPoints = 100,
                           kRank = 184, kScore = 188, kSilver = 192, kWon = 196, kLost = 200,
                           kDrawn = 204, kPlayed = 208, kValue112 = 212, kSeconds = 216,
                           kMatchEntry = 264;
@@ -168,8 +172,11 @@ inline constexpr int32_t kMatchStateStarted = 500;
 inline constexpr int32_t kMatchStateFinished = 600;
 
 struct MatchStateBlock : WireBlock<68> {
-  static constexpr size_t kState = 8;
+  static constexpr size_t kState = 8, kSeconds = 32, kNeededPoints = 36, kSignedUp = 44;
   int32_t State() const { return Word(kState); }
+  int32_t Seconds() const { return Word(kSeconds); }
+  int32_t NeededPoints() const { return Word(kNeededPoints); }
+  int32_t SignedUp() const { return Word(kSignedUp); }
 };
 static_assert(sizeof(MatchStateBlock) == 68);
 

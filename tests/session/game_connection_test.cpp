@@ -56,6 +56,12 @@ class FakeHost : public GameConnectionHost {
   void StoreGameState(const uint8_t* data, size_t length) override { gameState.assign(data, data + length); }
   void UpdatePlayersFromList(const uint8_t*, size_t) override { ++players; }
   std::array<int32_t, 4> GetLastMessage() override { return lastMessage; }
+  std::vector<int32_t> matchReplies;
+  std::vector<uint8_t> matchEntered;
+  void OnMatchReply(int32_t code, const uint8_t* data, size_t length) override {
+    matchReplies.push_back(code);
+    if (code == 210500) matchEntered.assign(data, data + length);
+  }
 };
 
 tableserver::ServerOptions Options(int major = 1) {
@@ -234,6 +240,46 @@ TEST(GameConnection, PlaysABoutAsAPerson) {
   EXPECT_EQ(sum, 0);
   EXPECT_TRUE(server.WaitFinished(5000));
   (void)flowers, (void)passes;
+}
+
+// The match server: the person enters, signs up, is entered again, and the
+// match notifications arrive on the connection (a robot plays the seat).
+TEST(GameConnection, EntersASignedUpMatchOnTheTableServer) {
+  tableserver::ServerOptions o = Options();
+  o.match = true;
+  o.matchSettings.startSeconds = 2;
+  o.matchSettings.robotPerson = true;
+  tableserver::TableServer server(o);
+  ASSERT_TRUE(server.Start());
+  FakeHost host;
+  CGameConnection c(&host);
+  qmt_test::RecordingSink sink;
+  c.SetNotifyThread(&sink);
+  c.InitCodec();
+  ASSERT_TRUE(c.Connect("local", "127.0.0.1", server.Port(), nullptr));
+  std::string text;
+  ASSERT_TRUE(c.EnterMatch(&text)) << text;
+  ASSERT_TRUE(c.MatchSignUp());
+  auto has = [&](int32_t id) {
+    for (const qmt_test::Delivered& d : sink.Items())
+      if (d.id == id) return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return has(211203); }));
+  ASSERT_TRUE(c.EnterMatch(&text)) << text;
+  ASSERT_EQ(host.matchReplies, (std::vector<int32_t>{210521, 210500}));
+  ASSERT_GE(host.matchEntered.size(), 328u);
+  EXPECT_EQ(W(host.matchEntered, 0), host.user);
+  EXPECT_EQ(W(host.matchEntered, 268), 100);  // waiting
+  EXPECT_TRUE(WaitUntil([&] { return has(211199) && has(211150); }, 10000));
+  EXPECT_TRUE(WaitUntil([&] { return has(211191); }, 60000));
+  bool finished = false;
+  server.WithMatch([&](tableserver::MatchGame& m) {
+    finished = m.CurrentStage() == tableserver::MatchGame::Stage::kFinished ||
+               m.PersonEntry() == tableserver::MatchGame::Entry::kWashedOut;
+  });
+  EXPECT_TRUE(finished);
+  c.Disconnect();
 }
 
 TEST(GameConnection, VersionTexts) {

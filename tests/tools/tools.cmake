@@ -11,6 +11,9 @@ if(TARGET tableserver)
   add_test(NAME tools_tableserver_robots COMMAND tableserver --robots 4 --bouts 3 --delay 0 --seed 5)
   set_tests_properties(tools_tableserver_robots PROPERTIES LABELS tools TIMEOUT 120
     PASS_REGULAR_EXPRESSION "listening on 127\\.0\\.0\\.1:[0-9]+\n.*3 bouts played")
+  add_test(NAME tools_tableserver_match COMMAND tableserver --match --match-players 8 --match-start 1 --delay 0)
+  set_tests_properties(tools_tableserver_match PROPERTIES LABELS tools TIMEOUT 120
+    PASS_REGULAR_EXPRESSION "match over")
   add_test(NAME tools_tableserver_bad_argument COMMAND tableserver --robots 5)
   set_tests_properties(tools_tableserver_bad_argument PROPERTIES LABELS tools WILL_FAIL TRUE)
 endif()

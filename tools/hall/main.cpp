@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "platform/bytes.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
 #include "session/hall_link.h"
 #include "tools/hall/scripted_hall.h"
 
@@ -22,7 +24,9 @@ void Usage() {
       "  --sign TEXT                                 the signature the hall answers with\n"
       "  --no-start                                  do not answer the ready post\n"
       "  --vanish-after MS                           close the hall window MS after the start data\n"
-      "  --timeout S                                 kill the client after S seconds (0: never)\n");
+      "  --timeout S                                 kill the client after S seconds (0: never)\n"
+      "  --match                                     start the client in match mode (its game ini's\n"
+      "                                              [Test] IsMatch=1) and answer with a match\n");
 }
 
 const char* KindName(HallEvent::Kind k) {
@@ -46,6 +50,7 @@ int main(int argc, char** argv) {
   std::string client;
   int vanishAfter = -1;
   double timeout = 0;
+  bool match = false;
   std::vector<std::string> clientArgs;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -71,6 +76,8 @@ int main(int argc, char** argv) {
                : a == "--lookon" ? num(o.lookOn) : a == "--port" ? num(o.port) : false) {
     } else if (a == "--fields" && v) {
       o.fields = std::atoi(v), ++i;
+    } else if (a == "--match") {
+      match = true;
     } else if (a == "--no-start") {
       o.answerReady = false;
     } else if (a == "--vanish-after" && v) {
@@ -86,6 +93,10 @@ int main(int argc, char** argv) {
   if (client.empty()) {
     Usage();
     return 2;
+  }
+  if (match && !platform::IniWriteInt(platform::WritableDir() + o.gameName + ".ini", "Test", "IsMatch", 1)) {
+    std::fprintf(stderr, "zorphall: cannot write the game ini under %s\n", platform::WritableDir().c_str());
+    return 1;
   }
   ScriptedHall hall(o);
   if (!hall.Open()) {

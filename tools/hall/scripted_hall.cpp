@@ -94,6 +94,19 @@ StartDataParts ScriptedHall::DefaultStart() const {
 
 std::vector<uint8_t> ScriptedHall::StartDataBytes() const { return startSet_ ? start_ : WriteStartData(DefaultStart()); }
 
+std::vector<uint8_t> ScriptedHall::MatchStartDataBytes() const {
+  if (startSet_) return start_;
+  StartDataParts p = DefaultStart();
+  p.room.SetWord(RoomBlock::kHasTitleList, 0);
+  p.room.SetWord(RoomBlock::kNoticePeriod, 60);
+  MatchBlock match;
+  match.SetText(MatchBlock::kMatchName, 64, options_.matchName);
+  match.SetText(MatchBlock::kAwardUrl, 256, options_.matchAwardUrl);
+  match.SetWord(MatchBlock::kFeeKind, options_.matchFeeKind);
+  match.SetWord(MatchBlock::kFeeAmount, options_.matchFeeAmount);
+  return WriteMatchStartData(p.room, p.table, User(options_.userId, 0, 0, "我自己", options_.table), match);
+}
+
 int ScriptedHall::Launch(const std::string& clientPath, const std::vector<std::string>& extraArgs) {
   const std::string line = CommandLine();
   const pid_t pid = fork();
@@ -148,10 +161,11 @@ uint32_t ScriptedHall::OnFrame(const platform::HallFrame& frame, const platform:
         }
         Record(e);
         if (options_.answerReady) {
-          Later([this] {
+          const bool match = frame.message == HALL_MSG_MATCH_READY;
+          Later([this, match] {
             HallEvent sent;
             sent.kind = HallEvent::StartSent;
-            sent.data = StartDataBytes();
+            sent.data = match ? MatchStartDataBytes() : StartDataBytes();
             sent.delivered = SendCopyData(HALL_DATA_START, sent.data, &sent.result);
             Record(sent);
           });

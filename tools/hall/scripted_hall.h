@@ -36,6 +36,11 @@ struct HallScriptOptions {
   uint32_t signDelayMs = 0;
   std::string signature = "5f1c0ffee";
   int32_t signUserId = 0;  // 0: the options' user id
+  // The match the hall starts in match mode (answering the match-ready post).
+  std::string matchName = "国标淘汰赛";
+  std::string matchAwardUrl = "http://award.invalid/match?id=1";
+  int32_t matchFeeKind = 1;
+  int32_t matchFeeAmount = 100;
 };
 
 struct HallEvent {
@@ -67,6 +72,9 @@ class ScriptedHall {
   StartDataParts DefaultStart() const;
   void SetStartData(std::vector<uint8_t> plain) { start_ = std::move(plain), startSet_ = true; }
   std::vector<uint8_t> StartDataBytes() const;
+  // The match form of the start data: the 572-byte room block, the table,
+  // the own record and the match block.
+  std::vector<uint8_t> MatchStartDataBytes() const;
 
   // Starts the client program with the command line as its one argument.
   int Launch(const std::string& clientPath, const std::vector<std::string>& extraArgs = {});

@@ -29,6 +29,7 @@ constexpr skin::PackSpec kPacks[] = {
     {"mjtable.obr", skin::MahjongPictures},
     {"frame.obr", skin::FramePictures},
     {"side.obr", skin::SidePictures, "表情索引.text", skin::FaceIndexText},
+    {"match.obr", skin::MatchPictures},
 };
 
 skin::Picture Draw(const skin::PictureSpec& spec, FontRender* renderer) {

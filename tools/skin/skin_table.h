@@ -43,5 +43,7 @@ std::span<const PictureSpec> FramePictures();
 // face index text "表情索引.text".
 std::span<const PictureSpec> SidePictures();
 std::string FaceIndexText();
+// skins/match.obr: the match panel's pictures, glyph strips and result dialog.
+std::span<const PictureSpec> MatchPictures();
 
 }  // namespace skin

@@ -16,6 +16,7 @@ namespace {
 const char kUsage[] =
     "usage: tableserver [--port N] [--seed N] [--robots N] [--delay MS] [--bouts N]\n"
     "                   [--key HEX] [--table N] [--minor N] [--safebox N] [--protection N]\n"
+    "                   [--match] [--match-players N] [--match-start S]\n"
     "Plays one table of the game on 127.0.0.1; robots fill the chairs nobody takes.\n"
     "  --port N     port to listen on (0, the default: a free one, printed)\n"
     "  --seed N     seed of the shuffles (1)\n"
@@ -28,9 +29,14 @@ const char kUsage[] =
     "  --safebox N  silver in every user's safe box at the start (50000)\n"
     "  --protection N  the users' protection code, 1 to 99999999; 0 (the\n"
     "               default) sets none. A take then needs the result\n"
-    "               (random code + N) mod 100000000 of the code it was given\n";
+    "               (random code + N) mod 100000000 of the code it was given\n"
+    "  --match      a knock-out match of robot tables and the first client instead\n"
+    "  --match-players N  seats of the first round, a multiple of 4 (16)\n"
+    "  --match-start S    seconds from the server's start to the match's (60)\n";
 
 std::atomic<bool> g_stop{false};
+// Tenths of a second a finished match keeps its connection.
+constexpr int kMatchLingerTicks = 200;
 void OnSignal(int) { g_stop = true; }
 
 bool Number(const char* text, long long low, long long high, long long* out) {
@@ -46,11 +52,16 @@ bool Number(const char* text, long long low, long long high, long long* out) {
 int main(int argc, char** argv) {
   tableserver::ServerOptions o;
   o.game.robotDelayMs = 800;
+  o.matchSettings.startSeconds = 60;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
+    }
+    if (a == "--match") {
+      o.match = true;
+      continue;
     }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "tableserver: %s needs a value\n%s", a.c_str(), kUsage);
@@ -69,6 +80,10 @@ int main(int argc, char** argv) {
     else if (a == "--minor") ok = Number(v, 0, 1000, &n), o.game.versionMinor = static_cast<int>(n);
     else if (a == "--safebox") ok = Number(v, 0, 99999999, &n), o.game.safeBox.balance = static_cast<int32_t>(n);
     else if (a == "--protection") ok = Number(v, 0, 99999999, &n), o.game.safeBox.protectionCode = static_cast<int32_t>(n);
+    else if (a == "--match-players")
+      ok = Number(v, 4, 96, &n) && n % 4 == 0, o.matchSettings.players = static_cast<int>(n),
+      o.matchSettings.robotsSignedUp = static_cast<int>(n) - 1;
+    else if (a == "--match-start") ok = Number(v, 1, 86400 * 30, &n), o.matchSettings.startSeconds = static_cast<int>(n);
     else ok = false;
     if (!ok) {
       std::fprintf(stderr, "tableserver: bad argument %s %s\n%s", a.c_str(), v, kUsage);
@@ -77,6 +92,8 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  o.matchSettings.robotDelayMs = o.game.robotDelayMs;
+  o.matchSettings.seed = o.game.seed;
   tableserver::TableServer server(o);
   if (!server.Start()) {
     std::fprintf(stderr, "tableserver: cannot listen on 127.0.0.1:%d\n", o.port);
@@ -85,6 +102,23 @@ int main(int argc, char** argv) {
   std::printf("tableserver listening on 127.0.0.1:%d\n", server.Port());
   std::fflush(stdout);
   while (!g_stop) {
+    if (o.match) {
+      bool over = false, person = false;
+      server.WithMatch([&](tableserver::MatchGame& m) {
+        over = m.CurrentStage() == tableserver::MatchGame::Stage::kFinished ||
+               m.CurrentStage() == tableserver::MatchGame::Stage::kCancelled;
+        person = m.PersonEntry() != tableserver::MatchGame::Entry::kNone;
+      });
+      if (over) {
+        // The client still shows the result: the connection stays a while.
+        std::printf("tableserver: match over\n");
+        std::fflush(stdout);
+        for (int i = 0; person && i < kMatchLingerTicks && !g_stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
     if (o.game.bouts > 0 && server.WaitFinished(100)) break;
     if (o.game.bouts == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

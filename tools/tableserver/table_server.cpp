@@ -15,6 +15,7 @@ TableServer::TableServer(const ServerOptions& options)
   wire_.key = options_.key.data();
   wire_.keyBits = options_.keyBits;
   wire_.cipherFlags = options_.cipherFlags;
+  if (options_.match) match_ = std::make_unique<MatchGame>(options_.matchSettings, static_cast<MatchOutbox*>(this));
 }
 
 TableServer::~TableServer() { Stop(); }
@@ -91,6 +92,29 @@ void TableServer::WithGame(const std::function<void(TableGame&)>& f) {
   f(game_);
 }
 
+void TableServer::WithMatch(const std::function<void(MatchGame&)>& f) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (match_) f(*match_);
+}
+
+// Under lock_, as the table's notices.
+void TableServer::MatchNotify(int32_t id, const Bytes& data) {
+  if (person_) person_->peer->SendNotice(id, data.data(), static_cast<uint32_t>(data.size()));
+}
+
+void TableServer::TableNotify(int32_t id, const Bytes& data) { MatchNotify(id, data); }
+
+// Under lock_.
+TableReply TableServer::MatchRequest(Client* client, int32_t id, const Bytes& data) {
+  if (id == kReqMatchEnter) {
+    TableReply reply = match_->Enter(data);
+    if (reply.code != kResultRefused) person_ = client;
+    return reply;
+  }
+  if (id == kReqCheckVersion || id == kReqNetStats) return game_.Handle(-1, id, data);
+  return match_->Handle(client == person_ || !person_ ? Word(data, 0) : -1, id, data);
+}
+
 // Under lock_ (the table calls it while it plays).
 void TableServer::Notify(int chair, int32_t id, const Bytes& data) {
   if (chair < 0 || chair >= TableGame::kChairs || !seated_[chair]) return;
@@ -137,7 +161,9 @@ void TableServer::ClientLoop(Client* client) {
     {
       std::lock_guard<std::mutex> g(lock_);
       requestIds_.push_back(request.Id());
-      if (request.Id() == kReqEnterGame) {
+      if (match_) {
+        reply = MatchRequest(client, request.Id(), request.data);
+      } else if (request.Id() == kReqEnterGame) {
         int chair = -1;
         const int old = client->chair;
         reply = game_.Enter(request.data, &chair);
@@ -158,6 +184,10 @@ void TableServer::ClientLoop(Client* client) {
   }
   {
     std::lock_guard<std::mutex> g(lock_);
+    if (match_ && person_ == client) {
+      person_ = nullptr;
+      match_->Leave();
+    }
     const int chair = client->chair;
     if (chair >= 0 && seated_[chair] == client) {
       seated_[chair] = nullptr;
@@ -172,7 +202,7 @@ void TableServer::ClientLoop(Client* client) {
 void TableServer::PumpLoop() {
   std::unique_lock<std::mutex> g(lock_);
   while (!stop_) {
-    const int64_t wait = game_.Pump();
+    const int64_t wait = match_ ? match_->Pump() : game_.Pump();
     woken_ = false;
     const int64_t ms = wait < 0 ? kLongestPumpWaitMs : std::min(wait, kLongestPumpWaitMs);
     if (ms > 0) {

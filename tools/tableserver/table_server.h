@@ -15,6 +15,7 @@
 
 #include "net/qmt_key.h"
 #include "net/qmt_server_peer.h"
+#include "tableserver/match_game.h"
 #include "tableserver/table_game.h"
 
 namespace tableserver {
@@ -25,9 +26,13 @@ struct ServerOptions {
   QmtKeyTable key = QmtDefaultPacketKey();
   uint32_t keyBits = 128;
   uint32_t cipherFlags = 0x100;  // AES, as the client's codec
+  // A knock-out match instead of the one table: the first client to enter
+  // the match is its person.
+  bool match = false;
+  MatchSettings matchSettings;
 };
 
-class TableServer : private TableOutbox {
+class TableServer : private TableOutbox, private MatchOutbox {
  public:
   explicit TableServer(const ServerOptions& options);
   ~TableServer() override;
@@ -46,6 +51,8 @@ class TableServer : private TableOutbox {
   std::vector<int32_t> RequestIds();
   // Runs f on the table under the server's lock.
   void WithGame(const std::function<void(TableGame&)>& f);
+  // Runs f on the match under the server's lock (match servers only).
+  void WithMatch(const std::function<void(MatchGame&)>& f);
 
  private:
   struct Client {
@@ -55,6 +62,9 @@ class TableServer : private TableOutbox {
     std::atomic<bool> done{false};
   };
   void Notify(int chair, int32_t id, const Bytes& data) override;
+  void MatchNotify(int32_t id, const Bytes& data) override;
+  void TableNotify(int32_t id, const Bytes& data) override;
+  TableReply MatchRequest(Client* client, int32_t id, const Bytes& data);
   void AcceptLoop();
   void ClientLoop(Client* client);
   void PumpLoop();
@@ -65,6 +75,8 @@ class TableServer : private TableOutbox {
   CQmtListener listener_;
   std::mutex lock_;  // the table and the seat map
   TableGame game_;
+  std::unique_ptr<MatchGame> match_;
+  Client* person_ = nullptr;  // the match's person, while connected
   std::array<Client*, TableGame::kChairs> seated_{};
   std::vector<std::unique_ptr<Client>> clients_;
   std::mutex clientsLock_;

@@ -1,0 +1,238 @@
+#include "frame/match_panel_view.h"
+
+#include "engine/canvas_object.h"
+#include "engine/game_object.h"
+#include "engine/object_flags.h"
+#include "engine/sprite_object.h"
+#include "session/frame_events.h"
+#include "ui/button_object.h"
+#include "ui/image_font_object.h"
+
+namespace {
+
+// Labels: the cell of an image font and its flags (centred, proportional).
+constexpr int kCellWidth = 40, kCellHeight = 42, kLabelFlags = 0x12;
+constexpr const char* kCountdownGlyphs = "比赛倒计时:天时分秒小";
+constexpr const char* kFeeGlyphs = "比赛倒计时:天时分秒小报名费银两通宝";
+constexpr const char* kKnockoutGlyphs = "定局淘汰第轮";
+constexpr const char* kRestGlyphs = "还有桌游戏中前名晋级，";
+constexpr const char* kDigits = "0123456789";
+// The result dialog's parts, relative to its top-left corner.
+constexpr int kRankX = 170, kRankY = 30, kCloseInset = 20, kButtonBottom = 10, kRankCell = 36;
+constexpr double kDimAlpha = 0.7;
+constexpr uint32_t kDialogKey = 0xFF00FF;
+
+ImageInfo PictureOf(GameObject* owner, const char* name) {
+  ImageInfo info;
+  owner->GetImageInfo(&info, name, 0);
+  return info;
+}
+
+double CentreX(const PageRect& a) { return a.left + (a.right - a.left) / 2.0; }
+double Height(const PageRect& a) { return a.bottom - a.top; }
+
+void Visible(SceneObject* o, bool on) {
+  if (!o) return;
+  if (on) o->Show(); else o->Hide();
+  o->Update();
+}
+
+}  // namespace
+
+SpriteObject* CMatchPanelView::Sprite(SpriteObject** sprite, const std::string& picture, std::string* shown,
+                                      double z) {
+  if (picture.empty()) return *sprite;
+  const ImageInfo info = PictureOf(owner_, picture.c_str());
+  if (!info.record) return *sprite;
+  if (!*sprite) {
+    *sprite = owner_->CreateSprite(&info);
+    if (!*sprite) return nullptr;
+    (*sprite)->SetZ(z);
+    *shown = picture;
+    return *sprite;
+  }
+  if (*shown != picture) {
+    owner_->CancelObjectActions((*sprite)->GetId());
+    (*sprite)->SetImage(&info, true);
+    (*sprite)->SetAlpha(1.0);
+    *shown = picture;
+  }
+  return *sprite;
+}
+
+CButtonObject* CMatchPanelView::Button(CButtonObject** button, const char* picture, int code, double z) {
+  if (*button) return *button;
+  const ImageInfo info = PictureOf(owner_, picture);
+  if (!info.record) return nullptr;
+  auto* b = new CButtonObject;
+  owner_->AddObject(b);
+  if (!b->IsRegistered()) {
+    delete b;
+    return nullptr;
+  }
+  EventRecord click;
+  b->Create(&info, MakeEventRecord(&click, owner_->GetId(), code, 0, 0), 0, 0);
+  b->SetZ(z);
+  *button = b;
+  return b;
+}
+
+CImageFontObject* CMatchPanelView::Label(CImageFontObject** label, const char* characters, const char* glyphs) {
+  if (*label) return *label;
+  auto* l = new CImageFontObject;
+  owner_->AddObject(l);
+  if (!l->IsRegistered()) {
+    delete l;
+    return nullptr;
+  }
+  l->Create(kCellWidth, kCellHeight, kLabelFlags);
+  l->AddGlyphs(characters, glyphs);
+  l->AddGlyphs(kDigits, "digit_waitmatchstart");
+  l->SetZ(kLabelZ);
+  *label = l;
+  return l;
+}
+
+void CMatchPanelView::SetLabel(CImageFontObject* label, const std::string& text, std::string* shown, bool visible,
+                               double x, double y) {
+  if (!label) return;
+  if (*shown != text) {
+    label->SetText(text.c_str());
+    *shown = text;
+  }
+  label->MoveTo(x, y);
+  Visible(label, visible && !text.empty());
+}
+
+void CMatchPanelView::Apply(const MatchPanelModel& m, const PageRect& a) {
+  const double cx = CentreX(a), h = Height(a);
+  // The central picture loops while shown.
+  if (m.waitShown || wait_) {
+    const std::string before = waitShown_;
+    if (SpriteObject* w = Sprite(&wait_, m.waitPicture, &waitShown_, kWaitZ)) {
+      w->MoveTo(cx, a.top + h / 2);
+      if (m.waitShown && (before != waitShown_ || !w->IsVisible()))
+        owner_->AnimateFrames(w, 0, -1, 0, kFrameMs, nullptr);
+      if (!m.waitShown) owner_->CancelObjectActions(w->GetId());
+      Visible(w, m.waitShown);
+    }
+  }
+  // The begin and end shows play once; the begin show then fades.
+  if (m.animationShown || animation_) {
+    const std::string before = animationShown_;
+    if (SpriteObject* s = Sprite(&animation_, m.animation, &animationShown_, kAnimationZ)) {
+      s->MoveTo(cx, a.top + h / 3);
+      if (m.animationShown && before != animationShown_) {
+        s->SetFrame(0);
+        owner_->AnimateFrames(s, 4, s->GetFrameCount() - 1, 0, kFrameMs, nullptr);
+      }
+      if (m.animationFading && !fading_) owner_->FadeTo(s, kFadeStep, 0, kFadeMs, nullptr);
+      if (!m.animationShown) {
+        owner_->CancelObjectActions(s->GetId());
+        s->SetAlpha(1.0);
+        animationShown_.clear();
+      }
+      Visible(s, m.animationShown);
+    }
+  }
+  fading_ = m.animationFading;
+  if (m.signUpShown || signUp_) {
+    if (CButtonObject* b = Button(&signUp_, "btn_signup", EVENT_SIGN_UP, kButtonZ)) {
+      const double by = wait_ ? wait_->GetY() + wait_->GetHeight() / 2 + b->GetHeight() : a.top + h * 2 / 3;
+      b->MoveTo(wait_ ? wait_->GetX() : cx, by);
+      b->Enable(m.signUpEnabled ? 1 : 0);
+      Visible(b, m.signUpShown);
+      if (m.feeShown || fee_) {
+        // The line's width is known once it has its text.
+        CImageFontObject* fee = Label(&fee_, kFeeGlyphs, "word_waitmatchstart");
+        SetLabel(fee, m.feeText, &feeShown_, m.feeShown && m.signUpShown, 0, 0);
+        if (fee) {
+          fee->MoveTo(b->GetX() + b->GetWidth() / 2 + fee->GetWidth() / 2 + m.feeGap, b->GetY());
+          fee->Update();
+        }
+      }
+    }
+  }
+  if (m.giveUpShown || giveUp_) {
+    if (CButtonObject* b = Button(&giveUp_, "btn_giveup", EVENT_GIVE_UP, kButtonZ)) {
+      b->MoveTo(a.left + b->GetWidth() / 2, a.bottom - b->GetHeight() / 2);
+      b->Enable(m.giveUpEnabled ? 1 : 0);
+      Visible(b, m.giveUpShown);
+    }
+  }
+  if (m.countdownShown || countdown_)
+    SetLabel(Label(&countdown_, kCountdownGlyphs, "word_waitmatchstart"), m.countdownText, &countdownShown_,
+             m.countdownShown, cx, a.top + h / 2);
+  if (m.knockoutShown || knockout_)
+    SetLabel(Label(&knockout_, kKnockoutGlyphs, "word_washturn"), m.knockoutText, &knockoutShown_, m.knockoutShown, cx,
+             a.top + h / 2);
+  if (m.restShown || rest_) {
+    CImageFontObject* rest = Label(&rest_, kRestGlyphs, "word_resttable");
+    const double top = wait_ ? wait_->GetY() - wait_->GetHeight() / 2 : a.top + h / 2;
+    const double rh = rest ? rest->GetHeight() : 0;
+    SetLabel(rest, m.restText, &restShown_, m.restShown, wait_ ? wait_->GetX() : cx, top - rh / 2 - 5);
+  }
+  ApplyResult(m, a);
+}
+
+void CMatchPanelView::ApplyResult(const MatchPanelModel& m, const PageRect& a) {
+  if (!m.resultShown && !result_) return;
+  if (!result_) {
+    const ImageInfo info = PictureOf(owner_, "MatchResultDlg");
+    if (!info.record) return;
+    result_ = owner_->CreateCanvas(info.width, info.height, kDialogKey);
+    if (!result_) return;
+    result_->DrawImage(&info, 0, 0, info.width, info.height, 0, 1.0);
+    result_->SetZ(kResultZ);
+    result_->SetDraggable(true);
+    rank_ = new CImageFontObject;
+    owner_->AddObject(rank_);
+    if (!rank_->IsRegistered()) {
+      delete rank_;
+      rank_ = nullptr;
+    } else {
+      rank_->Create(kRankCell, kRankCell, kLabelFlags);
+      rank_->AddGlyphs(kDigits, "digit_MatchRank");
+      rank_->AddGlyphs("第", "char_第");
+      rank_->AddGlyphs("名", "char_名");
+      rank_->SetZ(kResultZ + 0.01);
+      result_->AddChild(rank_, LINK_FOLLOW_ALL);
+    }
+    for (auto [button, picture, code] : {std::tuple{&close_, "btn_redcrossEx", int{EVENT_CLOSE_FRAME}},
+                                         std::tuple{&award_, "btn_Award", int{EVENT_OPEN_AWARD}},
+                                         std::tuple{&exchange_, "btn_ExChange", int{EVENT_OPEN_EXCHANGE}}}) {
+      if (CButtonObject* b = Button(button, picture, code, kResultZ + 0.02)) result_->AddChild(b, LINK_FOLLOW_ALL);
+    }
+  }
+  if (!dim_) {
+    dim_ = owner_->CreateCanvas(static_cast<int>(a.right - a.left), static_cast<int>(a.bottom - a.top), 0);
+    if (dim_) {
+      dim_->SetAlpha(kDimAlpha);
+      dim_->EnableInput(true);
+      dim_->SetZ(kDimZ);
+    }
+  }
+  const double cx = CentreX(a), top = a.top + Height(a) * 3 / 5;
+  result_->MoveTo(cx, top);
+  const double left = result_->GetX() - result_->GetWidth() / 2, rtop = result_->GetY() - result_->GetHeight() / 2;
+  if (rank_) {
+    if (rankShown_ != m.resultRankText) {
+      rank_->SetText(m.resultRankText.c_str());
+      rankShown_ = m.resultRankText;
+    }
+    rank_->MoveTo(left + kRankX, rtop + kRankY);
+    Visible(rank_, m.resultShown);
+  }
+  if (close_) close_->MoveTo(left + result_->GetWidth() - kCloseInset, rtop + kCloseInset);
+  for (CButtonObject* b : {award_, exchange_}) {
+    if (!b) continue;
+    b->MoveTo(cx, rtop + result_->GetHeight() - b->GetHeight() / 2 - kButtonBottom);
+    Visible(b, m.resultShown && (b == award_) == m.resultAwardButton);
+  }
+  Visible(close_, m.resultShown);
+  Visible(result_, m.resultShown);
+  if (dim_) {
+    dim_->MoveTo(cx, a.top + Height(a) / 2);
+    Visible(dim_, m.dimShown);
+  }
+}
