@@ -15,6 +15,8 @@
 #include "engine/orbilon_wnd.h"
 #include "frame/game_comm_thread.h"
 #include "frame/game_frame_wnd.h"
+#include "game/main_frame.h"
+#include "game/zorp_app.h"
 #include "net/qmt_log.h"
 #include "platform/pump.h"
 #include "platform/text.h"
@@ -77,10 +79,8 @@ class MainWindow : public COrbilonWnd {
 
 // The game frame's application as this program has it so far: four chairs,
 // questions and errors in desktop boxes.
-class CClientApp : public CGameApp {
+class CClientApp : public CZorpApp {
  public:
-  CClientApp() : CGameApp("zorp", 21464, 1, 0) {}
-  int GetChairCount() override { return 4; }
   bool AskQuestion(const std::string& text) override {
     QmtLog("question: %s", text.c_str());
     return platform::AskYesNo(nullptr, "zorp", platform::GbkToUtf8(text));
@@ -94,14 +94,15 @@ class CClientApp : public CGameApp {
 int RunClient(const Options& opt) {
   CClientApp app;
   app.SetMainWndClass([&opt](CGameApp& a) {
-    auto wnd = std::make_unique<CGameFrameWnd>(a);
+    auto wnd = std::make_unique<CMainFrame>(a);
     wnd->SetInitialSize(opt.width, opt.height);
     return wnd;
   });
   app.SetCommThreadClass([](CGameApp& a) { return std::make_unique<CGameCommThread>(a); });
   app.SetCommandLine(opt.commandLine);
   int rc = 1;
-  if (app.InitInstance() && app.CreateMainWnd()) {
+  // The game's start-up creates the main window itself.
+  if (app.InitInstance()) {
     const platform::WindowHandle timer = platform::AllocateHandle();
     if (opt.seconds > 0) {
       platform::SetTimer(timer, 1, static_cast<uint32_t>(opt.seconds * 1000), [&app](platform::WindowHandle h, uint32_t id) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/bytes.h"
+#include "platform/text.h"
 
 // A fixed-size block of wire bytes with field accessors.
 template <size_t N>
@@ -29,11 +30,12 @@ struct WireBlock {
     const auto* p = reinterpret_cast<const char*>(bytes.data() + offset);
     return std::string(p, strnlen(p, width));
   }
-  // Stores at most width - 1 bytes and NUL-fills the rest of the field.
+  // Stores at most width - 1 bytes, never half a GBK character, and
+  // NUL-fills the rest of the field.
   void SetText(size_t offset, size_t width, const std::string& s) {
     if (offset >= N || width == 0) return;
     if (width > N - offset) width = N - offset;
-    const size_t n = s.size() < width - 1 ? s.size() : width - 1;
+    const size_t n = platform::GbkCutLength(s, width - 1);
     std::memset(bytes.data() + offset, 0, width);
     std::memcpy(bytes.data() + offset, s.data(), n);
   }

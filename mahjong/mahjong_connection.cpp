@@ -1,0 +1,200 @@
+#include "mahjong/mahjong_connection.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "net/qmt_log.h"
+#include "platform/bytes.h"
+#include "platform/clock.h"
+
+namespace {
+
+// Play requests: id and the length sent.
+enum PlayRequest : int32_t {
+  kReqThrow = 222080, kReqCatch = 229000, kReqPass = 229005, kReqPengClaim = 229010, kReqGangClaim = 229015,
+  kReqChiClaim = 229020, kReqPengExecute = 229025, kReqChiExecute = 229030, kReqFlower = 229060,
+  kReqHu = 229080, kReqGameMessage = 229510, kReqSeeCards = 229550, kReqWatchPermission = 229560,
+  kReqDispatchError = 201162,
+};
+constexpr size_t kThrowHead = 104, kThrowCountAt = 100;
+constexpr size_t kCatchBytes = 96, kPassBytes = 40, kClaimBytes = 64, kFlowerBytes = 44, kHuBytes = 48;
+
+// Copies a reply of want bytes (zero-filled when shorter) into out.
+void CopyReply(const std::vector<uint8_t>& reply, int32_t* out, size_t words) {
+  for (size_t i = 0; i < words; ++i) {
+    out[i] = 4 * i + 4 <= reply.size() ? platform::GetLeI32(reply.data() + 4 * i) : 0;
+  }
+}
+
+}  // namespace
+
+void GameMessageHead::Write(uint8_t* out) const {
+  platform::PutLeI32(out, roomId);
+  platform::PutLeI32(out + 4, userId);
+  platform::PutLeI32(out + 8, innerId);
+  platform::PutLeI32(out + 12, zero);
+  platform::PutLeI32(out + 16, length);
+}
+
+bool CMahjongConnection::Request(std::string* text, int32_t id, int32_t* length, const uint8_t* body, int32_t* code,
+                                 std::vector<uint8_t>* reply, int wait) {
+  if (id <= 220000) return CGameConnection::Request(text, id, length, body, code, reply, wait);
+  int32_t localCode = 0;
+  code = code ? code : &localCode;
+  const bool ok = CGameConnection::Request(text, id, length, body, code, reply, wait);
+  // A play request that waits for nothing counts as delivered: the server's
+  // next notification tells the table what really happened.
+  if (!wait || ok) return true;
+  if (LogsFailedRequests()) QmtLog("ProcoessRequest Faild,ReQuestid:%ld,nResponse:%ld", static_cast<long>(id), static_cast<long>(*code));
+  return false;
+}
+
+bool CMahjongConnection::Play(std::string* err, int32_t id, const uint8_t* body, size_t length, int wait, int32_t* code,
+                              std::vector<uint8_t>* reply) {
+  auto n = static_cast<int32_t>(length);
+  return Request(err, id, &n, body, code, reply, wait);
+}
+
+int CMahjongConnection::RequestThrow(std::string* err, const uint8_t* body, size_t bodySize) {
+  if (!body || bodySize < kThrowHead) return 0;
+  const int32_t count = platform::GetLeI32(body + kThrowCountAt);
+  // The count comes from the view's buffer; never send beyond it.
+  if (count < 0 || kThrowHead + 4 * static_cast<size_t>(count) > bodySize) return 0;
+  int32_t code = 0;
+  std::vector<uint8_t> reply;
+  return Play(err, kReqThrow, body, kThrowHead + 4 * static_cast<size_t>(count), 1, &code, &reply) ? 1 : 0;
+}
+
+namespace {
+// The draw and the flower replacement answer alike: 10 copies the 32-byte
+// reply, 229101 marks it invalid.
+int DrawLike(bool ok, int32_t code, const std::vector<uint8_t>& reply, int32_t out[8]) {
+  if (!ok) return 0;
+  if (code == kMahjongDone) {
+    CopyReply(reply, out, 8);
+    return 1;
+  }
+  if (code == kMahjongInvalidDraw) out[1] = -1;
+  return 0;
+}
+}  // namespace
+
+int CMahjongConnection::RequestCatch(std::string* err, const uint8_t* body, int32_t out[8]) {
+  int32_t code = 0;
+  std::vector<uint8_t> reply;
+  const bool ok = Play(err, kReqCatch, body, kCatchBytes, 1, &code, &reply);
+  return DrawLike(ok, code, reply, out);
+}
+
+int CMahjongConnection::RequestPass(std::string* err, const uint8_t* body) {
+  return Play(err, kReqPass, body, kPassBytes, 0, nullptr, nullptr) ? 1 : 0;
+}
+
+int CMahjongConnection::RequestPengClaim(std::string* err, const uint8_t* body) {
+  return Play(err, kReqPengClaim, body, kClaimBytes, 0, nullptr, nullptr) ? 1 : 0;
+}
+
+int CMahjongConnection::RequestGangClaim(std::string* err, const uint8_t* body, int32_t out[12]) {
+  int32_t code = 0;
+  std::vector<uint8_t> reply;
+  if (!Play(err, kReqGangClaim, body, kClaimBytes, 1, &code, &reply) || code != kMahjongDone) return 0;
+  CopyReply(reply, out, 12);
+  return 1;
+}
+
+int CMahjongConnection::RequestChiClaim(std::string* err, const uint8_t* body) {
+  return Play(err, kReqChiClaim, body, kClaimBytes, 0, nullptr, nullptr) ? 1 : 0;
+}
+
+int CMahjongConnection::RequestPengExecute(std::string* err, int32_t* result, const uint8_t* body) {
+  int32_t code = 0;
+  std::vector<uint8_t> reply;
+  if (!Play(err, kReqPengExecute, body, kClaimBytes, 1, &code, &reply)) return 0;
+  if (result) *result = code;
+  return code == kMahjongDone ? 1 : 0;
+}
+
+int CMahjongConnection::RequestChiExecute(std::string* err, int32_t* result, const uint8_t* body) {
+  int32_t code = 0;
+  std::vector<uint8_t> reply;
+  const bool ok = Play(err, kReqChiExecute, body, kClaimBytes, 1, &code, &reply);
+  if (result) *result = code;
+  return ok && code == kMahjongDone ? 1 : 0;
+}
+
+int CMahjongConnection::RequestGang(std::string* err, int32_t id, const uint8_t* body, int32_t out[8], int32_t* result) {
+  int32_t code = 0;
+  std::vector<uint8_t> reply;
+  const bool ok = Play(err, id, body, kClaimBytes, 1, &code, &reply);
+  if (result) *result = code;
+  if (!ok || code != kMahjongDone) return 0;
+  CopyReply(reply, out, 8);
+  return 1;
+}
+
+int CMahjongConnection::RequestFlower(std::string* err, const uint8_t* body, int32_t out[8]) {
+  int32_t code = 0;
+  std::vector<uint8_t> reply;
+  const bool ok = Play(err, kReqFlower, body, kFlowerBytes, 1, &code, &reply);
+  return DrawLike(ok, code, reply, out);
+}
+
+int32_t CMahjongConnection::RequestHu(std::string* err, const uint8_t* body) {
+  int32_t code = 0;
+  std::vector<uint8_t> reply;
+  return Play(err, kReqHu, body, kHuBytes, 1, &code, &reply) ? code : 0;
+}
+
+bool CMahjongConnection::AskSeeCards() {
+  return SendOnly(kReqSeeCards, TableHead(32));
+}
+
+bool CMahjongConnection::SetWatchPermission(int32_t userId, int32_t allow) {
+  std::vector<uint8_t> b = TableHead(40);
+  platform::PutLeI32(b.data() + 16, userId);
+  platform::PutLeI32(b.data() + 20, allow);
+  return SendOnly(kReqWatchPermission, b);
+}
+
+void CMahjongConnection::ReportDispatchError(int32_t id, const uint8_t* data, int32_t length) {
+  std::vector<uint8_t> b(128, 0);
+  const int32_t words[9] = {host_app_->GetUserID(), host_app_->GetRoomID(), host_app_->GetTableNO(),
+                            host_app_->GetChairNO(), host_app_->IsLookOn() ? 1 : 0, id,
+                            id == 229500 && data && length >= 12 ? platform::GetLeI32(data + 8) : 0, length,
+                            static_cast<int32_t>(platform::TickCount())};
+  for (size_t i = 0; i < 9; ++i) platform::PutLeI32(b.data() + 4 * i, words[i]);
+  const std::array<int32_t, 4> last = remembered_ ? remembered_() : std::array<int32_t, 4>{};
+  for (size_t i = 0; i < 4; ++i) platform::PutLeI32(b.data() + 36 + 4 * i, last[i]);
+  SendOnly(kReqDispatchError, b);
+}
+
+std::vector<uint8_t> CMahjongConnection::MessageBlock(int32_t innerId, int32_t length, const uint8_t* payload) const {
+  if (length < 0 || (length > 0 && !payload)) return {};
+  std::vector<uint8_t> block(GameMessageHead::kSize + static_cast<size_t>(length));
+  GameMessageHead{host_app_->GetRoomID(), host_app_->GetUserID(), innerId, 0, length}.Write(block.data());
+  if (length) std::memcpy(block.data() + GameMessageHead::kSize, payload, static_cast<size_t>(length));
+  return block;
+}
+
+int32_t CMahjongConnection::SendGameData(int32_t innerId, int32_t length, const uint8_t* payload, int wait) {
+  std::vector<uint8_t> block = MessageBlock(innerId, length, payload);
+  int32_t code = 0;
+  std::vector<uint8_t> reply;
+  if (block.empty() || !Play(nullptr, kReqGameMessage, block.data(), block.size(), wait, &code, &reply)) {
+    return kMahjongRefused;
+  }
+  return code;
+}
+
+std::vector<uint8_t> CMahjongConnection::SendGameDataWaitReply(int32_t innerId, int32_t* result, int32_t length,
+                                                               const uint8_t* payload) {
+  std::vector<uint8_t> block = MessageBlock(innerId, length, payload);
+  std::vector<uint8_t> reply;
+  int32_t code = 0;
+  if (!block.empty() && Play(nullptr, kReqGameMessage, block.data(), block.size(), 1, &code, &reply)) {
+    if (result) *result = code;
+    return reply;
+  }
+  if (result) *result = kMahjongRefused;
+  return {};
+}

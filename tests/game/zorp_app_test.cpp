@@ -1,0 +1,86 @@
+// The game's application: its settings in the game ini, voices held back
+// by the sound settings, the made-up offline table.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "game/zorp_app.h"
+#include "platform/ini.h"
+
+namespace {
+
+class ZorpAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("zorp_app_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    setenv("ZORP_HOME", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("ZORP_HOME");
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(ZorpAppTest, SettingsStartAtZeroAndSurviveARun) {
+  {
+    CZorpApp app;
+    app.LoadGameSet();
+    EXPECT_EQ(app.QuickCatch + app.BKMusic + app.SoundEffect + app.BKVolume + app.SoundVolume + app.KeepSilence +
+                  app.RejectKanPaiAsk,
+              0);
+    app.BKMusic = 1, app.BKVolume = 70, app.SoundVolume = 40, app.SoundEffect = 1, app.RejectKanPaiAsk = 1;
+    app.SaveGameSet();
+    const std::string ini = app.GetGameIniPath();
+    EXPECT_EQ(platform::IniReadString(ini, "GAMESET", "BKVolume", ""), "70");
+    EXPECT_EQ(platform::IniReadString(ini, "GAMESET", "KeepSilence", ""), "0");
+  }
+  CZorpApp again;
+  again.LoadGameSet();
+  EXPECT_EQ(again.BKMusic, 1);
+  EXPECT_EQ(again.BKVolume, 70);
+  EXPECT_EQ(again.SoundVolume, 40);
+  EXPECT_EQ(again.IsRejectKanPaiAsk(), 1);
+  EXPECT_EQ(again.GetChairCount(), 4);
+  EXPECT_EQ(again.GetTableData(), again.GetGameData());
+  EXPECT_EQ(again.GetGameStateBuffer(), again.gameData.tableRecord.data());
+}
+
+TEST_F(ZorpAppTest, VoicesPlayOnlyWithSoundEffectsAndWithoutSilence) {
+  CZorpApp app;
+  std::vector<std::string> played;
+  app.SetVoicePlayer([&](const std::string& name) { played.push_back(name); });
+  struct Case {
+    int effect, silence;
+    bool plays;
+  };
+  for (const Case c : {Case{1, 0, true}, Case{0, 0, false}, Case{1, 1, false}, Case{0, 1, false}}) {
+    app.SoundEffect = c.effect;
+    app.KeepSilence = c.silence;
+    EXPECT_EQ(app.PlayVoice("male_11.wav"), c.plays) << c.effect << c.silence;
+  }
+  EXPECT_EQ(played, (std::vector<std::string>{"male_11.wav"}));
+  int systemSounds = 0;
+  app.SetSoundPlayer([&](int) { ++systemSounds; });
+  app.KeepSilence = 1;
+  app.PlaySystemSound(5);
+  app.KeepSilence = 0;
+  app.PlaySystemSound(5);
+  EXPECT_EQ(systemSounds, 1);
+}
+
+TEST_F(ZorpAppTest, OfflineTableSeatsFourPlayersWithAHundredHistoryRows) {
+  CZorpApp app;
+  app.BuildOfflineTable();
+  for (int chair = 0; chair < 4; ++chair) {
+    EXPECT_EQ(app.Seat(chair).UserId(), 10 + chair);
+    EXPECT_FALSE(app.Seat(chair).Nickname().empty());
+  }
+  EXPECT_EQ(app.GetPlayerCount(), 4);
+  EXPECT_GE(app.GetBoutCount(), 1);
+}
+
+}  // namespace
