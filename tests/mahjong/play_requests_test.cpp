@@ -6,6 +6,8 @@
 
 #include <deque>
 
+#include "mahjong/connection_play_link.h"
+#include "mahjong/mahjong_connection.h"
 #include "platform/bytes.h"
 
 namespace play {
@@ -213,6 +215,17 @@ TEST(PlaySenders, DrawAndFlowerNeedDoneAndAWholeReply) {
   EXPECT_TRUE(p.SendFlower(140, &d));
   EXPECT_EQ(d.tile, -1);  // no replacement left
   EXPECT_EQ(ClassifyAnswer(12345), ClaimAnswer::kRefused);
+}
+
+TEST(PlaySenders, AnUnconnectedServerTakesNothingEvenSendOnly) {
+  GameConnectionHost host;
+  CMahjongConnection connection(&host);
+  ConnectionPlayLink link(&connection);
+  PlayRequests p(&link, kTable, "M");
+  EXPECT_FALSE(p.SendPass(ClaimRecord{}));
+  EXPECT_FALSE(p.SendAutoPlay(true));
+  EXPECT_FALSE(p.SendThrow(3));
+  EXPECT_EQ(p.SendPengExecute(ClaimRecord{}, nullptr), 0);
 }
 
 }  // namespace
