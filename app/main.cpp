@@ -14,10 +14,14 @@
 #include "engine/engine_tools.h"
 #include "engine/orbilon_wnd.h"
 #include "frame/game_comm_thread.h"
+#include "frame/game_frame_object.h"
 #include "frame/game_frame_wnd.h"
+#include "frame/main_game_base.h"
+#include "frame/side_bar_place.h"
 #include "game/main_frame.h"
 #include "game/zorp_app.h"
 #include "net/qmt_log.h"
+#include "platform/paths.h"
 #include "platform/pump.h"
 #include "platform/text.h"
 #include "session/game_app.h"
@@ -32,6 +36,7 @@ struct Options {
   int height = 600;
   bool ok = true;
   bool engineOnly = false;   // an engine option was given
+  bool sizeGiven = false;    // --size: the frame window's size instead of the work area
   std::string commandLine;   // everything else, as the hall passed it
 };
 
@@ -52,6 +57,7 @@ Options ParseOptions(int argc, char** argv) {
       if (std::sscanf(v, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192) {
         o.width = w;
         o.height = h;
+        o.sizeGiven = true;
       } else {
         o.ok = false;
       }
@@ -77,10 +83,28 @@ class MainWindow : public COrbilonWnd {
   }
 };
 
+// The program's frame: the game frame with the program's skin packs.
+class CClientFrame : public CGameFrameObject {
+ public:
+  void LoadResourcePacks() override {
+    for (const char* pack : {"skins/common.obr", "skins/frame.obr"}) {
+      const std::string path = platform::ProgramDir() + pack;
+      if (LoadResourcePack(path.c_str()) == 0) QmtLog("frame: no skin pack %s", path.c_str());
+    }
+  }
+  // The table scene's base and the side bar's place, until the game's own.
+  void CreateViews() override {
+    SetMainGame(new CMainGameBase);
+    SetSubSystem(new CSideBarPlace);
+  }
+};
+
 // The game frame's application as this program has it so far: four chairs,
 // questions and errors in desktop boxes.
 class CClientApp : public CZorpApp {
  public:
+  // The window's engine owns the frame once it runs it.
+  GameFrameLink* CreateGameFrame() override { return (new CClientFrame)->Link(); }
   bool AskQuestion(const std::string& text) override {
     QmtLog("question: %s", text.c_str());
     return platform::AskYesNo(nullptr, "zorp", platform::GbkToUtf8(text));
@@ -92,10 +116,12 @@ class CClientApp : public CZorpApp {
 };
 
 int RunClient(const Options& opt) {
+  // The frame's boxes are the UI layer's, as in the engine's own window.
+  InstallSystemBoxes();
   CClientApp app;
   app.SetMainWndClass([&opt](CGameApp& a) {
     auto wnd = std::make_unique<CMainFrame>(a);
-    wnd->SetInitialSize(opt.width, opt.height);
+    if (opt.sizeGiven) wnd->SetInitialSize(opt.width, opt.height);
     return wnd;
   });
   app.SetCommThreadClass([](CGameApp& a) { return std::make_unique<CGameCommThread>(a); });

@@ -57,14 +57,22 @@ bool CGameFrameWnd::CreateFrame(const std::string& caption, GameFrameLink* frame
           0, [](const std::string& what) { QmtLog("%s", what.c_str()); })) {
     QmtLog("main window: no hall-link endpoint");
   }
-  if (!Create(caption.c_str(), kWindowVisible | kWindowCaption, 0, platform::Rect{0, 0, width_, height_}, nullptr)) {
+  // The frame draws its own chrome: the window has no decorations and
+  // starts covering the desktop's work area unless a size was chosen.
+  platform::Rect rect{0, 0, width_, height_};
+  if (!sizeChosen_) {
+    const platform::Rect work = platform::GetWorkArea();
+    if (work.Width() > 0 && work.Height() > 0) rect = work;
+  }
+  const uint32_t style = kWindowVisible | (frame && frame->GetPage() ? 0 : kWindowCaption);
+  if (!Create(caption.c_str(), style, 0, rect, nullptr)) {
     QmtLog("main window: %s", platform::LastWindowError().c_str());
     Cleanup();
     return false;
   }
   SetMainWindow(GetWindow());
   StartTimer(TIMER_HALL_WATCH, kHallWatchMs);
-  StartEngine(nullptr, nullptr);
+  StartEngine(frame ? frame->GetPage() : nullptr, nullptr);
   return true;
 }
 

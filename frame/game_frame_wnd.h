@@ -47,7 +47,7 @@ class CGameFrameWnd : public COrbilonWnd, public GameMainWnd, public QmtMessageS
 
   // The window's client size (the desktop work area once the frame lays
   // itself out; tests and the command line choose it meanwhile).
-  void SetInitialSize(int width, int height) { width_ = width, height_ = height; }
+  void SetInitialSize(int width, int height) { width_ = width, height_ = height, sizeChosen_ = true; }
 
   // GameMainWnd.
   bool CreateFrame(const std::string& caption, GameFrameLink* frame) override;
@@ -113,4 +113,5 @@ class CGameFrameWnd : public COrbilonWnd, public GameMainWnd, public QmtMessageS
   int width_ = 800;
   int height_ = 600;
   bool destroyed_ = false;
+  bool sizeChosen_ = false;
 };

@@ -684,6 +684,18 @@ void GetCursorScreenPos(int& x, int& y) {
   SDL_GetGlobalMouseState(&x, &y);
 }
 
+Rect GetWorkArea() {
+  if (!EnsureVideo()) return Rect{};
+  SDL_Rect r{};
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0 && SDL_GetDisplayBounds(0, &r) != 0) return Rect{};
+  return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+void GetWindowPosition(const Window& w, int& x, int& y) {
+  x = y = 0;
+  w.ClientToScreen(x, y);
+}
+
 void ShutdownDesktop() {
   if (!g_videoUp) return;
   std::vector<Window*> open;

@@ -243,6 +243,12 @@ CursorHandle GetCurrentCursor();
 int ShowCursor(bool show);
 // The pointer on the screen.
 void GetCursorScreenPos(int& x, int& y);
+// The desktop's work area: the first display less its panels, in screen
+// coordinates; 0 x 0 without a desktop.
+Rect GetWorkArea();
+// The window's top-left corner on the screen (its client area: the frame's
+// windows have no decorations).
+void GetWindowPosition(const Window& w, int& x, int& y);
 
 // The clipboard in GBK (converted to and from the desktop's UTF-8).
 bool SetClipboardText(const std::string& gbk);

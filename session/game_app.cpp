@@ -114,7 +114,11 @@ bool CGameApp::CreateMainWnd() {
   return true;
 }
 
-void CGameApp::DestroyMainWnd() { mainWnd_.reset(); }
+// The frame object went with the window's engine.
+void CGameApp::DestroyMainWnd() {
+  mainWnd_.reset();
+  frame_ = nullptr;
+}
 
 bool CGameApp::ParseCommandLine() {
   if (IsOfflineMode()) return true;

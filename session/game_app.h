@@ -76,6 +76,8 @@ class CGameApp {
   // of the own exit requests (0 without game data).
   virtual int32_t GetExitRequestCount() { return 0; }
   virtual uint32_t GetExitRequestTick() { return 0; }
+  // A forced-exit request went out at tick: the count grows, the tick is kept.
+  virtual void NoteExitRequest(uint32_t tick) { (void)tick; }
   virtual void PlaySystemSound(int id) { (void)id; }
   virtual bool IsKeepSilence() { return false; }
   virtual GameFrameLink* GetGameFrame() { return frame_; }

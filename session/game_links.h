@@ -12,6 +12,7 @@
 #include "platform/hall.h"
 
 class QmtMessageSink;
+class CPageObject;
 struct UserRecord;
 
 // The connection operations the application and the frame window call.
@@ -54,6 +55,8 @@ class GameNotifyLink {
 class GameFrameLink {
  public:
   virtual ~GameFrameLink() = default;
+  // The engine page the main window runs as its root, null for none.
+  virtual CPageObject* GetPage() { return nullptr; }
   virtual int DeliverEvent(const char* objectName, int32_t code, std::intptr_t param1) {
     (void)objectName, (void)code, (void)param1;
     return 0;

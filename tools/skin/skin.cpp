@@ -25,6 +25,7 @@ namespace {
 
 constexpr skin::PackSpec kPacks[] = {
     {"common.obr", skin::CommonPictures},
+    {"frame.obr", skin::FramePictures},
 };
 
 skin::Picture Draw(const skin::PictureSpec& spec, FontRender* renderer) {

@@ -29,5 +29,7 @@ struct PackSpec {
 
 // skins/common.obr: the engine's controls.
 std::span<const PictureSpec> CommonPictures();
+// skins/frame.obr: the game window's chrome, felt, boxes, boards and lists.
+std::span<const PictureSpec> FramePictures();
 
 }  // namespace skin

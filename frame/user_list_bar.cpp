@@ -1,0 +1,212 @@
+#include "frame/user_list_bar.h"
+
+#include <algorithm>
+
+#include "engine/canvas_object.h"
+#include "engine/input_module_events.h"
+#include "frame/skin_panel.h"
+#include "session/frame_events.h"
+#include "session/game_app.h"
+#include "ui/scroll_bar_object.h"
+#include "ui/ui_events.h"
+
+namespace {
+
+// Pictures of the vertical scroll bar (the skin's common pieces).
+constexpr const char* kTrack = "scroll_track_v";
+constexpr const char* kThumb = "scroll_thumb_v";
+constexpr const char* kGrip = "scroll_grip";
+constexpr const char* kUp = "scroll_up";
+constexpr const char* kDown = "scroll_down";
+constexpr int kFirstTitleX = 3, kTitleX = 4, kTitleY = 3, kDivideY = 2, kLookers = 64, kExtraRows = 3;
+constexpr double kAbove = 0.005, kBarAbove = 0.01;
+
+}  // namespace
+
+int CUserListBar::OnCreate() {
+  SetName(kName);
+  return 1;
+}
+
+int CUserListBar::AddColumn(int kind, int width, const char* title, int a, int b, int c) {
+  columns_.push_back(UserListColumn{kind, width, title ? title : "", a, b, c});
+  totalWidth_ += width;
+  return static_cast<int>(columns_.size());
+}
+
+int CUserListBar::GetRowCount() {
+  CGameApp* app = CGameApp::Current();
+  if (!app) return 0;
+  int n = 0;
+  for (int c = 0; c < kMaxSeats; ++c) n += app->IsChairOccupied(c) ? 1 : 0;
+  for (int i = 0; i < kLookers; ++i) n += app->Looker(i).UserId() != 0 ? 1 : 0;
+  return std::max(n, app->GetChairCount() + kExtraRows);
+}
+
+void CUserListBar::CreateParts() {
+  ImageInfo head;
+  GetImageInfo(&head, kHeaderImage, 0);
+  if (!head.record) return;  // no header picture: the bar stays empty
+  headerHeight_ = head.height;
+  const int R = CUserList::RowHeight(this);
+  list_ = new CUserList;
+  AddObject(list_);
+  if (!list_->IsRegistered()) {
+    delete list_;
+    list_ = nullptr;
+    return;
+  }
+  list_->Create(std::max(totalWidth_, 1), std::max(GetRowCount() * R, 1));
+  list_->SetColumns(&columns_);
+  list_->CreateMenu();
+  list_->SetZ(GetZ() + kAbove);
+  list_->Show();
+  header_ = CreateCanvas(std::max(totalWidth_, 1), headerHeight_, CanvasObject::kDefaultKey);
+  if (header_) {
+    header_->SetSize(std::max(totalWidth_, 1), headerHeight_);
+    header_->SetZ(GetZ() + kAbove);
+    header_->Show();
+    header_->EnableInput(true);
+    header_->SetFocusable(true);
+    header_->Subscribe(EVENT_WHEEL_UP, GetId(), EVENT_SCROLL_UP, 0, 0);
+    header_->Subscribe(EVENT_WHEEL_DOWN, GetId(), EVENT_SCROLL_DOWN, 0, 0);
+  }
+  if (SceneObject* body = list_->GetBody()) {
+    body->Subscribe(EVENT_WHEEL_UP, GetId(), EVENT_SCROLL_UP, 0, 0);
+    body->Subscribe(EVENT_WHEEL_DOWN, GetId(), EVENT_SCROLL_DOWN, 0, 0);
+  }
+  ImageInfo track, thumb, grip, up, down;
+  GetImageInfo(&track, kTrack, 0);
+  GetImageInfo(&thumb, kThumb, 0);
+  GetImageInfo(&grip, kGrip, 0);
+  GetImageInfo(&up, kUp, 0);
+  GetImageInfo(&down, kDown, 0);
+  vbar_ = new CScrollBarObject;
+  AddObject(vbar_);
+  if (!vbar_->IsRegistered()) {
+    delete vbar_;
+    vbar_ = nullptr;
+    return;
+  }
+  vbar_->Create(GetId(), std::max(thumb.width, 1), 100, 1, 0);
+  vbar_->SetTrackImage(track);
+  vbar_->SetThumbImage(thumb);
+  vbar_->SetPatternImage(grip);
+  vbar_->CreateUpButton(up);
+  vbar_->CreateDownButton(down);
+  vbar_->SetZ(GetZ() + kBarAbove);
+  vbar_->Show();
+}
+
+void CUserListBar::DrawFrame() {
+  if (!header_) return;
+  CGameApp* app = CGameApp::Current();
+  header_->Clear();
+  header_->SetTextColor(app ? app->GetPlayerViewHeaderColor() : 0xFFFFFF, 1.0);
+  header_->SetFont(12, 400, "宋体");
+  ImageInfo head, divide;
+  GetImageInfo(&head, kHeaderImage, 0);
+  GetImageInfo(&divide, kDivideImage, 0);
+  if (head.record) header_->DrawImage(&head, 0, 0, header_->GetPixelWidth(), head.height, 0, 1.0);
+  int x = 0;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (i == 0) {
+      header_->DrawText(x + kFirstTitleX, kTitleY, columns_[i].title);
+    } else {
+      if (divide.record) header_->DrawImage(&divide, x, kDivideY, divide.width, divide.height, 0, 1.0);
+      header_->DrawText(x + kTitleX, kTitleY, columns_[i].title);
+    }
+    x += columns_[i].width;
+  }
+  header_->Update();
+}
+
+void CUserListBar::PlaceList() {
+  if (!list_) return;
+  const int barW = vbar_ ? static_cast<int>(vbar_->GetWidth()) : 0;
+  SceneObject* body = list_->GetBody();
+  body->SetClipRect(left_, top_ + headerHeight_, right_ - barW, bottom_);
+  body->AddFlags(OBJ_CLIP);
+  list_->MoveTo(left_ + list_->GetWidth() / 2, top_ + headerHeight_ - position_ + list_->GetHeight() / 2);
+  list_->Update();
+}
+
+void CUserListBar::SetScroll(double position) {
+  const double total = list_ ? list_->GetHeight() : 0, page = VisibleHeight();
+  // Nothing to scroll when the rows fit: position 0, and the bar is not
+  // asked to place a thumb over a span of nothing.
+  position_ = total > page ? std::clamp(position, 0.0, total - page) : 0.0;
+  if (vbar_ && total > page && page > 0) vbar_->SetRange(position_, page, total, CUserList::RowHeight(this));
+  PlaceList();
+}
+
+void CUserListBar::Layout(int left, int top, int right, int bottom) {
+  left_ = left, top_ = top, right_ = right, bottom_ = bottom;
+  if (right_ - left_ < 0 || !header_) return;
+  const int barW = vbar_ ? static_cast<int>(vbar_->GetWidth()) : 0;
+  if (right_ - left_ - barW > totalWidth_) {
+    totalWidth_ = right_ - left_ - barW;
+    header_->Create(totalWidth_, headerHeight_, CanvasObject::kDefaultKey, header_->GetRenderer());
+    header_->SetSize(totalWidth_, headerHeight_);
+  }
+  header_->SetClipRect(left_, top_, right_, top_ + headerHeight_);
+  header_->AddFlags(OBJ_CLIP);
+  header_->MoveTo(left_ + totalWidth_ / 2.0, top_ + headerHeight_ / 2.0);
+  if (vbar_) {
+    vbar_->Resize(barW, std::max(VisibleHeight(), 1));
+    vbar_->MoveTo(right_ - barW / 2.0, top_ + headerHeight_ + VisibleHeight() / 2.0);
+    vbar_->Update();
+  }
+  DrawFrame();
+  RefreshUsers();
+}
+
+void CUserListBar::RefreshUsers() {
+  CGameApp* app = CGameApp::Current();
+  if (!list_ || !app) return;
+  list_->ClearRows();
+  int k = 0;
+  const auto add = [&](const UserRecord* u) {
+    UserListRow row;
+    if (u) row.user = *u;
+    row.look = k % 2 + 1;
+    list_->AddRow(row);
+    ++k;
+  };
+  for (int c = 0; c < kMaxSeats; ++c)
+    if (app->IsChairOccupied(c)) add(&app->Seat(c));
+  for (int i = 0; i < kLookers; ++i)
+    if (app->Looker(i).UserId() != 0) add(&app->Looker(i));
+  while (k < app->GetChairCount() + kExtraRows) add(nullptr);
+  const int R = CUserList::RowHeight(this);
+  list_->Resize(std::max(totalWidth_, 1), std::max(k * R, 1));
+  SetScroll(position_);
+  list_->RedrawAll();
+}
+
+void CUserListBar::ScrollUp() {
+  const double p = std::max(position_ - CUserList::RowHeight(this), 0.0);
+  if (p == position_) return;
+  SetScroll(p);
+}
+
+void CUserListBar::ScrollDown() { SetScroll(position_ + CUserList::RowHeight(this)); }
+
+void CUserListBar::ScrollTo(double position) { SetScroll(position); }
+
+int CUserListBar::OnEvent(const EventRecord* rec) {
+  switch (rec->code) {
+    case EVENT_SCROLL: {
+      if (vbar_) ScrollTo(vbar_->GetPosition());
+      return 1;
+    }
+    case EVENT_SCROLL_UP: ScrollUp(); return 1;
+    case EVENT_SCROLL_DOWN: ScrollDown(); return 1;
+    case EVENT_REFRESH_LIST:
+    case EVENT_REFRESH_USERS: RefreshUsers(); return 1;
+    case EVENT_CLEAR_WATCHERS:
+      if (list_) list_->ClearWatchers();
+      return CUIObject::OnEvent(rec);
+    default: return CUIObject::OnEvent(rec);
+  }
+}

@@ -1,0 +1,420 @@
+// The game frame's scene in a real borderless host window under an X server
+// (xvfb-run, see frame_x11.cmake): the chrome, the felt, the splitter and the
+// side bar's place compared with golden pictures fitted to the work area and
+// restored; xdotool restores, maximises, minimises and drags the window by
+// its title bar and folds the side bar with the splitter's arrow. Then the
+// frame's boxes and boards are opened, answered by click and by key, closed
+// once and stacked in the order of their opening; the close question of a
+// running bout appears and its OK sends the leave request.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/canvas_object.h"
+#include "engine/engine_tools.h"
+#include "engine/object_module.h"
+#include "engine/orbilon_wnd.h"
+#include "engine/paint_module.h"
+#include "engine/support/x11_screen.h"
+#include "frame/game_frame_object.h"
+#include "frame/main_game_base.h"
+#include "frame/quit_ask_box.h"
+#include "frame/side_bar_place.h"
+#include "frame/splitter_bar.h"
+#include "frame/support/frame_fixture.h"
+#include "frame/sys_msg_box.h"
+#include "platform/bytes.h"
+#include "platform/clock.h"
+#include "platform/png_file.h"
+#include "platform/pump.h"
+#include "platform/window.h"
+#include "session/frame_events.h"
+#include "ui/button_object.h"
+#include "ui/system_boxes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The X screen of frame_x11.cmake and the sizes the frame takes on it.
+constexpr int kScreenW = 1024, kScreenH = 720, kRestoredW = 800, kRestoredH = 600, kRestoredX = 100;
+constexpr int kOkCode = 501, kCancelCode = 502;
+
+// The frame with the build's skin packs and the program's two plain views;
+// it counts what leaves the process (closing, minimising).
+class TestFrame : public CGameFrameObject {
+ public:
+  int closes = 0, minimised = 0;
+  void LoadResourcePacks() override {
+    for (const char* pack : {"/app/skins/common.obr", "/app/skins/frame.obr"})
+      EXPECT_GT(LoadResourcePack((std::string(ZORP_BINARY_DIR) + pack).c_str()), 0) << pack;
+  }
+  void CreateViews() override {
+    SetMainGame(new CMainGameBase);
+    SetSubSystem(new CSideBarPlace);
+  }
+  void Minimize() override {
+    ++minimised;
+    CGameFrameObject::Minimize();
+  }
+};
+
+// What the boxes send, counted by code.
+class Recorder : public GameObject {
+ public:
+  std::vector<int> codes;
+  int Count(int code) const {
+    int n = 0;
+    for (int c : codes) n += c == code;
+    return n;
+  }
+  int OnEvent(const EventRecord* rec) override {
+    codes.push_back(rec->code);
+    return 1;
+  }
+};
+
+class BoxApp : public CGameApp {
+ public:
+  BoxApp() : CGameApp("zorp", 21464, 1, 0) { gameName_ = "zorp"; }
+  int GetChairCount() override { return 4; }
+  GameServerLink* GetConnection() override { return &connection; }
+  bool IsGamePlaying() override { return playing; }
+  UserRecord& SeatRecord(int chair) { return seats_[static_cast<size_t>(chair)]; }
+  RoomBlock& RoomRecord() { return room_; }
+  FakeConnection connection;
+  bool playing = false;
+};
+
+void Xdotool(const std::string& args) {
+  const std::string cmd = "xdotool " + args;
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+bool PumpUntil(const std::function<bool()>& done, uint32_t limitMs = 10000) {
+  const uint32_t start = platform::TickCount();
+  while (!done()) {
+    if (platform::TickCount() - start > limitMs) return false;
+    platform::PumpOnce(10);
+  }
+  return true;
+}
+
+void PumpFor(uint32_t ms) {
+  const uint32_t start = platform::TickCount();
+  while (platform::TickCount() - start < ms) platform::PumpOnce(10);
+}
+
+class GameFrameX11 : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!display || !*display || (driver && std::string(driver) != "x11")) GTEST_SKIP() << "no X display";
+    dir_ = fs::path(testing::TempDir()) / ("game_frame_x11_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    setenv("ZORP_HOME", dir_.c_str(), 1);
+    InstallSystemBoxes();
+    app_ = std::make_unique<BoxApp>();
+    const platform::Rect work = platform::GetWorkArea();
+    ASSERT_EQ(work.Width(), kScreenW);
+    ASSERT_EQ(work.Height(), kScreenH);
+    wnd_ = std::make_unique<COrbilonWnd>();
+    ASSERT_TRUE(wnd_->Create("frame test", kWindowVisible, 0, work, nullptr));
+    SetMainWindow(wnd_->GetWindow());
+    frame_ = new TestFrame;
+    app_->SetGameFrame(frame_->Link());
+    wnd_->StartEngine(frame_, nullptr);
+    recorder_ = new Recorder;
+    frame_->AddObject(recorder_);
+    PumpFor(200);
+  }
+  void TearDown() override {
+    if (app_) app_->SetGameFrame(nullptr);
+    SetMainWindow(nullptr);
+    wnd_.reset();
+    app_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // The window's client rectangle on the screen.
+  platform::Rect Placed() {
+    int x = 0, y = 0, w = 0, h = 0;
+    platform::GetWindowPosition(*wnd_->GetWindow(), x, y);
+    wnd_->GetWindow()->GetClientSize(w, h);
+    return platform::Rect{x, y, x + w, y + h};
+  }
+  std::string At(double x, double y) {
+    const platform::Rect r = Placed();
+    return std::to_string(r.left + static_cast<int>(x)) + " " + std::to_string(r.top + static_cast<int>(y));
+  }
+  void Click(double x, double y) {
+    Xdotool("mousemove --sync " + At(x, y));
+    PumpFor(60);
+    Xdotool("click 1");
+  }
+  void ClickObject(SceneObject* o) { Click(o->GetX(), o->GetY()); }
+
+  // The window shows the engine's picture and, unless asked to rewrite it,
+  // the golden picture of that name.
+  void ExpectPicture(const std::string& golden) {
+    auto* paint = dynamic_cast<GdiPaintModule*>(wnd_->GetCore()->GetModule(MODULE_PAINT));
+    ASSERT_NE(paint, nullptr);
+    const platform::Rect r = Placed();
+    const int w = r.Width(), h = r.Height();
+    const std::string shot = (dir_ / (golden + ".shot.png")).string();
+    std::vector<uint32_t> want, pixels;
+    for (int attempt = 0; attempt < 25; ++attempt) {
+      PumpFor(100);
+      wnd_->OnPaint();
+      const uint32_t* shown = paint->GetPainter().Display();
+      ASSERT_NE(shown, nullptr);
+      want.assign(shown, shown + static_cast<size_t>(w) * h);
+      ASSERT_TRUE(zorp_test::GrabScreen(r.left, r.top, w, h, shot, pixels)) << "no screenshot";
+      for (uint32_t& p : pixels) p = (p & 0xFFFFFFu) | 0xFF000000u;
+      for (uint32_t& p : want) p = (p & 0xFFFFFFu) | 0xFF000000u;
+      if (pixels == want) break;
+    }
+    ASSERT_EQ(pixels, want) << "the window does not show the engine's picture (" << golden << ")";
+    const std::string path = std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/" + golden + ".png";
+    if (std::getenv("ZORP_UPDATE_GOLDEN")) {
+      fs::create_directories(fs::path(path).parent_path());
+      ASSERT_TRUE(platform::WritePngFile(path, pixels.data(), w, h, w));
+    }
+    std::vector<uint32_t> stored;
+    int sw = 0, sh = 0;
+    ASSERT_TRUE(platform::ReadPngFile(path, stored, sw, sh)) << path;
+    ASSERT_EQ(sw, w);
+    ASSERT_EQ(sh, h);
+    for (uint32_t& p : stored) p = (p & 0xFFFFFFu) | 0xFF000000u;
+    size_t differ = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) differ += pixels[i] != stored[i];
+    EXPECT_EQ(differ, 0u) << golden << ": pixels that differ from the golden picture";
+  }
+
+  // A box that answers to the recorder.
+  CSysMsgBox* OpenBox(const char* text, int seconds, int flags) {
+    EventRecord ok, cancel;
+    MakeEventRecord(&ok, recorder_->GetId(), kOkCode, 0, 0);
+    MakeEventRecord(&cancel, recorder_->GetId(), kCancelCode, 0, 0);
+    return frame_->ShowMessageBox(text, &ok, &cancel, seconds, flags, "obf疑问");
+  }
+  bool Gone(CSysMsgBox* box) { return frame_->FindObjectById(box->GetId()) == nullptr || !box->IsShown(); }
+
+  fs::path dir_;
+  std::unique_ptr<BoxApp> app_;
+  std::unique_ptr<COrbilonWnd> wnd_;
+  TestFrame* frame_ = nullptr;
+  Recorder* recorder_ = nullptr;
+};
+
+TEST_F(GameFrameX11, ChromeButtonsDragAndSplitter) {
+  // Fitted to the work area: the side bar of a 1024-pixel desktop is 250
+  // wide and the table takes the rest, less the splitter.
+  EXPECT_TRUE(frame_->IsFitToWorkArea());
+  EXPECT_EQ(frame_->GetSideBarWidth(), 250);
+  PageRect table;
+  frame_->GetMainGame()->GetRect(&table);
+  EXPECT_EQ(table, (PageRect{4, 25, kScreenW - 250 - 4 - 8, kScreenH - 4}));
+  ASSERT_NE(frame_->GetTitleSurface(), nullptr);
+  ExpectPicture("frame_fitted");
+
+  // The fit button restores the window at 100, 100 in 800 x 600.
+  ClickObject(frame_->GetFitButton());
+  ASSERT_TRUE(PumpUntil([&] { return Placed().Width() == kRestoredW; })) << Placed().Width();
+  PumpFor(300);
+  EXPECT_EQ(Placed().left, kRestoredX);
+  EXPECT_EQ(Placed().top, kRestoredX);
+  EXPECT_EQ(Placed().Height(), kRestoredH);
+  EXPECT_EQ(frame_->GetViewWidth(), kRestoredW);
+  EXPECT_FALSE(frame_->IsFitToWorkArea());
+  ExpectPicture("frame_restored");
+
+  // Dragging the title bar moves the restored window by the pointer's way.
+  Xdotool("mousemove --sync " + At(300, 10));
+  PumpFor(100);
+  Xdotool("mousedown 1");
+  PumpFor(100);
+  for (int d = 10; d <= 60; d += 10) {
+    Xdotool("mousemove --sync " + std::to_string(kRestoredX + 300 + d) + " " + std::to_string(kRestoredX + 10 + d / 2));
+    PumpFor(60);
+  }
+  Xdotool("mouseup 1");
+  ASSERT_TRUE(PumpUntil([&] { return Placed().left == kRestoredX + 60 && Placed().top == kRestoredX + 30; }))
+      << Placed().left << "," << Placed().top;
+  ASSERT_TRUE(PumpUntil([&] { return !frame_->IsDragging(); })) << "the button's release ends the drag";
+
+  // The fit button fits it to the work area again; a double click on the
+  // title bar toggles too.
+  ClickObject(frame_->GetFitButton());
+  ASSERT_TRUE(PumpUntil([&] { return Placed().Width() == kScreenW && Placed().left == 0; }));
+  PumpFor(300);
+  Xdotool("mousemove --sync " + At(400, 10));
+  Xdotool("click --repeat 2 --delay 80 1");
+  ASSERT_TRUE(PumpUntil([&] { return Placed().Width() == kRestoredW; }));
+  PumpFor(300);
+  ClickObject(frame_->GetFitButton());
+  ASSERT_TRUE(PumpUntil([&] { return Placed().Width() == kScreenW; }));
+  PumpFor(300);
+
+  // Restoring to 800 pixels folded the side bar; fitting again gave it its
+  // default width but left it folded. The splitter's arrow unfolds it to
+  // that default and folds it to nothing.
+  CSplitterBar* splitter = frame_->GetSplitter();
+  ASSERT_NE(splitter, nullptr);
+  EXPECT_TRUE(splitter->IsFolded());
+  frame_->GetMainGame()->GetRect(&table);
+  EXPECT_EQ(table.right, kScreenW - 4 - 8) << "a folded side bar leaves the table the whole width";
+  ClickObject(splitter->GetArrow());
+  ASSERT_TRUE(PumpUntil([&] { return splitter->IsUnfolded() != 0; }));
+  EXPECT_EQ(frame_->GetSideBarWidth(), 250);
+  frame_->GetMainGame()->GetRect(&table);
+  EXPECT_EQ(table.right, kScreenW - 250 - 4 - 8);
+  PumpFor(200);
+  ClickObject(splitter->GetArrow());
+  ASSERT_TRUE(PumpUntil([&] { return splitter->IsFolded() != 0; }));
+  EXPECT_EQ(frame_->GetSideBarWidth(), 0);
+  ExpectPicture("frame_folded");
+
+  // The minimise button asks the desktop to minimise the window.
+  ClickObject(frame_->GetMinButton());
+  ASSERT_TRUE(PumpUntil([&] { return frame_->minimised == 1; }));
+}
+
+TEST_F(GameFrameX11, BoxesAnswerOnceAndStackInOrder) {
+  frame_->SetGlobalInt(METRIC_BOX_COUNTER, 1);
+  // Three boxes in a row and a request box lie each above the one before.
+  CSysMsgBox* a = OpenBox("第一个", 0, MSGBOX_TWO_BUTTONS | MSGBOX_FACE);
+  CSysMsgBox* b = OpenBox("第二个", 0, MSGBOX_TWO_BUTTONS);
+  CSysMsgBox* c = OpenBox("第三个", 0, 0);
+  ASSERT_TRUE(a && b && c);
+  // Each box lies at 90000 + 10 x its number (the body's own parts a
+  // fraction above): the counter started at 1.
+  const double base = a->GetZ() - (90000 + 10 * 2);
+  EXPECT_GE(base, 0);
+  EXPECT_LT(base, 5);
+  EXPECT_DOUBLE_EQ(b->GetZ() - base, 90000 + 10 * 3);
+  EXPECT_DOUBLE_EQ(c->GetZ() - base, 90000 + 10 * 4);
+  UserRecord& other = app_->SeatRecord(2);
+  other.SetWord(UserRecord::kUserId, 1003);
+  other.SetText(UserRecord::kNickname, UserRecord::kNicknameSize, "西家");
+  uint8_t request[64] = {};
+  platform::PutLeI32(request, 1003);
+  std::memcpy(request + 20, "有事先走", 8);
+  frame_->OnExitRequest(request, sizeof request);
+  PumpFor(1500);
+  ExpectPicture("frame_boxes");
+
+  // The one-button box on top: Enter answers OK once.
+  Xdotool("mousemove --sync " + At(c->GetX(), c->GetY()));
+  frame_->SetFocusObject(c->GetBody()->GetId());
+  Xdotool("key Return");
+  ASSERT_TRUE(PumpUntil([&] { return recorder_->Count(kOkCode) == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return Gone(c); }));
+  Xdotool("key Return");
+  PumpFor(300);
+  EXPECT_EQ(recorder_->Count(kOkCode), 1) << "a closed box answers no more";
+
+  // The second: Escape is its Cancel.
+  frame_->SetFocusObject(b->GetBody()->GetId());
+  Xdotool("key Escape");
+  ASSERT_TRUE(PumpUntil([&] { return recorder_->Count(kCancelCode) == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return Gone(b); }));
+
+  // The first, by click on its Cancel button, then nothing more from it.
+  ASSERT_NE(a->GetCancelButton(), nullptr);
+  ClickObject(a->GetCancelButton());
+  ASSERT_TRUE(PumpUntil([&] { return recorder_->Count(kCancelCode) == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return Gone(a); }));
+  EXPECT_EQ(recorder_->Count(kOkCode), 1);
+
+  // A countdown of one second that cancels ends the box by itself.
+  CSysMsgBox* timed = OpenBox("倒计时", 1, MSGBOX_TWO_BUTTONS | MSGBOX_TIMEOUT_CANCELS);
+  ASSERT_NE(timed, nullptr);
+  EXPECT_DOUBLE_EQ(timed->GetZ() - base, 90000 + 10 * 6) << "after the request box's 5";
+  ASSERT_TRUE(PumpUntil([&] { return recorder_->Count(kCancelCode) == 3; }, 5000));
+  EXPECT_TRUE(Gone(timed));
+}
+
+TEST_F(GameFrameX11, RequestBoxSlidesInAndAnswersTheServer) {
+  frame_->SetGlobalInt(METRIC_BOX_COUNTER, 4);
+  UserRecord& other = app_->SeatRecord(2);
+  other.SetWord(UserRecord::kUserId, 1003);
+  other.SetText(UserRecord::kNickname, UserRecord::kNicknameSize, "西家");
+  uint8_t request[40] = {};
+  platform::PutLeI32(request, 1003);
+  std::memset(request + 20, 'x', 20);  // a reason without its zero byte: read within the record
+  const int before = static_cast<int>(frame_->GetGlobalInt(METRIC_BOX_COUNTER));
+  frame_->OnExitRequest(request, sizeof request);
+  EXPECT_EQ(frame_->GetGlobalInt(METRIC_BOX_COUNTER), before + 1);
+  CQuitAskBox* box = nullptr;
+  for (int id = recorder_->GetId(); id < recorder_->GetId() + 200 && !box; ++id)
+    box = dynamic_cast<CQuitAskBox*>(frame_->FindObjectById(id));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetReason(), std::string(20, 'x'));
+  EXPECT_GE(box->GetZ(), 90000 + 10 * 5);
+  EXPECT_LT(box->GetZ(), 90000 + 10 * 5 + 5);
+  const double bottom = frame_->GetViewHeight() - 4;
+  ASSERT_TRUE(PumpUntil([&] { return std::abs(box->GetBottom() - bottom) < 1; })) << box->GetBottom();
+  EXPECT_NEAR(box->GetRight(), frame_->GetViewWidth() - 4, 1);
+  // An unknown user's request is ignored.
+  platform::PutLeI32(request, 4242);
+  frame_->OnExitRequest(request, sizeof request);
+  EXPECT_EQ(frame_->GetGlobalInt(METRIC_BOX_COUNTER), before + 1);
+  // Agreeing: the box closes; without a game-server connection of the
+  // program's class the answer goes nowhere, and nothing fails.
+  ClickObject(box->GetOkButton());
+  ASSERT_TRUE(PumpUntil([&] { return box->IsAnswered(); }));
+}
+
+TEST_F(GameFrameX11, BoardsAndTheCloseQuestion) {
+  // The quit board: Cancel hides it, a second call shows it centred again.
+  frame_->ShowQuitBoard();
+  CanvasObject* board = frame_->GetQuitBoard();
+  ASSERT_NE(board, nullptr);
+  PumpFor(200);
+  ExpectPicture("frame_quit_board");
+  Click(board->GetLeft() + 200, board->GetTop() + 163);
+  ASSERT_TRUE(PumpUntil([&] { return !board->IsShown(); }));
+  frame_->ShowQuitBoard();
+  EXPECT_TRUE(board->IsShown());
+
+  // The system board: its OK hides it.
+  frame_->ShowSystemBoard("报名成功，请等待比赛开始。", 0xFFFFFF, 16);
+  CanvasObject* sys = frame_->GetSystemBoard();
+  ASSERT_NE(sys, nullptr);
+  Click(sys->GetLeft() + 135, sys->GetTop() + 163);
+  ASSERT_TRUE(PumpUntil([&] { return !sys->IsShown(); }));
+
+  // Closing during a bout in a room that forbids forced exits asks first;
+  // its OK sends the leave request to the server.
+  app_->connection.running = true;
+  app_->RoomRecord().SetWord(RoomBlock::kRoomConfig, 0x2);
+  frame_->SetGlobalInt(METRIC_BOX_COUNTER, 1);
+  frame_->OnCloseRequest();
+  PumpFor(300);
+  EXPECT_EQ(app_->connection.leaveRequests, 0) << "the question comes first";
+  CSysMsgBox* question = nullptr;
+  for (int id = 1; id < 2000 && !question; ++id) {
+    auto* b = dynamic_cast<CSysMsgBox*>(frame_->FindObjectById(id));
+    if (b && !b->IsAnswered()) question = b;
+  }
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(question->GetFlags(), 53);
+  ClickObject(question->GetOkButton());
+  ASSERT_TRUE(PumpUntil([&] { return app_->connection.leaveRequests == 1; }));
+
+  // Looking on or without a running bout the close leaves at once.
+  app_->connection.running = false;
+  frame_->OnCloseRequest();
+  EXPECT_EQ(app_->connection.leaveRequests, 2);
+}
+
+}  // namespace
