@@ -195,7 +195,7 @@ void ClaimFlow::UpdateGangButton() {
   if (CanAnGangAny(ids.data(), play::kTileListEntries, rules_.joker1, rules_.joker2, rules_.ruleFlags, out) &
       CLAIM_KONG) {
     for (int i = 0; i < play::kTileListEntries; ++i)
-      if (out[i] >= 0 && MeldKindOf(out[i]) >= 0) ++count;
+      if (out[i] >= 0 && MeldKindOf(out[i]) == 0) ++count;  // a candidate must still be in the hand
   }
   gangPossible_ = count > 0;
   SetButton(kButtonGang, gangPossible_);

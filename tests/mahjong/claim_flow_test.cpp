@@ -233,6 +233,26 @@ TEST_F(ClaimFlowTest, TwoKongValuesOpenTheChoiceAndAClickExecutes) {
   EXPECT_EQ(W(server.Last(play::kReqAnGang)->body, 20), 10);
 }
 
+TEST_F(ClaimFlowTest, TheFourthTileDrawnToAPengGrowsItIntoAKong) {
+  // A peng of 1s (ids 0, 9, 18) on the table; the fourth 1 drawn.
+  Hand({5, 6}, 27);
+  for (int32_t id : {0, 9, 18}) view.row.push_back({id, false, 1, false});
+  flow.SetTurnArrow(kTurnArrowOwn);
+  flow.UpdateGangButton();
+  ASSERT_TRUE(flow.IsShown(kButtonGang));
+  flow.OnGangButton();
+  ASSERT_EQ(server.Count(play::kReqGangClaim), 1);
+  EXPECT_EQ(W(server.Last(play::kReqGangClaim)->body, 36), 2);
+  ASSERT_EQ(server.Count(play::kReqPnGang), 1);
+  const Sent* s = server.Last(play::kReqPnGang);
+  EXPECT_EQ(W(s->body, 20), 27);
+  std::vector<int32_t> peng = {W(s->body, 24), W(s->body, 28), W(s->body, 32)};
+  std::sort(peng.begin(), peng.end());
+  EXPECT_EQ(peng, (std::vector<int32_t>{0, 9, 18}));
+  ASSERT_EQ(view.melds.size(), 1u);
+  EXPECT_EQ(view.melds[0], MeldPlace::kPnGang);
+}
+
 TEST_F(ClaimFlowTest, OwnThrowLeavesTheHandOnlyWhenTheServerTookIt) {
   Hand({1, 2, 3}, 7);
   flow.SetTurnArrow(kTurnArrowOwn);
