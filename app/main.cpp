@@ -87,7 +87,8 @@ class MainWindow : public COrbilonWnd {
 class CClientFrame : public CGameFrameObject {
  public:
   void LoadResourcePacks() override {
-    for (const char* pack : {"skins/common.obr", "skins/frame.obr"}) {
+    for (const char* pack : {"skins/common.obr", "skins/frame.obr", "skins/mjtable.obr", "skins/malesound.obr",
+                             "skins/femalesound.obr", "skins/gamesound.obr"}) {
       const std::string path = platform::ProgramDir() + pack;
       if (LoadResourcePack(path.c_str()) == 0) QmtLog("frame: no skin pack %s", path.c_str());
     }

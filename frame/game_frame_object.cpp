@@ -12,6 +12,7 @@
 #include "frame/box_depth.h"
 #include "frame/skin_panel.h"
 #include "frame/gbk_cut.h"
+#include "frame/long_text_box.h"
 #include "frame/quit_ask_box.h"
 #include "frame/splitter_bar.h"
 #include "frame/sys_msg_box.h"
@@ -77,7 +78,8 @@ constexpr int kViewTop = 25, kViewEdge = 4;
 constexpr int kSureQuitX = 23, kSureQuitY = 67, kQuitOkX = 145, kQuitCancelX = 200, kBoardButtonY = 163;
 constexpr int kSystemOkX = 135, kBoardMargin = 20, kBoardTextY = 50;
 constexpr int kSlideSpeed = 15, kFrameMs = 120;
-constexpr int kForceExitMaxBytes = 60, kQuitAskSeconds = 30;
+constexpr int kForceExitMaxBytes = 60, kForceExitLines = 3, kQuitAskSeconds = 30;
+constexpr double kForceExitZ = 90000;
 constexpr uint32_t kWaitLineColour = 2906200;
 constexpr int kReasonOffset = 20;
 
@@ -813,13 +815,22 @@ void CGameFrameObject::ShowForceExitDialog() {
   EventRecord ok, cancel;
   MakeEventRecord(&ok, GetId(), EVENT_FORCE_EXIT_SEND, 0, 0);
   MakeEventRecord(&cancel, GetId(), EVENT_FORCE_EXIT_CLOSED, 0, 0);
-  CSysMsgBox* box = OpenBox(text.c_str(), &ok, &cancel, 0, MSGBOX_TWO_BUTTONS | MSGBOX_TIMEOUT_CANCELS, nullptr,
-                            nullptr, nullptr, nullptr, 0);
-  if (!box) return;
+  auto* box = new CLongTextBox;
+  AddObject(box);
+  if (!box->IsRegistered()) {
+    delete box;
+    return;
+  }
+  box->SetupLongText(text.c_str(), &ok, &cancel, kForceExitLines);
+  box->SetDraggable(true);
+  box->SetZ(kForceExitZ);
+  box->SetMaxLength(kForceExitMaxBytes);
   box->SetTitle("请求强退");
+  PlaySound(kRequestSound, 0, nullptr);
+  box->Show();
   CentreOnTable(box);
   box->Update();
-  PlaySound(kRequestSound, 0, nullptr);
+  if (box->GetInputCanvas()) SetFocusObject(box->GetInputCanvas()->GetId());
   forceExitBox_ = box;
 }
 

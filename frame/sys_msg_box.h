@@ -91,6 +91,7 @@ class CSysMsgBox : public CSkinPanel {
   // Cancels the box's timed actions, sends the event and removes the box;
   // only the first answer does anything.
   void Answer(const EventRecord& e);
+  const EventRecord& OkEvent() const { return okEvent_; }
   // A button of a picture whose click sends code to the box.
   CButtonObject* MakeButton(const char* image, int code);
   CanvasObject* text_ = nullptr;

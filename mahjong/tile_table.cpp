@@ -378,10 +378,18 @@ void CTileTable::ThrowTile(int position, int slot) {
   Card* c = HandCard(position, slot);
   if (!c) return;
   const int index = Slot(position, slot);
-  Slot(position, slot) = kEmpty;
+  // The row closes over the thrown tile and a drawn tile takes its place.
+  int j = slot + 1;
+  for (; slot > 0 && j < kHandSlots; ++j) {
+    Card* next = HandCard(position, j);
+    if (!next || !next->InHand) break;
+    Slot(position, j - 1) = Slot(position, j);
+    next->SlotIndex = j - 1;
+  }
+  Slot(position, slot > 0 ? j - 1 : 0) = kEmpty;
   c->InHand = 0, c->Shown = 1, c->FaceUp = 1, c->State = kCardThrown;
   throwSlots_[Pos(position)] = index;
-  CloseHandGap(position);
+  InsertDrawnTileSorted(position);
 }
 
 CTileTable::Card* CTileTable::DiscardCard(int position, int index) {

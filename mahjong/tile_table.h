@@ -75,6 +75,8 @@ class CTileTable {
 
   // Throws and discards.
   Card* ThrownCard(int position) { return Get(throwSlots_[Pos(position)]); }
+  // The tile of a hand slot becomes the seat's thrown tile; the row closes
+  // and a drawn tile is sorted in.
   void ThrowTile(int position, int slot);
   void MoveToDiscards(int position);
   Card* DiscardCard(int position, int index);

@@ -2,7 +2,7 @@
 # xdotool, checked by screenshots; the screen is the desktop's work area the
 # frame fits itself to.
 if(TARGET frame_game_frame_x11_test)
-  target_link_libraries(frame_game_frame_x11_test PRIVATE engine_test_support frame_test_support)
+  target_link_libraries(frame_game_frame_x11_test PRIVATE engine_test_support)
   if(TARGET skins)
     add_dependencies(frame_game_frame_x11_test skins)
   endif()

@@ -23,18 +23,24 @@
 #include "engine/paint_module.h"
 #include "engine/support/x11_screen.h"
 #include "frame/game_frame_object.h"
+#include "frame/long_text_box.h"
 #include "frame/main_game_base.h"
 #include "frame/quit_ask_box.h"
 #include "frame/side_bar_place.h"
 #include "frame/splitter_bar.h"
-#include "frame/support/frame_fixture.h"
 #include "frame/sys_msg_box.h"
+#include "frame/user_list_bar.h"
+#include "session/game_connection.h"
+#include "ui/menu_item_object.h"
+#include "ui/menu_object.h"
+#include "ui/scroll_bar_object.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/png_file.h"
 #include "platform/pump.h"
 #include "platform/window.h"
 #include "session/frame_events.h"
+#include "session/game_app.h"
 #include "ui/button_object.h"
 #include "ui/system_boxes.h"
 
@@ -80,15 +86,69 @@ class Recorder : public GameObject {
   }
 };
 
+// The connection's requests of the frame, recorded instead of sent.
+class TestConnection : public CGameConnection {
+ public:
+  TestConnection() : CGameConnection(&host_) {}
+  bool RequestLeave(std::string*, int32_t user, int32_t chair) override {
+    ++leaveRequests;
+    leaves.emplace_back(user, chair);
+    return false;
+  }
+  bool QueryGameRunning() override { return running; }
+  bool CallPlayer(int32_t user, int32_t chair) override {
+    calls.emplace_back(user, chair);
+    return true;
+  }
+  bool SetWatchPermission(int32_t user, int32_t allow) override {
+    permissions.emplace_back(user, allow);
+    return true;
+  }
+  bool RequestForceExit(const std::string& reason) override {
+    reasons.push_back(reason);
+    return true;
+  }
+  std::vector<std::string> reasons;
+  bool AnswerExitRequest(int32_t user, int32_t answer) override {
+    answers.emplace_back(user, answer);
+    return true;
+  }
+  bool running = false;
+  int leaveRequests = 0;
+  std::vector<std::pair<int32_t, int32_t>> leaves, calls, permissions, answers;
+
+ private:
+  GameConnectionHost host_;
+};
+
 class BoxApp : public CGameApp {
  public:
-  BoxApp() : CGameApp("zorp", 21464, 1, 0) { gameName_ = "zorp"; }
+  BoxApp() : CGameApp("zorp", 21464, 1, 0) {
+    gameName_ = "zorp";
+    userId_ = 1001;
+    chairNo_ = 1;
+  }
   int GetChairCount() override { return 4; }
   GameServerLink* GetConnection() override { return &connection; }
+  // Seats and onlookers as the hall's start data give them.
+  void Seat(int chair, int32_t id, const char* name, int32_t score) {
+    UserRecord& u = seats_[static_cast<size_t>(chair)];
+    u.SetWord(UserRecord::kUserId, id);
+    u.SetWord(UserRecord::kChair, chair);
+    u.SetWord(UserRecord::kScore, score);
+    u.SetText(UserRecord::kNickname, UserRecord::kNicknameSize, name);
+  }
+  void Onlooker(int i, int32_t id, const char* name, int32_t watched) {
+    UserRecord& u = lookers_[static_cast<size_t>(i)];
+    u.SetWord(UserRecord::kUserId, id);
+    u.SetWord(UserRecord::kChair, watched);
+    u.SetWord(UserRecord::kLookOn, 1);
+    u.SetText(UserRecord::kNickname, UserRecord::kNicknameSize, name);
+  }
   bool IsGamePlaying() override { return playing; }
   UserRecord& SeatRecord(int chair) { return seats_[static_cast<size_t>(chair)]; }
   RoomBlock& RoomRecord() { return room_; }
-  FakeConnection connection;
+  TestConnection connection;
   bool playing = false;
 };
 
@@ -368,10 +428,11 @@ TEST_F(GameFrameX11, RequestBoxSlidesInAndAnswersTheServer) {
   platform::PutLeI32(request, 4242);
   frame_->OnExitRequest(request, sizeof request);
   EXPECT_EQ(frame_->GetGlobalInt(METRIC_BOX_COUNTER), before + 1);
-  // Agreeing: the box closes; without a game-server connection of the
-  // program's class the answer goes nowhere, and nothing fails.
+  // Agreeing closes the box and answers the server for that user.
   ClickObject(box->GetOkButton());
   ASSERT_TRUE(PumpUntil([&] { return box->IsAnswered(); }));
+  ASSERT_EQ(app_->connection.answers.size(), 1u);
+  EXPECT_EQ(app_->connection.answers[0], (std::pair<int32_t, int32_t>{1003, 1}));
 }
 
 TEST_F(GameFrameX11, BoardsAndTheCloseQuestion) {
@@ -415,6 +476,120 @@ TEST_F(GameFrameX11, BoardsAndTheCloseQuestion) {
   app_->connection.running = false;
   frame_->OnCloseRequest();
   EXPECT_EQ(app_->connection.leaveRequests, 2);
+}
+
+TEST_F(GameFrameX11, ForcedExitSendsTheTypedReason) {
+  // A seated player closes during a bout in a room that allows forced exits.
+  app_->connection.running = true;
+  frame_->OnCloseRequest();
+  auto* box = dynamic_cast<CLongTextBox*>(frame_->GetForceExitBox());
+  ASSERT_NE(box, nullptr);
+  // A second close while it is open opens nothing more.
+  frame_->OnCloseRequest();
+  EXPECT_EQ(frame_->GetForceExitBox(), box);
+  PumpFor(300);
+  ASSERT_NE(box->GetInputCanvas(), nullptr);
+  ClickObject(box->GetInputCanvas());
+  PumpFor(200);
+  Xdotool("type --delay 60 bye");
+  ASSERT_TRUE(PumpUntil([&] { return box->GetInput() == "bye"; })) << box->GetInput();
+  Xdotool("key BackSpace");
+  ASSERT_TRUE(PumpUntil([&] { return box->GetInput() == "by"; })) << box->GetInput();
+  // Chinese characters count two bytes each, up to 60 bytes; a backspace
+  // takes a whole character.
+  for (int i = 0; i < 40; ++i) box->Type("\xD7\xDF");  // "走"
+  EXPECT_EQ(box->GetInput().size(), 60u);
+  box->Backspace();
+  EXPECT_EQ(box->GetInput().size(), 58u);
+  for (int i = 0; i < 28; ++i) box->Backspace();
+  EXPECT_EQ(box->GetInput(), "by");
+  Xdotool("key Return");
+  ASSERT_TRUE(PumpUntil([&] { return app_->connection.reasons.size() == 1; }));
+  EXPECT_EQ(app_->connection.reasons[0], "by");
+  EXPECT_EQ(frame_->GetForceExitBox(), nullptr);
+}
+
+TEST_F(GameFrameX11, UserListRowsScrollAndMenuCommands) {
+  // Three seated players and three onlookers: with the filler rows of a
+  // four-chair table the list has seven rows, six of them visible.
+  app_->Seat(0, 1000, "东家", 10);
+  app_->Seat(1, 1001, "我自己", 11);
+  app_->Seat(3, 1003, "北家", 13);
+  app_->Onlooker(0, 2001, "看客甲", 1);
+  app_->Onlooker(5, 2002, "看客乙", 3);
+  app_->Onlooker(9, 2003, "看客丙", 0);
+  frame_->OnGameDataReady();
+  auto* bar = dynamic_cast<CUserListBar*>(frame_->FindObjectByName(CUserListBar::kName));
+  ASSERT_NE(bar, nullptr);
+  CUserList* list = bar->GetList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetRowCount(), 7);
+  const int32_t order[] = {1000, 1001, 1003, 2001, 2002, 2003, 0};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(list->GetRowUserId(i), order[i]) << i;
+  EXPECT_EQ(list->Row(3)->look, 2);
+  EXPECT_EQ(list->Row(4)->look, 1);
+  PumpFor(200);
+  ExpectPicture("frame_user_list");
+
+  // The wheel over the list scrolls one row, and no further than its end.
+  const int R = CUserList::RowHeight(frame_);
+  ASSERT_GT(R, 0);
+  CanvasObject* canvas = list->GetCanvas();
+  const double rowX = canvas->GetLeft() + 60;
+  Xdotool("mousemove --sync " + At(rowX, bar->GetHeader()->GetBottom() + R / 2));
+  frame_->SetFocusObject(canvas->GetId());
+  Xdotool("click 5");
+  ASSERT_TRUE(PumpUntil([&] { return bar->GetScrollPosition() == R; })) << bar->GetScrollPosition();
+  Xdotool("click 5");
+  PumpFor(300);
+  EXPECT_EQ(bar->GetScrollPosition(), R) << "seven rows in a page of six";
+  Xdotool("click 4");
+  ASSERT_TRUE(PumpUntil([&] { return bar->GetScrollPosition() == 0; }));
+
+  // Hovering marks the row under the pointer.
+  const double firstRowY = bar->GetHeader()->GetBottom() + R / 2;
+  Xdotool("mousemove --sync " + At(rowX, firstRowY + 2 * R));
+  ASSERT_TRUE(PumpUntil([&] { return list->GetHovered() == 2; })) << list->GetHovered();
+  EXPECT_EQ(list->Row(2)->hover, 1);
+
+  // The right button selects a row and opens the menu; "呼叫玩家" sends the
+  // call for the row's user at that user's chair.
+  Xdotool("mousemove --sync " + At(rowX, firstRowY));
+  Xdotool("click 3");
+  ASSERT_TRUE(PumpUntil([&] { return list->GetMenu()->IsShown() != 0; }));
+  EXPECT_EQ(list->GetSelected(), 0);
+  CMenuItemObject* call = list->GetMenu()->ItemAt(CUserList::kItemCall);
+  ASSERT_NE(call, nullptr);
+  EXPECT_TRUE(call->IsInputEnabled());
+  ClickObject(call);
+  ASSERT_TRUE(PumpUntil([&] { return app_->connection.calls.size() == 1; }));
+  EXPECT_EQ(app_->connection.calls[0], (std::pair<int32_t, int32_t>{1000, 0}));
+  EXPECT_FALSE(list->GetMenu()->IsShown());
+
+  // On the own row the call is disabled.
+  Xdotool("mousemove --sync " + At(rowX, firstRowY + R));
+  Xdotool("click 3");
+  ASSERT_TRUE(PumpUntil([&] { return list->GetMenu()->IsShown() != 0 && list->GetSelected() == 1; }));
+  EXPECT_FALSE(call->IsInputEnabled());
+  ClickObject(list->GetMenu()->ItemAt(CUserList::kItemName));
+  ASSERT_TRUE(PumpUntil([&] { return !list->GetMenu()->IsShown(); }));
+
+  // During a bout the onlooker watching this player's chair may be allowed
+  // to see the tiles: the permission goes to the server, the set keeps it.
+  app_->playing = true;
+  Xdotool("mousemove --sync " + At(rowX, firstRowY + 3 * R));
+  Xdotool("click 3");
+  ASSERT_TRUE(PumpUntil([&] { return list->GetMenu()->IsShown() != 0 && list->GetSelected() == 3; }));
+  CMenuItemObject* watch = list->GetMenu()->ItemAt(CUserList::kItemWatch);
+  ASSERT_NE(watch, nullptr);
+  EXPECT_TRUE(watch->IsInputEnabled());
+  ClickObject(watch);
+  ASSERT_TRUE(PumpUntil([&] { return app_->connection.permissions.size() == 1; }));
+  EXPECT_EQ(app_->connection.permissions[0], (std::pair<int32_t, int32_t>{2001, 1}));
+  EXPECT_TRUE(list->IsWatchAllowed(2001));
+  // After a bout result every onlooker is forbidden again.
+  frame_->DeliverEvent(CUserListBar::kName, EVENT_CLEAR_WATCHERS, 0);
+  EXPECT_FALSE(list->IsWatchAllowed(2001));
 }
 
 }  // namespace

@@ -14,3 +14,7 @@ if(TARGET frame_hall_client_test AND TARGET zorp)
   add_dependencies(frame_hall_client_test zorp)
   target_compile_definitions(frame_hall_client_test PRIVATE ZORP_CLIENT_PATH="$<TARGET_FILE:zorp>")
 endif()
+# The program connects to a game server at start-up: the process tests run a table server.
+if(TARGET frame_test_support AND TARGET tableserver_lib)
+  target_link_libraries(frame_test_support PUBLIC tableserver_lib)
+endif()

@@ -9,6 +9,7 @@
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "session/hall_link.h"
+#include "frame/support/game_server.h"
 #include "tools/hall/scripted_hall.h"
 
 namespace {
@@ -17,9 +18,19 @@ constexpr uint32_t kWait = 20000;
 
 int32_t Word(const HallEvent& e, size_t offset) { return platform::GetLeI32(e.data.data() + offset); }
 
+// The hall's options with the port of the game server the program
+// connects to at start-up.
+HallScriptOptions HallFor(const GameServerFixture& server) {
+  HallScriptOptions o;
+  o.port = server.Port();
+  return o;
+}
+
 TEST(HallClient, StartsPostsReadyTakesTheStartDataAndSendsItsExitNoticeOnClose) {
   FrameHome home;
-  ScriptedHall hall;
+  GameServerFixture server;
+  ASSERT_TRUE(server.Started());
+  ScriptedHall hall(HallFor(server));
   ASSERT_TRUE(hall.Open());
   ASSERT_GT(hall.Launch(ZORP_CLIENT_PATH), 0);
   HallEvent ready, sent;
@@ -51,7 +62,9 @@ TEST(HallClient, StartsPostsReadyTakesTheStartDataAndSendsItsExitNoticeOnClose) 
 
 TEST(HallClient, EndsWithoutExitNoticeWhenTheHallVanishes) {
   FrameHome home;
-  ScriptedHall hall;
+  GameServerFixture server;
+  ASSERT_TRUE(server.Started());
+  ScriptedHall hall(HallFor(server));
   ASSERT_TRUE(hall.Open());
   ASSERT_GT(hall.Launch(ZORP_CLIENT_PATH), 0);
   ASSERT_TRUE(hall.WaitFor(HallEvent::StartSent, kWait));
@@ -83,7 +96,9 @@ TEST(HallClient, EightFieldsAskTheQuestionAndNothingReachesTheHall) {
 
 TEST(HallClient, RefusedStartDataEndsTheProgramWithItsExitNotice) {
   FrameHome home;
-  ScriptedHall hall;
+  GameServerFixture server;
+  ASSERT_TRUE(server.Started());
+  ScriptedHall hall(HallFor(server));
   ASSERT_TRUE(hall.Open());
   StartDataParts parts = hall.DefaultStart();
   for (auto& s : parts.seats) {

@@ -25,6 +25,7 @@ namespace {
 
 constexpr skin::PackSpec kPacks[] = {
     {"common.obr", skin::CommonPictures},
+    {"mjtable.obr", skin::MahjongPictures},
     {"frame.obr", skin::FramePictures},
 };
 

@@ -38,7 +38,7 @@ uint32_t Mix(uint32_t a, uint32_t b, double t) {
   return out;
 }
 
-Frame::Frame(int w, int h, FontRender* renderer) : w_(std::max(w, 1)), h_(std::max(h, 1)) {
+Frame::Frame(int w, int h, FontRender* renderer) : renderer_(renderer), w_(std::max(w, 1)), h_(std::max(h, 1)) {
   canvas_.Create(w_, h_, CanvasObject::kDefaultKey, renderer);
   canvas_.Clear();
 }

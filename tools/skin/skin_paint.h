@@ -39,6 +39,7 @@ class Frame {
   int Width() const { return w_; }
   int Height() const { return h_; }
   uint32_t* Pixels() { return canvas_.GetPixels(); }
+  FontRender* Renderer() const { return renderer_; }
 
   // rgb over the pixel with coverage 0..1.
   void Blend(int x, int y, uint32_t rgb, double coverage);
@@ -59,6 +60,7 @@ class Frame {
   double RoundCoverage(int x, int y, double x0, double y0, double x1, double y1, double r) const;
 
   CanvasObject canvas_;
+  FontRender* renderer_;
   int w_, h_;
 };
 

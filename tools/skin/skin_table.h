@@ -29,6 +29,8 @@ struct PackSpec {
 
 // skins/common.obr: the engine's controls.
 std::span<const PictureSpec> CommonPictures();
+// skins/mjtable.obr: the table: tile sets, wall, dice, clock, seat boards.
+std::span<const PictureSpec> MahjongPictures();
 // skins/frame.obr: the game window's chrome, felt, boxes, boards and lists.
 std::span<const PictureSpec> FramePictures();
 

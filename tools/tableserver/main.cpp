@@ -15,14 +15,16 @@ namespace {
 
 const char kUsage[] =
     "usage: tableserver [--port N] [--seed N] [--robots N] [--delay MS] [--bouts N]\n"
-    "                   [--key HEX]\n"
+    "                   [--key HEX] [--table N] [--minor N]\n"
     "Plays one table of the game on 127.0.0.1; robots fill the chairs nobody takes.\n"
     "  --port N     port to listen on (0, the default: a free one, printed)\n"
     "  --seed N     seed of the shuffles (1)\n"
     "  --robots N   robot chairs, 0 to 4 (3); the others wait for players\n"
     "  --delay MS   how long a robot thinks before each move (800)\n"
     "  --bouts N    bouts to play before stopping; 0 plays on (0)\n"
-    "  --key HEX    packet key, 32 to 256 hex digits (the built-in key)\n";
+    "  --key HEX    packet key, 32 to 256 hex digits (the built-in key)\n"
+    "  --table N    the table's number (1)\n"
+    "  --minor N    the minor version the client must have (0; the game is 1.1)\n";
 
 std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
     else if (a == "--delay") ok = Number(v, 0, 60000, &n), o.game.robotDelayMs = static_cast<int>(n);
     else if (a == "--bouts") ok = Number(v, 0, 1000000, &n), o.game.bouts = static_cast<int>(n);
     else if (a == "--key") ok = QmtParseKeyHex(v, o.key);
+    else if (a == "--table") ok = Number(v, 0, 100000, &n), o.game.tableNumber = static_cast<int>(n);
+    else if (a == "--minor") ok = Number(v, 0, 1000, &n), o.game.versionMinor = static_cast<int>(n);
     else ok = false;
     if (!ok) {
       std::fprintf(stderr, "tableserver: bad argument %s %s\n%s", a.c_str(), v, kUsage);
