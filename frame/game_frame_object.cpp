@@ -15,8 +15,11 @@
 #include "frame/long_text_box.h"
 #include "frame/quit_ask_box.h"
 #include "frame/splitter_bar.h"
+#include "frame/statistics_panel.h"
 #include "frame/sys_msg_box.h"
 #include "platform/clock.h"
+#include "platform/hall.h"
+#include "engine/input_module.h"
 #include "platform/window.h"
 #include "session/format_text.h"
 #include "session/frame_events.h"
@@ -801,9 +804,10 @@ void CGameFrameObject::LeaveGame() {
     ShowMessageBox(refusal.c_str(), nullptr, nullptr, 5, 0, nullptr);
     return;
   }
-  if (GameMainWnd* w = app->GetMainWnd()) app->NotifyHallExit(w);
+  GameMainWnd* w = app->GetMainWnd();
+  if (w) app->NotifyHallExit(w);
   app->StopCommThread();
-  PostClose();
+  if (w) w->PostConfirmedClose();
 }
 
 void CGameFrameObject::ShowForceExitDialog() {
@@ -863,6 +867,122 @@ void CGameFrameObject::OnExitRequest(const uint8_t* record, size_t length) {
   SlideInRequestBox(box);
 }
 
+// ---- Statistics panel --------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kBoardSmall = "PlayerBoardSmall";
+constexpr double kFadeStep = 0.2;
+constexpr uint32_t kFadeMs = 30;
+constexpr uint32_t kHallShowUserCard = 0x9108;
+
+}  // namespace
+
+void CGameFrameObject::ShowStatistics(const PlayerStatRecord& record) {
+  if (!stats_) {
+    stats_ = new CStatisticsPanel;
+    AddObject(stats_);
+    if (!stats_->IsRegistered()) {
+      delete stats_;
+      stats_ = nullptr;
+      return;
+    }
+    stats_->Build(GetId(), true);
+  }
+  stats_->ShowStatistics(record);
+}
+
+void CGameFrameObject::ShowPlayerDetails(const UserRecord& user) {
+  if (!stats_) {
+    stats_ = new CStatisticsPanel;
+    AddObject(stats_);
+    if (!stats_->IsRegistered()) {
+      delete stats_;
+      stats_ = nullptr;
+      return;
+    }
+    stats_->Build(GetId(), false);
+  }
+  stats_->ShowPlayerDetails(user);
+}
+
+bool CGameFrameObject::IsStatisticsShownFor(int32_t userId) {
+  return stats_ && stats_->IsShown() && stats_->GetUserId() == userId;
+}
+
+void CGameFrameObject::ShowStatisticsAt(int userId, int x, int y) {
+  (void)userId;
+  if (!stats_) return;
+  const PageRect a = GetTableAreaRect();
+  const int w = static_cast<int>(stats_->GetWidth()), h = static_cast<int>(stats_->GetHeight());
+  const int m = Picture(this, kBoardSmall).height;
+  int px = x > a.left + (a.right - a.left) / 2 ? x - w / 2 : x + w / 2;
+  int py = y > a.top + (a.bottom - a.top) / 2 ? y - h / 2 : y + h / 2;
+  px = std::max(px, a.left + w / 2 + m);
+  py = std::max(std::min(py, a.bottom - h / 2 - m), a.top + h / 2 + m);
+  stats_->SetZ(CStatisticsPanel::kDepth);
+  stats_->Show();
+  stats_->SetAlpha(1.0);
+  stats_->MoveTo(px, py);
+  stats_->Update();
+}
+
+void CGameFrameObject::ShowStatisticsBesideUserList(int userId, int pinned) {
+  (void)userId;
+  pinned_ = pinned;
+  if (!stats_) return;
+  const PageRect a = GetTableAreaRect();
+  const double w = stats_->GetWidth(), h = stats_->GetHeight();
+  stats_->SetZ(CStatisticsPanel::kDepth);
+  stats_->Show();
+  stats_->SetAlpha(1.0);
+  if (SceneObject* list = FindObjectByName("UserListBar")) {
+    stats_->MoveTo(a.right - w / 2, std::min(list->GetTop() + h / 2, a.bottom - h / 2));
+  } else {
+    stats_->MoveTo(a.right - w / 2, a.top + (a.bottom - a.top) / 3);
+  }
+  stats_->Update();
+}
+
+void CGameFrameObject::HideUserStatistics(int userId) {
+  if (!stats_ || userId != stats_->GetUserId()) return;
+  CancelObjectActions(stats_->GetId());
+  EventRecord hide;
+  FadeTo(stats_, -kFadeStep, 0, kFadeMs, MakeEventRecord(&hide, stats_->GetBody()->GetId(), EVENT_HIDE, 0, 0));
+}
+
+void CGameFrameObject::RequestUserCard(int userId, int hidePanel) {
+  CGameApp* app = App();
+  if (!app) return;
+  if (app->IsOfflineMode()) {
+    const UserRecord* u = app->FindUserRecord(userId);
+    if (!u) return;
+    ShowPlayerDetails(*u);
+    MouseState state;
+    GetMouseState(&state);
+    ShowStatisticsAt(userId, state.x, state.y);
+    return;
+  }
+  if (hidePanel && stats_) {
+    stats_->Hide();
+    stats_->Update();
+  }
+  const platform::HallHandle self = app->GetSenderHandle();
+  platform::HallPost(app->GetHallWnd(), self, kHallShowUserCard, self, static_cast<uint32_t>(userId));
+}
+
+void CGameFrameObject::OpenPanelUserCard() {
+  if (stats_ && stats_->IsShown() && stats_->GetUserId() >= 0) RequestUserCard(stats_->GetUserId(), 0);
+}
+
+void CGameFrameObject::OpenShopItem(int characterId) {
+  CGameApp* app = App();
+  if (characterId < 0 || !app) return;
+  const std::string url = app->GetPayUrl() + FormatText("/?clothesid=%d", characterId);
+  if (app->IsOfflineMode()) app->OpenUrl(url, false);
+  else app->OpenUrlByHall(url, 1);
+}
+
 // ---- Events -------------------------------------------------------------------------------
 
 int CGameFrameObject::OnEvent(const EventRecord* rec) {
@@ -901,7 +1021,33 @@ int CGameFrameObject::OnEvent(const EventRecord* rec) {
       return 1;
     }
     case EVENT_END_DRAG: EndDrag(); return 1;
-    case EVENT_USER_CARD_COMMAND: OnUserCardCommand(-1); return 1;
+    case EVENT_USER_CARD_COMMAND: OnUserCardCommand(stats_ ? stats_->GetUserId() : -1); return 1;
+    case EVENT_OPEN_SHOP_ITEM: OpenShopItem(stats_ ? stats_->GetCharacterId() : -1); return 1;
+    case EVENT_HIDE_USER_STATS: {
+      // Nothing while the pointer rests on the panel itself.
+      const auto* state = reinterpret_cast<const MouseState*>(rec->param2);
+      if (stats_ && state && state->hovered == stats_->GetBody()->GetId()) return 1;
+      HideUserStatistics(static_cast<int>(rec->param1));
+      return 1;
+    }
+    case EVENT_STATS_PANEL_ENTER:
+      if (stats_ && !pinned_) {
+        CancelObjectActions(stats_->GetId());
+        FadeTo(stats_, kFadeStep, 1.0, kFadeMs, nullptr);
+      }
+      return 1;
+    case EVENT_STATS_PANEL_LEAVE: {
+      const auto* state = reinterpret_cast<const MouseState*>(rec->param2);
+      if (stats_ && !pinned_ && (!state || !stats_->HitTest(state->x, state->y))) HideUserStatistics(stats_->GetUserId());
+      return 1;
+    }
+    case EVENT_STATS_PANEL_CLOSE:
+      pinned_ = 0;
+      if (stats_) {
+        stats_->Hide();
+        stats_->Update();
+      }
+      return 1;
     default: return CPageObject::OnEvent(rec);
   }
 }

@@ -18,6 +18,8 @@ class CButtonObject;
 class CanvasObject;
 class CGameApp;
 class CSplitterBar;
+class CStatisticsPanel;
+struct PlayerStatRecord;
 class CSysMsgBox;
 class SpriteObject;
 struct UserRecord;
@@ -116,6 +118,19 @@ class CGameFrameObject : public CPageObject {
   void NotifyLookerEnter(const UserRecord& record);
   void NotifySafeBoxChange(const uint8_t* record, size_t length);
 
+  // The statistics panel.
+  virtual void ShowStatistics(const PlayerStatRecord& record);
+  virtual void ShowPlayerDetails(const UserRecord& user);
+  virtual void ShowStatisticsAt(int userId, int x, int y);
+  virtual void ShowStatisticsBesideUserList(int userId, int pinned);
+  virtual void HideUserStatistics(int userId);
+  virtual void RequestUserCard(int userId, int hidePanel);
+  virtual void OpenPanelUserCard();
+  virtual void OpenShopItem(int characterId);
+  bool IsStatisticsShownFor(int32_t userId);
+  CStatisticsPanel* GetStatisticsPanel() const { return stats_; }
+  int IsPanelPinned() const { return pinned_; }
+
   // The frame as the application and the window see it.
   GameFrameLink* Link() { return &link_; }
 
@@ -190,6 +205,10 @@ class CGameFrameObject : public CPageObject {
       f_.ShowLinkMessageBox(text, link, sign, seconds, flags, face, okImage, cancelImage);
     }
     void NotifyLookerEnter(const UserRecord& record) override { f_.NotifyLookerEnter(record); }
+    void ShowPlayerDetails(const UserRecord& record) override { f_.ShowPlayerDetails(record); }
+    bool IsStatisticsShownFor(int32_t userId) override { return f_.IsStatisticsShownFor(userId); }
+    void ShowStatisticsAt(int32_t userId, int x, int y) override { f_.ShowStatisticsAt(userId, x, y); }
+    void OpenPanelUserCard() override { f_.OpenPanelUserCard(); }
     void ShowQuitBoard() override { f_.ShowQuitBoard(); }
     void ShowForceExitDialog() override { f_.ShowForceExitDialog(); }
     void NotifySafeBoxChange(const uint8_t* record, size_t length) override { f_.NotifySafeBoxChange(record, length); }
@@ -224,6 +243,8 @@ class CGameFrameObject : public CPageObject {
   CanvasObject* systemBoard_ = nullptr;
   int hold_ = 0;
   CSysMsgBox* forceExitBox_ = nullptr;
+  CStatisticsPanel* stats_ = nullptr;
+  int pinned_ = 0;
   int fitted_ = 1;
 };
 

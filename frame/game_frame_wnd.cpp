@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/engine_tools.h"
+#include "engine/page_object.h"
 #include "net/qmt_log.h"
 #include "platform/clock.h"
 #include "platform/pump.h"
@@ -68,6 +69,9 @@ bool CGameFrameWnd::CreateFrame(const std::string& caption, GameFrameLink* frame
   if (!Create(caption.c_str(), style, 0, rect, nullptr)) {
     QmtLog("main window: %s", platform::LastWindowError().c_str());
     Cleanup();
+    // The engine never took the frame's page: it goes here.
+    if (frame) delete frame->GetPage();
+    frame_ = nullptr;
     return false;
   }
   SetMainWindow(GetWindow());
@@ -108,6 +112,11 @@ std::intptr_t CGameFrameWnd::HandleMessage(uint32_t message, std::intptr_t wpara
 platform::HallHandle CGameFrameWnd::GetHallHandle() const { return endpoint_.Handle(); }
 
 void CGameFrameWnd::PostClose() { platform::PostWindowMessage(pump_, WM_CLOSE, 0, 0); }
+
+void CGameFrameWnd::PostConfirmedClose() {
+  closeConfirmed_ = true;
+  PostClose();
+}
 
 void CGameFrameWnd::SetTitle(const std::string& title) {
   if (GetWindow()) GetWindow()->SetTitle(platform::GbkToUtf8(title));
@@ -335,6 +344,8 @@ void CGameFrameWnd::OnTimer(uint32_t id) {
 // ---- Closing -------------------------------------------------------------------
 
 bool CGameFrameWnd::RunCloseRules() {
+  // The frame left the table already: asking again would send a second leave.
+  if (closeConfirmed_) return true;
   GameServerLink* connection = app_.GetConnection();
   if (app_.IsMatch()) {
     if (app_.IsMatchStarted() && !app_.IsMatchFinished()) {

@@ -53,6 +53,7 @@ class CGameFrameWnd : public COrbilonWnd, public GameMainWnd, public QmtMessageS
   bool CreateFrame(const std::string& caption, GameFrameLink* frame) override;
   platform::HallHandle GetHallHandle() const override;
   void PostClose() override;
+  void PostConfirmedClose() override;
   void SetTitle(const std::string& title) override;
   void StartReportTimer() override { SetReportTimer(kReportSeconds); }
   std::function<void()> UrlOpenedPoster() override;
@@ -114,4 +115,5 @@ class CGameFrameWnd : public COrbilonWnd, public GameMainWnd, public QmtMessageS
   int height_ = 600;
   bool destroyed_ = false;
   bool sizeChosen_ = false;
+  bool closeConfirmed_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include "engine/canvas_object.h"
 #include "engine/input_module_events.h"
+#include "frame/game_frame_object.h"
 #include "frame/gbk_cut.h"
 #include "frame/skin_panel.h"
 #include "platform/window.h"
@@ -257,11 +258,7 @@ bool CUserList::SendWatchPermission(int32_t userId, int32_t allow) {
 }
 
 void CUserList::OpenUserCard(int32_t userId) {
-  // The hall shows the card of a user it is asked for.
-  CGameApp* app = CGameApp::Current();
-  if (!app || !app->GetMainWnd()) return;
-  const platform::HallHandle self = app->GetSenderHandle();
-  platform::HallPost(app->GetHallWnd(), self, HALL_MSG_SHOW_USER_CARD, self, static_cast<uint32_t>(userId));
+  if (CGameFrameObject* frame = GetGameFrame()) frame->RequestUserCard(userId, 1);
 }
 
 int CUserList::OnEvent(const EventRecord* rec) {

@@ -133,10 +133,10 @@ void CUserListBar::PlaceList() {
 
 void CUserListBar::SetScroll(double position) {
   const double total = list_ ? list_->GetHeight() : 0, page = VisibleHeight();
-  // Nothing to scroll when the rows fit: position 0, and the bar is not
-  // asked to place a thumb over a span of nothing.
+  // Nothing to scroll when the rows fit: position 0 (the bar then places its
+  // thumb without dividing by an empty span).
   position_ = total > page ? std::clamp(position, 0.0, total - page) : 0.0;
-  if (vbar_ && total > page && page > 0) vbar_->SetRange(position_, page, total, CUserList::RowHeight(this));
+  if (vbar_ && page > 0) vbar_->SetRange(position_, page, total, CUserList::RowHeight(this));
   PlaceList();
 }
 

@@ -108,6 +108,7 @@ bool CGameApp::CreateMainWnd() {
   if (frame) frame_ = frame;
   if (!mainWnd_->CreateFrame(gameName_, frame_)) {
     mainWnd_.reset();
+    if (frame) frame_ = nullptr;  // a frame the window did not run is gone with it
     return false;
   }
   NotifyHallReady(mainWnd_.get());

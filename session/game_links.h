@@ -99,6 +99,9 @@ class GameMainWnd {
   // The handle the hall knows the window by.
   virtual platform::HallHandle GetHallHandle() const = 0;
   virtual void PostClose() = 0;
+  // Closes without asking again: the player already left the table (the
+  // hall was told and the thread stopped).
+  virtual void PostConfirmedClose() { PostClose(); }
   virtual void SetTitle(const std::string& title) = 0;
   virtual void StartReportTimer() = 0;
   // What the URL opener's thread calls when it is done: posts the window's

@@ -40,6 +40,10 @@ class CImageFontObject : public CUIObject {
   virtual void DrawText(CanvasObject* canvas, double x, double y, const char* text, int flags);
   virtual void Anchor();
   virtual void SetSpacing(int pixels) { spacing_ = pixels; }
+  // A font that switches its picture drops its glyphs and takes a new cell.
+  void ClearGlyphs() { glyphs_.clear(); }
+  void SetCellSize(int width, int height) { cellWidth_ = width, cellHeight_ = height; }
+  CanvasObject* GetSurface() const { return surface_; }
 
   // The width SetText gives a text.
   int MeasureText(const char* text) const;

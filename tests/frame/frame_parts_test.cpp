@@ -11,6 +11,7 @@
 #include "frame/box_depth.h"
 #include "frame/gbk_cut.h"
 #include "frame/skin_panel.h"
+#include "frame/statistics_panel.h"
 #include "session/frame_events.h"
 
 namespace {
@@ -82,6 +83,13 @@ TEST(BoxDepth, OneRuleForEveryBox) {
   // An unset counter starts where the frame starts it.
   Globals fresh;
   EXPECT_DOUBLE_EQ(NextBoxDepth(&fresh), 90020);
+}
+
+TEST(StatisticsRate, PercentOfTheBoutsOrTheTextWithout) {
+  EXPECT_EQ(FormatRate(3, 4, "100%"), "75.00%");
+  EXPECT_EQ(FormatRate(0, 0, "100%"), "100%") << "no bouts: no division";
+  EXPECT_EQ(FormatRate(0, 0, "0.00%"), "0.00%");
+  EXPECT_EQ(FormatRate(1, 3, "100%"), "33.33%");
 }
 
 }  // namespace

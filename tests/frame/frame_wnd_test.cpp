@@ -200,6 +200,19 @@ TEST_F(FrameTest, CloseTwiceWithinThirtySecondsOfAnExitRequestOnlyRepeatsTheWait
   EXPECT_TRUE(hall->WaitFor(HallEvent::Exit, 0));
 }
 
+TEST_F(FrameTest, ACloseAfterTheFrameLeftTheTableAsksNothingMore) {
+  Start();
+  app.connection = &connection;
+  connection.running = true;
+  // The frame's leave went through (request, hall told, thread stopped):
+  // its close is not a second question nor a second leave request.
+  Window()->PostConfirmedClose();
+  EXPECT_TRUE(Window()->RunCloseRules());
+  EXPECT_EQ(connection.leaveRequests, 0);
+  EXPECT_TRUE(app.frame.boxes.empty());
+  EXPECT_EQ(app.frame.forceExit, 0);
+}
+
 TEST_F(FrameTest, PagesOpenThroughTheHallAndALostBoutSendsTheOtherExitNotice) {
   Start();
   ASSERT_TRUE(OffThread([&] { return app.OpenUrlByHall("http://shop.invalid/item?id=3", 1); }));

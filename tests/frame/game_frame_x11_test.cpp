@@ -10,7 +10,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,13 +23,16 @@
 #include "engine/object_module.h"
 #include "engine/orbilon_wnd.h"
 #include "engine/paint_module.h"
+#include "engine/sprite_object.h"
 #include "engine/support/x11_screen.h"
 #include "frame/game_frame_object.h"
+#include "frame/digit_number.h"
 #include "frame/long_text_box.h"
 #include "frame/main_game_base.h"
 #include "frame/quit_ask_box.h"
 #include "frame/side_bar_place.h"
 #include "frame/splitter_bar.h"
+#include "frame/statistics_panel.h"
 #include "frame/sys_msg_box.h"
 #include "frame/user_list_bar.h"
 #include "session/game_connection.h"
@@ -478,6 +483,58 @@ TEST_F(GameFrameX11, BoardsAndTheCloseQuestion) {
   EXPECT_EQ(app_->connection.leaveRequests, 2);
 }
 
+TEST_F(GameFrameX11, EventHubAndAutoPlayBanner) {
+  EventRecord e;
+  // Hold and release set and clear the flag; help does nothing.
+  frame_->OnEvent(MakeEventRecord(&e, frame_->GetId(), EVENT_FRAME_HOLD, 0, 0));
+  EXPECT_EQ(frame_->GetHoldFlag(), 1);
+  frame_->OnEvent(MakeEventRecord(&e, frame_->GetId(), EVENT_FRAME_RELEASE, 0, 0));
+  EXPECT_EQ(frame_->GetHoldFlag(), 0);
+  EXPECT_EQ(frame_->OnEvent(MakeEventRecord(&e, frame_->GetId(), EVENT_TITLE_HELP, 0, 0)), 1);
+  // An onlooker's leave reaches the views, then its record is all zero.
+  UserRecord gone;
+  gone.SetWord(UserRecord::kUserId, 2001);
+  gone.SetText(UserRecord::kNickname, UserRecord::kNicknameSize, "看客");
+  frame_->NotifyLookerLeave(&gone);
+  EXPECT_EQ(gone.bytes, UserRecord{}.bytes);
+  // The banner loops while auto-play is on and hides when it ends.
+  frame_->ShowAutoPlay(true);
+  SpriteObject* banner = frame_->GetAutoPlayBanner();
+  ASSERT_NE(banner, nullptr);
+  EXPECT_TRUE(banner->IsShown());
+  const int first = banner->GetFrame();
+  ASSERT_TRUE(PumpUntil([&] { return banner->GetFrame() != first; }, 3000)) << "the frames run";
+  frame_->ShowAutoPlay(false);
+  EXPECT_FALSE(banner->IsShown());
+}
+
+TEST_F(GameFrameX11, DigitNumberPadsAndSwitchesItsPicture) {
+  auto* number = new CDigitNumber;
+  frame_->AddObject(number);
+  number->Create(28, 20, 0);
+  number->SetDigitImage("digits_gold");
+  EXPECT_EQ(number->GetCellWidth(), 28);
+  EXPECT_EQ(number->GlyphCount(), 10u);
+  number->SetZeroPad(1);
+  const struct {
+    int value;
+    const char* shown;
+  } cases[] = {{0, "00"}, {9, "09"}, {10, "10"}, {-3, "-3"}};
+  for (const auto& c : cases) {
+    number->SetValue(c.value);
+    EXPECT_EQ(number->GetShown(), c.shown) << c.value;
+  }
+  // With a suffix the pad has no effect.
+  number->SetSuffix("s");
+  number->SetValue(7);
+  EXPECT_EQ(number->GetShown(), "7s");
+  number->ClearSuffix();
+  // A narrower picture shrinks the cell and redraws at once.
+  number->SetDigitImage("digits_red");
+  EXPECT_EQ(number->GetCellWidth(), 20);
+  EXPECT_EQ(number->GetShown(), "07");
+}
+
 TEST_F(GameFrameX11, ForcedExitSendsTheTypedReason) {
   // A seated player closes during a bout in a room that allows forced exits.
   app_->connection.running = true;
@@ -590,6 +647,109 @@ TEST_F(GameFrameX11, UserListRowsScrollAndMenuCommands) {
   // After a bout result every onlooker is forbidden again.
   frame_->DeliverEvent(CUserListBar::kName, EVENT_CLEAR_WATCHERS, 0);
   EXPECT_FALSE(list->IsWatchAllowed(2001));
+
+  // Offline, the left button on a row shows the user's details beside the
+  // pointer in the statistics panel; its right click closes it.
+  app_->SetOfflineMode(1);
+  Xdotool("mousemove --sync " + At(rowX, firstRowY + 2 * R));
+  Xdotool("click 1");
+  ASSERT_TRUE(PumpUntil([&] { return frame_->IsStatisticsShownFor(1003); }));
+  CStatisticsPanel* panel = frame_->GetStatisticsPanel();
+  ASSERT_NE(panel, nullptr);
+  ExpectPicture("frame_statistics");
+  Xdotool("mousemove --sync " + At(panel->GetX(), panel->GetY()));
+  Xdotool("click 3");
+  ASSERT_TRUE(PumpUntil([&] { return !panel->IsShown(); }));
 }
+
+#if defined(ZORP_CLIENT_PATH) && defined(ZORP_HALL_PATH)
+// The output of a command, empty when it fails.
+std::string Capture(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+  }
+  return out;
+}
+
+// "x y w h" of the program's window (xdotool's geometry), empty without one.
+std::string Geometry(const std::string& window) {
+  const std::string g = Capture("xdotool getwindowgeometry --shell " + window);
+  int x = -1, y = -1, w = -1, h = -1;
+  for (const char* line = g.c_str(); line && *line; line = std::strchr(line, '\n') ? std::strchr(line, '\n') + 1 : nullptr) {
+    std::sscanf(line, "X=%d", &x), std::sscanf(line, "Y=%d", &y);
+    std::sscanf(line, "WIDTH=%d", &w), std::sscanf(line, "HEIGHT=%d", &h);
+  }
+  return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
+}
+
+TEST(ProgramX11, TheHallStartsTheGameWindow) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no X display";
+  const fs::path home = fs::path(testing::TempDir()) / ("program_x11_" + std::to_string(::getpid()));
+  fs::create_directories(home);
+  const std::string env = "ZORP_HOME=" + home.string() + " ASAN_OPTIONS=detect_leaks=0 ";
+  const std::string hall = env + ZORP_HALL_PATH + " --client " + ZORP_CLIENT_PATH + " --timeout 20 >" +
+                           (home / "hall.log").string() + " 2>&1 &";
+  ASSERT_EQ(std::system(hall.c_str()), 0);
+  // The window, borderless over the work area, with the user list of the
+  // hall's start data (four rows of players and onlookers).
+  std::string window;
+  for (int i = 0; i < 100 && window.empty(); ++i) {
+    window = Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null | head -1");
+    while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
+    if (window.empty()) ::usleep(100000);
+  }
+  ASSERT_FALSE(window.empty()) << Capture("cat " + (home / "hall.log").string());
+  std::string g;
+  for (int i = 0; i < 50 && (g = Geometry(window)) != "0 0 1024 720"; ++i) ::usleep(100000);
+  EXPECT_EQ(g, "0 0 1024 720");
+  ::usleep(1500000);
+  // Its fit button restores it to 800 x 600 at 100, 100; dragging the title
+  // bar moves it; the close button ends the program.
+  Xdotool("mousemove --sync 987 13");
+  ::usleep(200000);
+  Xdotool("click 1");
+  for (int i = 0; i < 50 && (g = Geometry(window)) != "100 100 800 600"; ++i) ::usleep(100000);
+  EXPECT_EQ(g, "100 100 800 600");
+  Xdotool("mousemove --sync 400 110");
+  ::usleep(200000);
+  Xdotool("mousedown 1");
+  ::usleep(200000);
+  for (int d = 10; d <= 50; d += 10) {
+    Xdotool("mousemove --sync " + std::to_string(400 + d) + " " + std::to_string(110 + d));
+    ::usleep(80000);
+  }
+  Xdotool("mouseup 1");
+  // The program follows the pointer from its own loop: the window ends
+  // where the pointer's last steps took it (the first step may come before
+  // the drag is under way).
+  int x = 0, y = 0, w = 0, h = 0;
+  for (int i = 0; i < 50; ++i) {
+    g = Geometry(window);
+    std::sscanf(g.c_str(), "%d %d %d %d", &x, &y, &w, &h);
+    if (x >= 140) break;
+    ::usleep(100000);
+  }
+  EXPECT_GE(x, 140) << g;
+  EXPECT_LE(x, 150) << g;
+  EXPECT_EQ(x, y) << g;
+  EXPECT_EQ(w, 800);
+  Xdotool("mousemove --sync " + std::to_string(x + 800 - 4 - 11) + " " + std::to_string(y + 13));
+  ::usleep(200000);
+  Xdotool("click 1");
+  std::string left;
+  for (int i = 0; i < 100; ++i) {
+    left = Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null");
+    if (left.empty()) break;
+    ::usleep(100000);
+  }
+  EXPECT_TRUE(left.empty()) << "the close button closes the window";
+  std::error_code ec;
+  fs::remove_all(home, ec);
+}
+#endif
 
 }  // namespace

@@ -1,0 +1,59 @@
+// CStatisticsPanel: the frame's floating panel with a player's account
+// details or match statistics beside the player's full-size character
+// picture; the frame shows it at a point of the table or beside the user
+// list, fades it in and out, and pins it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "session/game_records.h"
+#include "ui/ui_object.h"
+
+class CanvasObject;
+class CButtonObject;
+
+// The match statistics of a player (160 bytes, the body of notification
+// 211241): read field by field, texts within their fields.
+struct PlayerStatRecord : WireBlock<160> {
+  static constexpr size_t kUserId = 0, kCharacter = 16, kNickname = 20, kSecondName = 52, kRankLevel = 68,
+                          kRankPoints = 72, kRankNext = 76, kWins = 80, kLosses = 84, kDraws = 88, kMatchWins = 116,
+                          kMatchLosses = 120, kMatchDraws = 124;
+  std::string Nickname() const { return Text(kNickname, 32); }
+};
+static_assert(sizeof(PlayerStatRecord::bytes) == 160);
+
+// The character picture of an id and size (1: 32 x 32, 2: 48 x 48, other:
+// 135 x 270): its image name, registered from the character folder on first
+// use; the default character 0 when the id has none, "" when neither has.
+std::string LoadCharacterImage(GameObject* any, int characterId, int sizeType);
+
+// "%.2f%%" of part / whole, or the given text when whole is 0.
+std::string FormatRate(int part, int whole, const char* none);
+
+class CStatisticsPanel : public CUIObject {
+ public:
+  static constexpr const char* kBackImage = "bit_playerdetail";
+  static constexpr const char* kCloseImage = "btn_redcrossEx";
+  static constexpr const char* kBuyImage = "btn_buycharacter";
+  static constexpr const char* kRankImage = "bit_Duan";
+  static constexpr double kDepth = 70000;
+
+  // Made on first use; byStatistics also routes the mouse's enter and leave.
+  void Build(int frameId, bool byStatistics);
+  void ShowStatistics(const PlayerStatRecord& record);
+  void ShowPlayerDetails(const UserRecord& user);
+  int GetUserId() const { return userId_; }
+  int GetCharacterId() const { return characterId_; }
+  CanvasObject* GetSurface() const { return surface_; }
+  CButtonObject* GetCloseButton() const { return close_; }
+
+ private:
+  void DrawCharacter(int characterId);
+
+  CanvasObject* surface_ = nullptr;
+  CButtonObject* close_ = nullptr;
+  CButtonObject* buy_ = nullptr;
+  int userId_ = -1;
+  int characterId_ = -1;
+};
