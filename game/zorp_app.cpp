@@ -9,6 +9,7 @@
 #include "platform/ini.h"
 #include "rules/random.h"
 #include "session/format_text.h"
+#include "session/platform_settings.h"
 
 namespace {
 
@@ -80,6 +81,22 @@ class CZorpApp::Hosts {
     int GetVersionMajor() override { return app_.GetVersionMajor(); }
     int GetVersionMinor() override { return app_.GetVersionMinor(); }
     int32_t GetQuickCatchOption() override { return app_.IsQuickCatch() ? 1 : 0; }
+    std::string GetMachineId() override { return ::GetMachineId(); }
+    // The own user's record from the hall's start data: without it no game is entered.
+    bool GetOwnUserFlags(int32_t* flags) override {
+      const UserRecord* own = app_.FindUserRecord(app_.GetUserID());
+      if (!own) return false;
+      *flags = own->Flags();
+      return true;
+    }
+    bool MakeOwnPlayerBlock(std::array<uint8_t, 136>* block) override {
+      const UserRecord* own = app_.FindUserRecord(app_.GetUserID());
+      if (!own) return false;
+      PlayerBlock b;
+      app_.MakePlayerBlock(b, *own);
+      *block = b.bytes;
+      return true;
+    }
     void StoreTableInfo(const uint8_t* data, size_t length) override {
       app_.gameData.tableInfo.fill(0);
       std::memcpy(app_.gameData.tableInfo.data(), data, std::min(length, app_.gameData.tableInfo.size()));
