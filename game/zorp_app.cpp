@@ -9,7 +9,6 @@
 #include "platform/ini.h"
 #include "rules/random.h"
 #include "session/format_text.h"
-#include "session/platform_settings.h"
 
 namespace {
 
@@ -81,22 +80,33 @@ class CZorpApp::Hosts {
     int GetVersionMajor() override { return app_.GetVersionMajor(); }
     int GetVersionMinor() override { return app_.GetVersionMinor(); }
     int32_t GetQuickCatchOption() override { return app_.IsQuickCatch() ? 1 : 0; }
-    std::string GetMachineId() override { return ::GetMachineId(); }
-    // The own user's record from the hall's start data: without it no game is entered.
+    int32_t GetTableInfoWord() override { return app_.GetTableInfoWord(); }
+    int32_t GetRoomBlockWord(size_t offset) override { return app_.GetRoom().Word(offset); }
     bool GetOwnUserFlags(int32_t* flags) override {
-      const UserRecord* own = app_.FindUserRecord(app_.GetUserID());
+      UserRecord* own = app_.FindUserRecord(app_.GetUserID());
       if (!own) return false;
       *flags = own->Flags();
       return true;
     }
     bool MakeOwnPlayerBlock(std::array<uint8_t, 136>* block) override {
-      const UserRecord* own = app_.FindUserRecord(app_.GetUserID());
+      UserRecord* own = app_.FindUserRecord(app_.GetUserID());
       if (!own) return false;
       PlayerBlock b;
       app_.MakePlayerBlock(b, *own);
-      *block = b.bytes;
+      std::memcpy(block->data(), b.bytes.data(), block->size());
       return true;
     }
+    int32_t GetOwnSilver() override {
+      UserRecord* own = app_.FindUserRecord(app_.GetUserID());
+      return own ? own->Silver() : 0;
+    }
+    bool IsSafeBoxEnabled() override { return app_.IsSafeBoxEnabled(); }
+    void UpdatePlayersFromList(const uint8_t* data, size_t length) override { app_.UpdatePlayersFromList(data, length); }
+    void OnEnterGameIdle(const uint8_t*, size_t) override { app_.OnEnterGameIdle(); }
+    void OnEnterGameRunning(const uint8_t*, size_t) override { app_.OnEnterGameRunning(); }
+    void OnEnterGameRestored(const uint8_t*, size_t) override { app_.OnEnterGameRestored(); }
+    void OnSilverTooLow(const uint8_t* data, size_t length) override { app_.OnSilverTooLow(data, length); }
+    void OnSilverTooHigh(const uint8_t* data, size_t length) override { app_.OnSilverTooHigh(data, length); }
     void StoreTableInfo(const uint8_t* data, size_t length) override {
       app_.gameData.tableInfo.fill(0);
       std::memcpy(app_.gameData.tableInfo.data(), data, std::min(length, app_.gameData.tableInfo.size()));

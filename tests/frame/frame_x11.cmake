@@ -15,7 +15,3 @@ if(TARGET frame_game_frame_x11_test AND TARGET zorp AND TARGET zorphall)
   target_compile_definitions(frame_game_frame_x11_test PRIVATE ZORP_CLIENT_PATH="$<TARGET_FILE:zorp>"
     ZORP_HALL_PATH="$<TARGET_FILE:zorphall>")
 endif()
-if(TARGET frame_game_frame_x11_test AND TARGET tableserver)
-  add_dependencies(frame_game_frame_x11_test tableserver)
-  target_compile_definitions(frame_game_frame_x11_test PRIVATE ZORP_TABLESERVER_PATH="$<TARGET_FILE:tableserver>")
-endif()

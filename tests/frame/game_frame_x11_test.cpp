@@ -20,6 +20,7 @@
 
 #include "engine/canvas_object.h"
 #include "engine/engine_tools.h"
+#include "frame/support/game_server.h"
 #include "engine/object_module.h"
 #include "engine/orbilon_wnd.h"
 #include "engine/paint_module.h"
@@ -691,25 +692,11 @@ TEST(ProgramX11, TheHallStartsTheGameWindow) {
   const fs::path home = fs::path(testing::TempDir()) / ("program_x11_" + std::to_string(::getpid()));
   fs::create_directories(home);
   const std::string env = "ZORP_HOME=" + home.string() + " ASAN_OPTIONS=detect_leaks=0 ";
-  std::string server;
-#ifdef ZORP_TABLESERVER_PATH
-  // The client enters its game server before it shows the table: our own.
-  const std::string serverLog = (home / "server.log").string();
-  // Bounded, so a failed check below never leaves it running.
-  ASSERT_EQ(std::system((env + "timeout 60 " + ZORP_TABLESERVER_PATH + " --port 0 --robots 3 --table 7 --minor 1 >" + serverLog +
-                         " 2>&1 & echo $! >" + (home / "server.pid").string())
-                            .c_str()),
-            0);
-  std::string port;
-  for (int i = 0; i < 100 && port.empty(); ++i) {
-    port = Capture("sed -n 's/^tableserver listening on 127\\.0\\.0\\.1:\\([0-9]*\\)$/\\1/p' " + serverLog);
-    while (!port.empty() && port.back() == '\n') port.pop_back();
-    if (port.empty()) ::usleep(50000);
-  }
-  ASSERT_FALSE(port.empty()) << Capture("cat " + serverLog);
-  server = " --server 127.0.0.1 --port " + port;
-#endif
-  const std::string hall = env + ZORP_HALL_PATH + " --client " + ZORP_CLIENT_PATH + server + " --timeout 20 >" +
+  // The program connects to its game server before it opens the window.
+  GameServerFixture server;
+  ASSERT_TRUE(server.Started());
+  const std::string hall = env + ZORP_HALL_PATH + " --client " + ZORP_CLIENT_PATH + " --port " +
+                           std::to_string(server.Port()) + " --timeout 20 >" +
                            (home / "hall.log").string() + " 2>&1 &";
   ASSERT_EQ(std::system(hall.c_str()), 0);
   // The window, borderless over the work area, with the user list of the
@@ -765,9 +752,6 @@ TEST(ProgramX11, TheHallStartsTheGameWindow) {
     ::usleep(100000);
   }
   EXPECT_TRUE(left.empty()) << "the close button closes the window";
-#ifdef ZORP_TABLESERVER_PATH
-  std::system(("kill $(cat " + (home / "server.pid").string() + ") 2>/dev/null").c_str());
-#endif
   std::error_code ec;
   fs::remove_all(home, ec);
 }

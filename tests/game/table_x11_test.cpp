@@ -22,6 +22,7 @@
 #include "engine/support/x11_screen.h"
 #include "game/zorp_game_data.h"
 #include "game/zorp_notify.h"
+#include "mahjong/mahjong_card.h"
 #include "mahjong/tile_table.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
@@ -80,34 +81,22 @@ class TableX11 : public testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  // Puts one sprite per placed tile of the table; sprites of earlier scenes go.
+  // One tile object per card of the table's pool, mirroring its fields.
   void Show(CPageObject* page, CTileTable& table, const TableGeometry& g) {
-    for (SpriteObject* s : sprites_) page->RemoveObject(s, 0);
-    sprites_.clear();
-    for (CardFields& card : table.Pool()) {
-      if (card.State == kCardNone || !card.Shown) continue;
-      const CardImage img = ChooseCardImage(card, g);
-      if (img.name.empty()) continue;
-      ImageInfo info;
-      page->GetImageInfo(&info, img.name.c_str(), img.frame);
-      ASSERT_NE(info.record, nullptr) << img.name;
-      SpriteObject* s = page->CreateSprite(&info);
-      ASSERT_NE(s, nullptr);
-      s->SetFrame(img.frame);
-      const int w = static_cast<int>(s->GetWidth()), h = static_cast<int>(s->GetHeight());
-      CardPoint at;
-      switch (card.State) {
-        case kCardWall: at = CalcWallPos(card, g, w, h); break;
-        case kCardHand: at = CalcHandPos(card, g, w, h); break;
-        case kCardDiscard: at = CalcDiscardPos(card, g, w, h); break;
-        case kCardThrown: at = CalcThrownPos(card.Position, g, w, h), card.Depth = 3000; break;
-        default: at = CalcOpenTilePos(card, g, w, h); break;
+    if (cards_.empty()) {
+      for (int i = 0; i < kTilePoolSize; ++i) {
+        auto* card = new CMahjongCard;
+        ASSERT_EQ(page->AddObject(card), 1);
+        card->SetGeometrySource([g] { return g; });
+        cards_.push_back(card);
       }
-      s->MoveTo(at.x, at.y);
-      s->SetZ(card.Depth);
-      s->Show();
-      s->Update();
-      sprites_.push_back(s);
+    }
+    for (size_t i = 0; i < cards_.size(); ++i) {
+      CardFields fields = table.Pool()[i];
+      // A wall card is in use while shown; other states follow their flags.
+      if (fields.State == kCardWall && !fields.Shown) fields.State = kCardNone;
+      static_cast<CardFields&>(*cards_[i]) = fields;
+      cards_[i]->Refresh();
     }
   }
 
@@ -147,7 +136,7 @@ class TableX11 : public testing::Test {
   }
 
   fs::path dir_;
-  std::vector<SpriteObject*> sprites_;
+  std::vector<CMahjongCard*> cards_;
 };
 
 TEST_F(TableX11, DealPengKongAndOpenedHands) {
