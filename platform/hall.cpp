@@ -120,7 +120,11 @@ bool DecodeHallFrame(const uint8_t* bytes, size_t n, HallFrame& out) {
 std::string HallDirectory() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && *runtime) return JoinPath(runtime, "zorp-hall");
-  return WritableDir() + "tmp/zorp-hall";
+  // The hall and the client live in different folders, so their writable
+  // folders differ: without a runtime folder both meet in one folder of the
+  // user's own (made private and checked to be ours before use).
+  if (const char* home = std::getenv("ZORP_HOME"); home && *home) return WritableDir() + "tmp/zorp-hall";
+  return "/tmp/zorp-hall-" + std::to_string(geteuid());
 }
 
 std::string HallEndpointPath(HallHandle handle) {

@@ -54,7 +54,8 @@ std::vector<uint8_t> EncodeHallFrame(const HallFrame& frame);
 // follow the head, or more than kHallFrameMax bytes.
 bool DecodeHallFrame(const uint8_t* bytes, size_t n, HallFrame& out);
 
-// $XDG_RUNTIME_DIR/zorp-hall, else <WritableDir()>tmp/zorp-hall.
+// $XDG_RUNTIME_DIR/zorp-hall; else <WritableDir()>tmp/zorp-hall when ZORP_HOME
+// is set (tests), else /tmp/zorp-hall-<uid>: one folder for hall and client.
 std::string HallDirectory();
 std::string HallEndpointPath(HallHandle handle);
 

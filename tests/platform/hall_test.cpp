@@ -197,3 +197,21 @@ TEST_F(HallLink, PeerOfAnotherUidNeverReachesTheHandler) {
 }
 
 }  // namespace
+
+// The hall and the client sit in different program folders: without a runtime
+// folder they must still meet in one place, never in their own writable folders.
+TEST(HallDirectoryTest, WithoutARuntimeFolderHallAndClientShareOneFolderOfTheUser) {
+  const char* home = std::getenv("ZORP_HOME");
+  const std::string savedHome = home ? home : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  unsetenv("ZORP_HOME");
+  EXPECT_EQ(platform::HallDirectory(), "/tmp/zorp-hall-" + std::to_string(geteuid()));
+  setenv("ZORP_HOME", "/tmp/zorp-hall-test-home", 1);
+  EXPECT_EQ(platform::HallDirectory(), "/tmp/zorp-hall-test-home/tmp/zorp-hall");
+  setenv("XDG_RUNTIME_DIR", "/run/user/5", 1);
+  EXPECT_EQ(platform::HallDirectory(), "/run/user/5/zorp-hall");
+  unsetenv("XDG_RUNTIME_DIR");
+  if (savedHome.empty()) unsetenv("ZORP_HOME"); else setenv("ZORP_HOME", savedHome.c_str(), 1);
+  std::error_code ec;
+  std::filesystem::remove_all("/tmp/zorp-hall-test-home", ec);
+}
