@@ -289,11 +289,21 @@ void Stream::Play(uint64_t microseconds) {
     if (!s_->running) return;
     s_->nowUs += static_cast<double>(microseconds);
   }
+  // A piece may crowd millions of events into a few milliseconds (a tiny
+  // tempo over a fine division, looped): one pass plays at most this many,
+  // and the time it could not keep up with is dropped, not carried over, so
+  // no piece can hold the scheduler (or its buffer refills) in one pass.
+  constexpr int kMaxEventsPerPass = 4096;
+  int played = 0;
   for (;;) {
     std::pair<Notice, Buffer*> notice{Notice::Open, nullptr};
     {
       std::lock_guard<std::mutex> hold(s_->lock);
       if (!s_->running) return;
+      if (played >= kMaxEventsPerPass) {
+        s_->nowUs = s_->lastEventUs;
+        return;
+      }
       if (s_->queue.empty()) {
         s_->nowUs = s_->lastEventUs;
         return;
@@ -311,6 +321,7 @@ void Stream::Play(uint64_t microseconds) {
         if (due > s_->nowUs) return;
         s_->lastEventUs = due;
         s_->lastTick += delta;
+        ++played;
         const uint32_t kind = EventKind(word);
         if (kind == kKindTempo && (word & 0xFFFFFF) != 0) s_->tempo = word & 0xFFFFFF;
         else if (kind == kKindShort && s_->sink) s_->sink->Event(s_->lastTick, word & 0xFFFFFF);

@@ -132,6 +132,24 @@ TEST_F(MidiStreamTest, PauseHoldsTimeAndStopHandsBackEveryQueuedBuffer) {
   EXPECT_EQ(notices_.closes, 1);
 }
 
+// A piece can crowd far more events into a pass than can be played: one pass
+// plays a bounded number and drops the time it could not keep up with, so a
+// hostile file never holds the scheduler (a fuzzer's looped piece did).
+TEST_F(MidiStreamTest, APassPlaysABoundedNumberOfEventsAndDropsTheBacklog) {
+  std::vector<std::pair<uint32_t, uint32_t>> events(10000, {1, 0x403C90});
+  events.insert(events.begin(), {0, (midi::kKindTempo << 24) | 1});  // 1 us a quarter
+  Records a(events);
+  ASSERT_EQ(stream_->SetTimeDivision(32000), midi::kOk);
+  ASSERT_EQ(stream_->Out(&a.buffer), midi::kOk);
+  stream_->Restart();
+  stream_->Advance(1000);  // 1 ms would hold every one of them at this pace
+  EXPECT_EQ(sink_.played.size(), 4095u) << "4096 events a pass, the tempo record among them";
+  stream_->Advance(1000);
+  EXPECT_EQ(sink_.played.size(), 8191u);
+  for (int i = 0; i < 3; ++i) stream_->Advance(1000);
+  EXPECT_EQ(sink_.played.size(), 10000u);
+}
+
 TEST_F(MidiStreamTest, MalformedBuffersAndDivisionsAreRefused) {
   Records a({{0, 0x90}});
   a.buffer.recorded = 5;
