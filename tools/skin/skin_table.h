@@ -22,6 +22,7 @@ struct PictureSpec {
   int hotX = 0, hotY = 0;  // cut points of three-piece pictures
 };
 
+// Tables naming the same file go into one pack, in the order listed.
 struct PackSpec {
   const char* file;  // under skins/
   std::span<const PictureSpec> (*pictures)();
@@ -31,5 +32,7 @@ struct PackSpec {
 std::span<const PictureSpec> CommonPictures();
 // skins/frame.obr: the game window's chrome, felt, boxes, boards and lists.
 std::span<const PictureSpec> FramePictures();
+// Also skins/frame.obr: the frame's skinned scroll bar and volume slider.
+std::span<const PictureSpec> WidgetPictures();
 
 }  // namespace skin
