@@ -1,20 +1,26 @@
 // The frame's skinned widgets on the real skin: the scroll bar's figures and
 // its range with nothing to scroll, the slider's drags, steps and tip, the
-// volume slider's fill, and the pop-up menu's layout, looks and labels.
+// volume slider's fill, the pop-up menu's layout, looks and labels, and the
+// list box's rows, selection and scrolling.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/canvas_object.h"
+#include "engine/sprite_object.h"
+#include "frame/option_item.h"
 #include "frame/popup_menu.h"
 #include "frame/popup_menu_item.h"
 #include "frame/skin_scroll_bar.h"
+#include "frame/skin_list_box.h"
 #include "frame/skin_slider.h"
 #include "frame/volume_slider.h"
 #include "ui/button_object.h"
+#include "ui/rich_node.h"
 #include "ui/support/ui_scene.h"
 #include "ui/ui_events.h"
 
@@ -39,6 +45,29 @@ struct ValueSink : GameObject {
   }
   std::vector<int> values;
 };
+
+TEST(SkinWidgetPictures, FramePackHoldsThemAtTheirSizes) {
+  const struct {
+    const char* name;
+    int width, height, frames;
+  } pictures[] = {
+      {"ScrollBar_VertBack", 12, 48, 1}, {"ScrollBar_VertBtn", 12, 32, 3},     {"ScrollBar_VertPattern", 8, 8, 1},
+      {"ScrollBar_VertUpBtn", 12, 12, 4}, {"ScrollBar_VertDownBtn", 12, 12, 4}, {"slider_bk", 8, 100, 1},
+      {"slider_bar", 18, 10, 1},          {"slider_fill", 6, 100, 1},         {"list_row", 200, 24, 5},
+  };
+  FrameScene scene;
+  for (const auto& p : pictures) {
+    const ImageInfo info = scene.Picture(p.name);
+    ASSERT_NE(info.record, nullptr) << p.name;
+    EXPECT_EQ(info.width, p.width) << p.name;
+    EXPECT_EQ(info.height, p.height) << p.name;
+    EXPECT_EQ(info.record->frameCount, p.frames) << p.name;
+  }
+  // The common pack's horizontal slider keeps its own names, so the frame's
+  // vertical "slider_bar" and "slider_fill" are found whichever pack loads first.
+  EXPECT_EQ(scene.Picture("hslider_fill").width, 196);
+  EXPECT_EQ(scene.Picture("hslider_bar").width, 200);
+}
 
 // A vertical bar 100 long centred at (50, 100) (the track runs 50..150),
 // skinned from the frame's pictures, arrows left out so the track keeps its
@@ -402,6 +431,106 @@ TEST(PopupMenuItem, StateLooks) {
   EXPECT_EQ(item->GetIconSize(), CPopupMenuItem::kLargestIcon);
   item->SetIcon(m.scene.Picture("check_box"));
   EXPECT_EQ(item->GetIconSize(), 16);
+}
+
+// A list box 200 x 100 at (160, 120) with rows of 200 x 24 ("list_row").
+struct List {
+  FrameScene scene;
+  CSkinListBox* list = nullptr;
+  List() {
+    list = scene.Add(new CSkinListBox);
+    // No keeping the end in view: the list stays where the user put it.
+    list->Create(200, 100, RTS_BACK_COLOUR | RTS_SCROLL_BARS | RTS_REDRAW_NOW, 0);
+    list->MoveTo(160, 120);
+    list->Show();
+  }
+  COptionItem* Add(int value, int width = 200) {
+    return list->AddItem(new COptionItem, &value, sizeof value, scene.Picture("list_row"), width, 24);
+  }
+  // Frames of the rows' pictures, in node order.
+  std::vector<int> Looks() {
+    std::vector<int> looks;
+    for (int i = 0; i < list->GetItemCount(); ++i) looks.push_back(list->RowAt(i)->GetRow()->GetFrame());
+    return looks;
+  }
+};
+
+TEST(SkinListBox, RowsAlternateAndSelectionToggles) {
+  List l;
+  for (int i = 0; i < 4; ++i) ASSERT_NE(l.Add(i), nullptr);
+  EXPECT_EQ(l.list->GetItemCount(), 4);
+  EXPECT_EQ(l.Looks(), (std::vector<int>{0, 1, 0, 1}));
+  COptionItem* second = l.list->RowAt(1);
+  EXPECT_EQ(second->GetIndex(), 1);
+  int value = 0;
+  ASSERT_EQ(second->GetData().size(), sizeof value);
+  std::memcpy(&value, second->GetData().data(), sizeof value);
+  EXPECT_EQ(value, 1) << "the row keeps its own copy";
+  // Hover shows frame 3, leaving restores the alternating look.
+  second->OnEvent(l.scene.Input(second->GetId(), EVENT_MOUSE_ENTER, 0, 0));
+  EXPECT_EQ(second->GetRow()->GetFrame(), COptionItem::kFrameHover);
+  second->OnEvent(l.scene.Input(second->GetId(), EVENT_MOUSE_LEAVE, 0, 0));
+  EXPECT_EQ(second->GetRow()->GetFrame(), 1);
+  // Selected through the row's press record; a second press deselects.
+  EventRecord press;
+  MakeEventRecord(&press, l.list->GetId(), EVENT_ROW_SELECT, reinterpret_cast<std::intptr_t>(second), 0);
+  l.list->OnEvent(&press);
+  EXPECT_EQ(l.list->GetSelected(), second);
+  EXPECT_EQ(l.Looks(), (std::vector<int>{0, 4, 0, 1}));
+  l.list->SelectItem(l.list->RowAt(2));
+  EXPECT_EQ(l.Looks(), (std::vector<int>{0, 1, 4, 1})) << "one selection at a time";
+  l.list->SelectItem(l.list->RowAt(2));
+  EXPECT_EQ(l.list->GetSelected(), nullptr);
+  EXPECT_EQ(l.Looks(), (std::vector<int>{0, 1, 0, 1}));
+  // A record naming something that is not a row of the list selects nothing.
+  int stranger = 0;
+  MakeEventRecord(&press, l.list->GetId(), EVENT_ROW_SELECT, reinterpret_cast<std::intptr_t>(&stranger), 0);
+  l.list->OnEvent(&press);
+  EXPECT_EQ(l.list->GetSelected(), nullptr);
+}
+
+TEST(SkinListBox, RemovingARowReindexesTheRowsBelow) {
+  List l;
+  for (int i = 0; i < 4; ++i) l.Add(i);
+  l.list->SelectItem(l.list->RowAt(1));
+  l.list->RemoveItemAt(1);
+  EXPECT_EQ(l.list->GetSelected(), nullptr) << "the selection went with its row";
+  EXPECT_EQ(l.list->GetItemCount(), 3);
+  EXPECT_EQ(l.Looks(), (std::vector<int>{0, 1, 0}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(l.list->RowAt(i)->GetIndex(), i);
+  for (int bad : {-1, 3, 1 << 30}) l.list->RemoveItemAt(bad);
+  EXPECT_EQ(l.list->GetItemCount(), 3);
+  l.list->SelectItem(l.list->RowAt(0));
+  l.list->Clear();
+  EXPECT_EQ(l.list->GetSelected(), nullptr);
+  EXPECT_EQ(l.list->GetItemCount(), 0);
+  l.list->SelectItem(nullptr);
+}
+
+TEST(SkinListBox, SelectingARowBelowTheViewScrollsItJustIntoView) {
+  List l;
+  for (int i = 0; i < 8; ++i) l.Add(i);  // 192 pixels of rows in a 100-pixel view
+  ASSERT_EQ(l.list->GetScrollY(), 0);
+  COptionItem* sixth = l.list->RowAt(5);
+  l.list->SelectItem(sixth);
+  const RichNode* node = l.list->NodeAtIndex(5);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(l.list->GetScrollY() + l.list->GetTextAreaHeight(), node->Bottom()) << "its bottom on the view's";
+  l.list->SelectItem(l.list->RowAt(0));
+  EXPECT_EQ(l.list->GetScrollY(), l.list->NodeAtIndex(0)->y) << "back up to the first row's top";
+}
+
+TEST(SkinListBox, WideRowsAreCappedAndLabelsDrawn) {
+  List l;
+  COptionItem* row = l.Add(0, 5000);
+  ASSERT_NE(row, nullptr);
+  EXPECT_LE(row->GetRow()->GetWidth(), l.list->GetTextAreaWidth());
+  row->DrawLabel("\xB2\xE9\xBF\xB4", 0xFF00FF, 0);
+  row->SetData(nullptr, 100);  // no bytes to copy
+  EXPECT_TRUE(row->GetData().empty());
+  row->SetSelected(1);  // without data only the flag
+  EXPECT_TRUE(row->IsSelected());
+  EXPECT_EQ(row->GetDetail(), nullptr);
 }
 
 }  // namespace

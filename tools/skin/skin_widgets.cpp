@@ -1,6 +1,7 @@
 // The frame's skinned widgets, in skins/frame.obr beside the chrome: the
-// vertical scroll bar the lists take by name, and the table's vertical
-// volume slider (track, thumb and the fill that grows from the bottom).
+// vertical scroll bar the lists take by name, the table's vertical volume
+// slider (track, thumb and the fill that grows from the bottom) and the
+// list box's rows.
 #include <algorithm>
 
 #include "tools/skin/skin_table.h"
@@ -68,6 +69,18 @@ void DrawLozenge(Frame& f, int, const PictureSpec&) {
   f.Line(4, h / 2, w - 4, h / 2, 1, kGoldDark);
 }
 
+// List rows: two alternating ivory looks, an unused frame, hover and
+// selected.
+void DrawListRow(Frame& f, int frame, const PictureSpec&) {
+  constexpr uint32_t kTops[5] = {0xFBF4E0, 0xF1E6C8, 0xFBF4E0, 0xFFF6C8, 0xF2D27A};
+  constexpr uint32_t kBottoms[5] = {0xF3E9CE, 0xE7D9B4, 0xF3E9CE, 0xF7E7A8, kGold};
+  const int s = Look(frame, 5);
+  const double w = f.Width(), h = f.Height();
+  f.RoundRect(0, 0, w, h, 0, kTops[s], kBottoms[s]);
+  f.Line(0, h - 0.5, w, h - 0.5, 1, Mix(kIvoryShade, kGoldDark, 0.3));
+  if (s >= kHover) f.RoundFrame(0, 0, w, h, 2, s == 4 ? kGoldDark : kGold);
+}
+
 // Cut points of a three-piece picture with caps of `cap` pixels along a
 // side of length n (the drawing takes (n + 1) / 2 + hot as its cap).
 constexpr int Hot(int n, int cap) { return cap - (n + 1) / 2; }
@@ -86,6 +99,7 @@ const PictureSpec kWidgets[] = {
     {"slider_bk", 8, kVolumeTravel, 1, DrawChannel, nullptr},
     {"slider_bar", 18, 10, 1, DrawLozenge, nullptr},
     {"slider_fill", 6, kVolumeTravel, 1, DrawRisingFill, nullptr},
+    {"list_row", 200, 24, 5, DrawListRow, nullptr},
 };
 
 }  // namespace
