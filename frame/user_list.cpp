@@ -7,6 +7,8 @@
 #include "engine/input_module_events.h"
 #include "frame/game_frame_object.h"
 #include "frame/gbk_cut.h"
+#include "frame/popup_menu.h"
+#include "frame/popup_menu_item.h"
 #include "frame/skin_panel.h"
 #include "platform/window.h"
 #include "session/format_text.h"
@@ -15,8 +17,6 @@
 #include "session/hall_link.h"
 #include "platform/hall.h"
 #include "session/platform_settings.h"
-#include "ui/menu_item_object.h"
-#include "ui/menu_object.h"
 
 namespace {
 
@@ -28,15 +28,18 @@ constexpr uint32_t kWatchLineColour = 2906200;
 constexpr const char* kSelectSound = "SndSelectBlock";
 constexpr const char* kCallSound = "SndFa";
 
-// The menu's entries: text at creation and the code its click sends.
+// The menu's entries: text at creation, the code its click sends, a bold
+// face, and a separator under the entries that end a group.
 struct MenuEntry {
   const char* text;
   int code;
+  int bold, separator;
 };
 constexpr MenuEntry kMenu[] = {
-    {"", CUserList::kMenuInert},           {"查看详细", CUserList::kDetails},        {"", CUserList::kMenuInert},
-    {"", CUserList::kMenuInert},           {"", CUserList::kMenuInert},             {"允许旁观看牌", CUserList::kToggleWatch},
-    {"呼叫玩家", CUserList::kCallPlayer},   {"复制玩家名", CUserList::kCopyName},
+    {"", CUserList::kMenuInert, 0, 1},           {"查看详细", CUserList::kDetails, 1, 1},
+    {"", CUserList::kMenuInert, 0, 0},           {"", CUserList::kMenuInert, 0, 0},
+    {"", CUserList::kMenuInert, 0, 1},           {"允许旁观看牌", CUserList::kToggleWatch, 1, 0},
+    {"呼叫玩家", CUserList::kCallPlayer, 1, 0},   {"复制玩家名", CUserList::kCopyName, 1, 0},
 };
 
 }  // namespace
@@ -64,7 +67,7 @@ void CUserList::Create(int width, int height) {
 
 void CUserList::CreateMenu() {
   if (menu_) return;
-  auto* menu = new CMenuObject;
+  auto* menu = new CPopupMenu;
   AddObject(menu);
   if (!menu->IsRegistered()) {
     delete menu;
@@ -73,7 +76,10 @@ void CUserList::CreateMenu() {
   menu_ = menu;
   menu_->Create(kMenuWidth, kMenuItemHeight, kMenuFontSize, 0xF0F0F0);
   EventRecord click;
-  for (const MenuEntry& e : kMenu) menu_->AddItem(e.text, MakeEventRecord(&click, GetId(), e.code, 0, 0), 0);
+  for (const MenuEntry& e : kMenu) {
+    menu_->AddItem(e.text, MakeEventRecord(&click, GetId(), e.code, 0, 0), 0, 0, e.bold);
+    if (e.separator) menu_->MarkLastSeparator();
+  }
   menu_->SetZ(GetZ() + kMenuAbove);
   menu_->Hide();
   menu_->Update();

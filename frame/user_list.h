@@ -13,7 +13,7 @@
 #include "ui/ui_object.h"
 
 class CanvasObject;
-class CMenuObject;
+class CPopupMenu;
 
 // A column of the list: what a row shows in it, its width and title.
 struct UserListColumn {
@@ -81,14 +81,14 @@ class CUserList : public CUIObject {
   const UserListRow* Row(int i) const { return i >= 0 && i < GetRowCount() ? &rows_[static_cast<size_t>(i)] : nullptr; }
   int GetHovered() const { return hovered_; }
   int GetSelected() const { return selected_; }
-  CMenuObject* GetMenu() const { return menu_; }
+  CPopupMenu* GetMenu() const { return menu_; }
   CanvasObject* GetCanvas() const { return canvas_; }
 
  private:
   void HideMenu();
   void Mark(int index, int on);
 
-  CMenuObject* menu_ = nullptr;
+  CPopupMenu* menu_ = nullptr;
   const std::vector<UserListColumn>* columns_ = nullptr;
   std::vector<UserListRow> rows_;
   int hovered_ = -1;

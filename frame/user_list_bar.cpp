@@ -5,19 +5,13 @@
 #include "engine/canvas_object.h"
 #include "engine/input_module_events.h"
 #include "frame/skin_panel.h"
+#include "frame/skin_scroll_bar.h"
 #include "session/frame_events.h"
 #include "session/game_app.h"
-#include "ui/scroll_bar_object.h"
 #include "ui/ui_events.h"
 
 namespace {
 
-// Pictures of the vertical scroll bar (the skin's common pieces).
-constexpr const char* kTrack = "scroll_track_v";
-constexpr const char* kThumb = "scroll_thumb_v";
-constexpr const char* kGrip = "scroll_grip";
-constexpr const char* kUp = "scroll_up";
-constexpr const char* kDown = "scroll_down";
 constexpr int kFirstTitleX = 3, kTitleX = 4, kTitleY = 3, kDivideY = 2, kLookers = 64, kExtraRows = 3;
 constexpr double kAbove = 0.005, kBarAbove = 0.01;
 
@@ -75,13 +69,9 @@ void CUserListBar::CreateParts() {
     body->Subscribe(EVENT_WHEEL_UP, GetId(), EVENT_SCROLL_UP, 0, 0);
     body->Subscribe(EVENT_WHEEL_DOWN, GetId(), EVENT_SCROLL_DOWN, 0, 0);
   }
-  ImageInfo track, thumb, grip, up, down;
-  GetImageInfo(&track, kTrack, 0);
-  GetImageInfo(&thumb, kThumb, 0);
-  GetImageInfo(&grip, kGrip, 0);
-  GetImageInfo(&up, kUp, 0);
-  GetImageInfo(&down, kDown, 0);
-  vbar_ = new CScrollBarObject;
+  ImageInfo thumb;
+  GetImageInfo(&thumb, kSkinVertBar.thumb, 0);
+  vbar_ = new CSkinScrollBar;
   AddObject(vbar_);
   if (!vbar_->IsRegistered()) {
     delete vbar_;
@@ -89,11 +79,7 @@ void CUserListBar::CreateParts() {
     return;
   }
   vbar_->Create(GetId(), std::max(thumb.width, 1), 100, 1, 0);
-  vbar_->SetTrackImage(track);
-  vbar_->SetThumbImage(thumb);
-  vbar_->SetPatternImage(grip);
-  vbar_->CreateUpButton(up);
-  vbar_->CreateDownButton(down);
+  SkinVerticalBar(vbar_, this);
   vbar_->SetZ(GetZ() + kBarAbove);
   vbar_->Show();
 }

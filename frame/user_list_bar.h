@@ -7,7 +7,7 @@
 
 #include "frame/user_list.h"
 
-class CScrollBarObject;
+class CSkinScrollBar;
 
 class CUserListBar : public CUIObject {
  public:
@@ -32,7 +32,7 @@ class CUserListBar : public CUIObject {
   virtual void ScrollTo(double position);
 
   CUserList* GetList() const { return list_; }
-  CScrollBarObject* GetScrollBar() const { return vbar_; }
+  CSkinScrollBar* GetScrollBar() const { return vbar_; }
   CanvasObject* GetHeader() const { return header_; }
   int GetTotalWidth() const { return totalWidth_; }
   double GetScrollPosition() const { return position_; }
@@ -44,7 +44,7 @@ class CUserListBar : public CUIObject {
   void SetScroll(double position);
 
   CanvasObject* header_ = nullptr;
-  CScrollBarObject* vbar_ = nullptr;
+  CSkinScrollBar* vbar_ = nullptr;
   CUserList* list_ = nullptr;
   std::vector<UserListColumn> columns_;
   int totalWidth_ = 0;

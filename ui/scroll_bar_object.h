@@ -63,6 +63,7 @@ class CScrollBarObject : public CUIObject {
   double GetTotal() const { return total_; }
   double GetLineStep() const { return lineStep_; }
   int IsVertical() const { return vertical_; }
+  int GetOwner() const { return owner_; }
   CanvasObject* GetThumb() const { return thumb_; }
   CanvasObject* GetTrack() const { return track_; }
   CButtonObject* GetFirstButton() const { return first_; }

@@ -29,6 +29,9 @@
 #include "frame/game_frame_object.h"
 #include "frame/digit_number.h"
 #include "frame/long_text_box.h"
+#include "frame/popup_menu.h"
+#include "frame/popup_menu_item.h"
+#include "frame/skin_scroll_bar.h"
 #include "frame/main_game_base.h"
 #include "frame/quit_ask_box.h"
 #include "frame/side_bar_place.h"
@@ -616,7 +619,7 @@ TEST_F(GameFrameX11, UserListRowsScrollAndMenuCommands) {
   Xdotool("click 3");
   ASSERT_TRUE(PumpUntil([&] { return list->GetMenu()->IsShown() != 0; }));
   EXPECT_EQ(list->GetSelected(), 0);
-  CMenuItemObject* call = list->GetMenu()->ItemAt(CUserList::kItemCall);
+  CPopupMenuItem* call = list->GetMenu()->ItemAt(CUserList::kItemCall);
   ASSERT_NE(call, nullptr);
   EXPECT_TRUE(call->IsInputEnabled());
   ClickObject(call);
@@ -638,7 +641,7 @@ TEST_F(GameFrameX11, UserListRowsScrollAndMenuCommands) {
   Xdotool("mousemove --sync " + At(rowX, firstRowY + 3 * R));
   Xdotool("click 3");
   ASSERT_TRUE(PumpUntil([&] { return list->GetMenu()->IsShown() != 0 && list->GetSelected() == 3; }));
-  CMenuItemObject* watch = list->GetMenu()->ItemAt(CUserList::kItemWatch);
+  CPopupMenuItem* watch = list->GetMenu()->ItemAt(CUserList::kItemWatch);
   ASSERT_NE(watch, nullptr);
   EXPECT_TRUE(watch->IsInputEnabled());
   ClickObject(watch);

@@ -169,7 +169,7 @@ TEST_F(ControlsX11, PlayerDrivesEveryControl) {
 
   auto* slider = new CSliderObject;  // bar 40..240 x 214..226, fill from 42
   host->AddObject(slider);
-  slider->Create(picture("slider_bar"), picture("slider_fill"), 0);
+  slider->Create(picture("hslider_bar"), picture("hslider_fill"), 0);
   slider->MoveTo(140, 220);
   slider->Show();
   slider->SetThumbImage(picture("slider_thumb"), host->GetId());

@@ -166,9 +166,9 @@ TEST(ScrollBar, ThumbPictureFramesFollowTheMouse) {
 struct Slider {
   UiScene scene;
   CSliderObject* slider = nullptr;
-  explicit Slider(const char* fill = "slider_fill") {
+  explicit Slider(const char* fill = "hslider_fill") {
     slider = scene.Add(new CSliderObject);
-    slider->Create(scene.Picture("slider_bar"), scene.Picture(fill), 0);
+    slider->Create(scene.Picture("hslider_bar"), scene.Picture(fill), 0);
     slider->MoveTo(150, 100);
     slider->Show();
     slider->SetThumbImage(scene.Picture("slider_thumb"), scene.Root()->GetId());

@@ -33,7 +33,7 @@ TEST(SkinPack, HoldsEveryPictureAtItsSizeAndFrames) {
       {"check_box", 16, 16, 2},      {"scroll_up", 16, 16, 4},      {"scroll_down", 16, 16, 4},
       {"scroll_left", 16, 16, 4},    {"scroll_right", 16, 16, 4},   {"scroll_track_v", 16, 48, 1},
       {"scroll_track_h", 48, 16, 1}, {"scroll_thumb_v", 16, 32, 3}, {"scroll_thumb_h", 32, 16, 3},
-      {"scroll_grip", 8, 8, 1},      {"slider_bar", 200, 12, 1},    {"slider_fill", 196, 8, 1},
+      {"scroll_grip", 8, 8, 1},      {"hslider_bar", 200, 12, 1},   {"hslider_fill", 196, 8, 1},
       {"slider_thumb", 12, 18, 1},   {"digits_gold", 14, 20, 10},   {"digits_red", 10, 14, 10},
       {"menu_back", 120, 80, 1},     {"msgbox_back", 300, 160, 1},
   };

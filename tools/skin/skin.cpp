@@ -6,10 +6,12 @@
 //
 // The art is ours and made here, at build time: nothing is read from outside
 // but the CJK font the text renderer uses.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/font_render.h"
@@ -30,6 +32,7 @@ constexpr skin::PackSpec kPacks[] = {
     {"frame.obr", skin::FramePictures},
     {"side.obr", skin::SidePictures, "表情索引.text", skin::FaceIndexText},
     {"match.obr", skin::MatchPictures},
+    {"frame.obr", skin::WidgetPictures},
 };
 
 skin::Picture Draw(const skin::PictureSpec& spec, FontRender* renderer) {
@@ -72,9 +75,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skin: no font for the labels (install fonts-wqy-zenhei)\n");
     return 1;
   }
+  // Each file once, with every table that names it.
+  std::vector<std::pair<std::string, std::vector<const skin::PackSpec*>>> files;
   for (const skin::PackSpec& pack : kPacks) {
+    auto it = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == pack.file; });
+    if (it == files.end()) files.push_back({pack.file, {&pack}});
+    else it->second.push_back(&pack);
+  }
+  for (const auto& [packFile, tables] : files) {
+    std::vector<const skin::PictureSpec*> specs;
+    for (const skin::PackSpec* pack : tables)
+      for (const skin::PictureSpec& spec : pack->pictures()) specs.push_back(&spec);
     std::vector<PackItem> items;
-    for (const skin::PictureSpec& spec : pack.pictures()) {
+    for (const skin::PictureSpec* specp : specs) {
+      const skin::PictureSpec& spec = *specp;
       const skin::Picture picture = Draw(spec, &renderer);
       const std::string file = picture.name + ".pps";
       PackItem item;
@@ -94,15 +108,16 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    if (pack.text != nullptr) {
-      const std::string text = pack.text();
+    for (const skin::PackSpec* pack : tables) {
+      if (pack->text == nullptr) continue;
+      const std::string text = pack->text();
       PackItem item;
-      item.key = ResourceKeyForFile(pack.textName);
-      item.extensionHash = RSHashOf(ResourceFileExtension(pack.textName));
+      item.key = ResourceKeyForFile(pack->textName);
+      item.extensionHash = RSHashOf(ResourceFileExtension(pack->textName));
       item.data.assign(text.begin(), text.end());
       items.push_back(std::move(item));
     }
-    const fs::path target = folder / pack.file;
+    const fs::path target = folder / packFile;
     if (!WriteFile(target, BuildPack(items))) {
       std::fprintf(stderr, "skin: cannot write %s\n", target.string().c_str());
       return 1;

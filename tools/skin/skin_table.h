@@ -23,6 +23,7 @@ struct PictureSpec {
   int hotX = 0, hotY = 0;  // cut points of three-piece pictures
 };
 
+// Tables naming the same file go into one pack, in the order listed.
 struct PackSpec {
   const char* file;  // under skins/
   std::span<const PictureSpec> (*pictures)();
@@ -45,5 +46,7 @@ std::span<const PictureSpec> SidePictures();
 std::string FaceIndexText();
 // skins/match.obr: the match panel's pictures, glyph strips and result dialog.
 std::span<const PictureSpec> MatchPictures();
+// Also skins/frame.obr: the frame's skinned scroll bar and volume slider.
+std::span<const PictureSpec> WidgetPictures();
 
 }  // namespace skin
