@@ -195,9 +195,6 @@ class CZorpApp::Hosts {
     void StoreTableInfo(const uint8_t* data, size_t length) override {
       app_.gameData.tableInfo.fill(0);
       std::memcpy(app_.gameData.tableInfo.data(), data, std::min(length, app_.gameData.tableInfo.size()));
-      // The seats of the table come with it.
-      app_.OnTableInfo(data, length);
-      app_.RefreshUserList();
     }
     void SetInBout(bool inBout) override { app_.inBout_ = inBout ? 1 : 0; }
     void SetRoomOption(int32_t option) override { app_.Room().SetWord(RoomBlock::kRoomOption, option); }

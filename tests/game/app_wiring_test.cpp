@@ -1,5 +1,5 @@
 // The application as the connection and the dispatcher reach it, against the
-// table server in-process: the enter reply seats the table, a second player
+// table server in-process: the enter reply is kept, a second player
 // entering and leaving changes the seats, and chat goes both ways through
 // the mahjong side bar, a peer's mark-up shown as plain text.
 #include <gtest/gtest.h>
@@ -154,12 +154,10 @@ class AppWiring : public ::testing::Test {
 
 TEST_F(AppWiring, EnterSeatsTheTableAndPlayersComeAndGo) {
   ASSERT_TRUE(Enter());
-  // The enter reply's table: the own chair and the two robots.
+  // The seats are the start data's; the enter reply is kept as it came.
   EXPECT_EQ(app_->GetChairUserID(0), kOwnUser);
   EXPECT_EQ(app_->GetChairNO(), 0);
-  EXPECT_NE(app_->GetChairUserID(2), 0);
-  EXPECT_NE(app_->GetChairUserID(3), 0);
-  EXPECT_EQ(app_->GetPlayerName(2), "机器人2");
+  EXPECT_EQ(platform::GetLeI32(app_->gameData.tableInfo.data() + 8), 1) << "the table number of the reply";
   EXPECT_FALSE(app_->IsChairOccupied(1));
   // A request that waits for no reply succeeds when it left.
   std::vector<uint8_t> body(360, 0);
