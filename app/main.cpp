@@ -17,9 +17,9 @@
 #include "frame/game_frame_object.h"
 #include "frame/game_frame_wnd.h"
 #include "frame/main_game_base.h"
-#include "frame/side_bar_place.h"
 #include "game/main_frame.h"
 #include "game/zorp_app.h"
+#include "mahjong/mahjong_sub_system.h"
 #include "net/qmt_log.h"
 #include "platform/paths.h"
 #include "platform/pump.h"
@@ -94,10 +94,11 @@ class CClientFrame : public CGameFrameObject {
       if (LoadResourcePack(path.c_str()) == 0) QmtLog("frame: no skin pack %s", path.c_str());
     }
   }
-  // The table scene's base and the side bar's place, until the game's own.
+  // The table scene's base, until the game's own, and the mahjong side bar:
+  // user list, chat view and chat input.
   void CreateViews() override {
     SetMainGame(new CMainGameBase);
-    SetSubSystem(new CSideBarPlace);
+    SetSubSystem(new CMahjongSubSystem);
   }
 };
 

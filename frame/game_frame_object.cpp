@@ -652,11 +652,11 @@ void CGameFrameObject::NotifyPlayersRestored() {
   mainGame_->OnEvent(MakeEventRecord(&e, 0, EVENT_PLAYERS_RESTORED, 0, 0));
 }
 
-int CGameFrameObject::DeliverEvent(const char* objectName, int32_t code, std::intptr_t param1) {
+int CGameFrameObject::DeliverEvent(const char* objectName, int32_t code, std::intptr_t param1, std::intptr_t param2) {
   SceneObject* target = objectName ? FindObjectByName(objectName) : nullptr;
   if (!target) return 0;
   EventRecord e;
-  return target->OnEvent(MakeEventRecord(&e, 0, code, param1, 0));
+  return target->OnEvent(MakeEventRecord(&e, 0, code, param1, param2));
 }
 
 bool CGameFrameObject::HasObject(const char* objectName) {

@@ -108,7 +108,7 @@ class CGameFrameObject : public CPageObject {
   int GetRememberedSideBarWidth() const { return rememberedSideBarWidth_; }
 
   // What the application and the frame window call (through Link()).
-  int DeliverEvent(const char* objectName, int32_t code, std::intptr_t param1);
+  int DeliverEvent(const char* objectName, int32_t code, std::intptr_t param1, std::intptr_t param2 = 0);
   bool HasObject(const char* objectName);
   virtual void OnEnterGame();
   virtual void OnEnterRunningGame();
@@ -197,6 +197,9 @@ class CGameFrameObject : public CPageObject {
     CPageObject* GetPage() override { return &f_; }
     int DeliverEvent(const char* name, int32_t code, std::intptr_t param1) override {
       return f_.DeliverEvent(name, code, param1);
+    }
+    int DeliverRecord(const char* name, int32_t code, const uint8_t* data, size_t length) override {
+      return f_.DeliverEvent(name, code, reinterpret_cast<std::intptr_t>(data), static_cast<std::intptr_t>(length));
     }
     bool HasObject(const char* name) override { return f_.HasObject(name); }
     void OnGameDataReady() override { f_.OnGameDataReady(); }

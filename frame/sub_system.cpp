@@ -221,6 +221,11 @@ void CSubSystem::OnChatMessage(const uint8_t* record, size_t length) {
   chat_->AppendTableChat(record, length, from, Colours());
 }
 
+int CSubSystem::OnGameDataReady() {
+  if (users_) users_->RefreshUsers();
+  return 1;
+}
+
 void CSubSystem::ClearChat() {
   if (chat_) chat_->Clear();
 }
@@ -246,6 +251,7 @@ int CSubSystem::OnEvent(const EventRecord* rec) {
       return 1;
     case EVENT_CLEAR_CHAT_BOX: ClearChat(); return 1;
     case EVENT_REFRESH_USERS:
+    case EVENT_REFRESH_LIST:
       if (users_) users_->RefreshUsers();
       return 1;
     default: return CPageObject::OnEvent(rec);

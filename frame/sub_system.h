@@ -33,6 +33,7 @@ class CSubSystem : public CPageObject {
   int OnCreate() override;
   int OnLayout() override;
   int OnEvent(const EventRecord* rec) override;
+  int OnGameDataReady() override;
 
   virtual void SendChat(const std::string& text);
   // A picked face: inserted into a non-empty input, else sent at once;

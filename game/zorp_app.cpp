@@ -9,6 +9,7 @@
 #include "platform/ini.h"
 #include "rules/random.h"
 #include "session/format_text.h"
+#include "session/frame_events.h"
 
 namespace {
 
@@ -61,9 +62,93 @@ class CZorpApp::Hosts {
     void OnAppGameResult(const uint8_t* record, size_t length) override { app_.OnGameResult(record, length); }
     bool IsMatch() override { return app_.IsMatch(); }
     std::string GetPlayerDisplayName(int chair) override { return app_.GetPlayerDisplayName(chair); }
+    GameFrameNotifyLink* GetGameFrame() override { return &frame_; }
+
+    // Chat, boxes and the frame's children.
+    void ShowMessageBox(const std::string& text) override { app_.ShowMessageBox(text, 0, 0, 0, 0, {}); }
+    void ShowLinkMessageBox(const std::string& message, const std::string& link, int sign, int seconds,
+                            uint32_t flags, const std::string& okImage, const std::string& cancelImage) override {
+      app_.ShowLinkMessageBox(message, link, sign != 0, seconds, flags, {}, okImage, cancelImage);
+    }
+    void SendEvent(const char* object, int32_t code, intptr_t param, const uint8_t* data, size_t length) override {
+      GameFrameLink* frame = app_.GetGameFrame();
+      if (!frame) return;
+      if (data) frame->DeliverRecord(object, code, data, length);
+      else frame->DeliverEvent(object, code, param);
+    }
+    void SetExitRequestTick(uint32_t tick) override { app_.gameData.exitRequestTick = tick; }
+
+    // Users and seats: the application's records.
+    bool FindUser(int32_t userId, int32_t* table, int32_t* chair, bool* lookOn) override {
+      const UserRecord* u = userId != 0 ? app_.FindUserRecord(userId) : nullptr;
+      if (!u) return false;
+      *table = u->Table();
+      *chair = u->Chair();
+      *lookOn = app_.IsLookOnUser(userId);
+      return true;
+    }
+    bool IsSeatTaken(int chair) override { return ValidChair(chair) && app_.IsChairOccupied(chair); }
+    int GetSeatCount() override { return app_.GetPlayerCount(); }
+    void SetSeatCount(int n) override { app_.table_.SetWord(TableBlock::kPlayerCount, n); }
+    void ClearSeat(int chair) override {
+      if (ValidChair(chair)) app_.Seat(chair).Clear();
+    }
+    void ApplyPlayerBlock(int chair, const uint8_t* block) override {
+      if (!ValidChair(chair) || !block) return;
+      PlayerBlock b;
+      b.Load(block);
+      UserRecord& seat = app_.Seat(chair);
+      app_.ApplyPlayerBlock(seat, b);
+      seat.SetWord(UserRecord::kChair, chair);
+      seat.SetWord(UserRecord::kLookOn, 0);
+    }
+    void UpdateUserValues(int32_t userId, int32_t score, int32_t silver, int32_t titleId,
+                          const std::string& title) override {
+      UserRecord* u = app_.FindUserRecord(userId);
+      if (!u) return;
+      u->SetWord(UserRecord::kScore, score);
+      u->SetWord(UserRecord::kSilver, silver);
+      u->SetWord(UserRecord::kTitleId, titleId);
+      u->SetText(UserRecord::kTitleText, UserRecord::kTitleTextSize, title);
+      app_.RefreshUserList();
+    }
+    void SetPlayersFromList(const uint8_t* data, size_t length) override { app_.SetPlayersFromList(data, length); }
+    void SetPlayersFromTable(const uint8_t* data, size_t length) override { app_.SetPlayersFromTable(data, length); }
+    bool OnTableInfo(const uint8_t* data, size_t length) override { return app_.OnTableInfo(data, length) != 0; }
+    void StoreRanking(const uint8_t* data, size_t length, int entries) override {
+      (void)entries;  // the list copies no more than the data holds
+      app_.SetRankingList(data, length);
+    }
+    void UpdatePlayerResult(const uint8_t* data, size_t length) override { app_.UpdatePlayerResult(data, length); }
+    void UpdateChairValue(const uint8_t* data, size_t length) override { app_.UpdateChairValue(data, length); }
+    void SetMatchState(int state) override { app_.MatchState().SetWord(MatchStateBlock::kState, state); }
+    void SetRankingUrl(const std::string& url) override { app_.rankingUrl_ = url; }
 
    private:
+    bool ValidChair(int chair) const { return chair >= 0 && chair < app_.GetChairCount(); }
+
+    // The frame's part of the notifications: who sits where shows in the
+    // side bar's user list at once.
+    class Frame : public GameFrameNotifyLink {
+     public:
+      explicit Frame(CZorpApp& app) : app_(app) {}
+      void PlaySound(const std::string& name) override { app_.PlayVoice(name); }
+      void NotifyUserEnter(int) override { Refresh(); }
+      void NotifyUserLeave(int) override { Refresh(); }
+      void NotifyLookerLeave(int32_t) override { Refresh(); }
+      void NotifyRandomTable() override { Refresh(); }
+      void NotifyTableChanged() override { Refresh(); }
+
+     private:
+      void Refresh() {
+        app_.RefreshUserList();
+        if (GameFrameLink* frame = app_.GetGameFrame()) frame->DeliverEvent("SubSystem", EVENT_REFRESH_USERS, 0);
+      }
+      CZorpApp& app_;
+    };
+
     CZorpApp& app_;
+    Frame frame_{app_};
   };
 
   class Connection : public GameConnectionHost {
@@ -111,6 +196,8 @@ class CZorpApp::Hosts {
       app_.gameData.tableInfo.fill(0);
       std::memcpy(app_.gameData.tableInfo.data(), data, std::min(length, app_.gameData.tableInfo.size()));
     }
+    void SetInBout(bool inBout) override { app_.inBout_ = inBout ? 1 : 0; }
+    void SetRoomOption(int32_t option) override { app_.Room().SetWord(RoomBlock::kRoomOption, option); }
     void StoreGameState(const uint8_t* data, size_t length) override { app_.gameData.StoreTableRecord(data, length); }
     void AddSystemText(const std::string& markup) override { app_.AddSystemText(markup); }
     std::array<int32_t, 4> GetLastMessage() override {

@@ -42,9 +42,9 @@ bool CMahjongConnection::Request(std::string* text, int32_t id, int32_t* length,
   int32_t localCode = 0;
   code = code ? code : &localCode;
   const bool ok = CGameConnection::Request(text, id, length, body, code, reply, wait);
-  // A play request that waits for nothing counts as delivered: the server's
-  // next notification tells the table what really happened.
-  if (!wait || ok) return true;
+  // A request that waits for nothing is a success only when it left: one
+  // that was never sent must not let the table wait for its notification.
+  if (ok) return true;
   if (LogsFailedRequests()) QmtLog("ProcoessRequest Faild,ReQuestid:%ld,nResponse:%ld", static_cast<long>(id), static_cast<long>(*code));
   return false;
 }

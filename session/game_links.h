@@ -61,6 +61,12 @@ class GameFrameLink {
     (void)objectName, (void)code, (void)param1;
     return 0;
   }
+  // The same with a record: {0, code, data, length}; the child reads the
+  // record during the call only.
+  virtual int DeliverRecord(const char* objectName, int32_t code, const uint8_t* data, size_t length) {
+    (void)length;
+    return DeliverEvent(objectName, code, reinterpret_cast<std::intptr_t>(data));
+  }
   virtual bool HasObject(const char* objectName) { (void)objectName; return false; }
   virtual void OnGameDataReady() {}
   virtual void OnEnterGame() {}

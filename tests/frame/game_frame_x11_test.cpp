@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -755,6 +756,95 @@ TEST(ProgramX11, TheHallStartsTheGameWindow) {
     ::usleep(100000);
   }
   EXPECT_TRUE(left.empty()) << "the close button closes the window";
+  std::error_code ec;
+  fs::remove_all(home, ec);
+}
+
+// The chat notifications another player of the table hears.
+class ChatEar : public QmtMessageSink {
+ public:
+  bool PostNetMessage(QmtNetHeader* header, QmtMessage* message) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (message->header.Id() == 201210 && message->dataLength > 48) {
+      const auto* text = reinterpret_cast<const char*>(message->data + 48);
+      lines_.emplace_back(text, strnlen(text, static_cast<size_t>(message->dataLength) - 48));
+    }
+    QmtDeleteNetRecords(header, message);
+    return true;
+  }
+  std::vector<std::string> Lines() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return lines_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> lines_;
+};
+
+// A second player at the hall user's table: chair 0, beside the robots.
+class PeerHost : public GameConnectionHost {
+ public:
+  int32_t GetUserID() override { return 2000; }
+  int32_t GetTableNO() override { return 7; }
+  int32_t GetChairNO() override { return 0; }
+  bool GetOwnUserFlags(int32_t* flags) override { return *flags = 0, true; }
+  bool MakeOwnPlayerBlock(std::array<uint8_t, 136>* block) override {
+    block->fill(0);
+    platform::PutLeI32(block->data(), 2000);
+    return true;
+  }
+};
+
+TEST(ProgramX11, ChatTypedInTheSideBarReachesTheOtherPlayers) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no X display";
+  const fs::path home = fs::path(testing::TempDir()) / ("program_chat_x11_" + std::to_string(::getpid()));
+  fs::create_directories(home);
+  const std::string env = "ZORP_HOME=" + home.string() + " ASAN_OPTIONS=detect_leaks=0 ";
+  GameServerFixture server;
+  ASSERT_TRUE(server.Started());
+  PeerHost peerHost;
+  CGameConnection peer(&peerHost);
+  ChatEar ear;
+  peer.SetNotifyThread(&ear);
+  peer.InitCodec();
+  ASSERT_TRUE(peer.Connect("local", "127.0.0.1", server.Port(), nullptr));
+  std::string text;
+  ASSERT_TRUE(peer.EnterGame(&text)) << text;
+  const std::string hall = env + ZORP_HALL_PATH + " --client " + ZORP_CLIENT_PATH + " --port " +
+                           std::to_string(server.Port()) + " --timeout 20 >" +
+                           (home / "hall.log").string() + " 2>&1 &";
+  ASSERT_EQ(std::system(hall.c_str()), 0);
+  std::string window, g;
+  for (int i = 0; i < 100 && window.empty(); ++i) {
+    window = Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null | head -1");
+    while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
+    if (window.empty()) ::usleep(100000);
+  }
+  ASSERT_FALSE(window.empty()) << Capture("cat " + (home / "hall.log").string());
+  for (int i = 0; i < 50 && (g = Geometry(window)) != "0 0 1024 720"; ++i) ::usleep(100000);
+  ::usleep(1500000);
+  // The input box lies in the side bar's bottom bar (60 high, the box 32
+  // below its top): a click there, a typed line and Return send it.
+  Xdotool("mousemove --sync 899 695");
+  ::usleep(200000);
+  Xdotool("click 1");
+  ::usleep(200000);
+  Xdotool("type --delay 30 'hello table'");
+  Xdotool("key Return");
+  bool heard = false;
+  for (int i = 0; i < 100 && !heard; ++i) {
+    for (const std::string& line : ear.Lines()) heard = heard || line == "hello table";
+    if (!heard) ::usleep(100000);
+  }
+  EXPECT_TRUE(heard) << "the other player hears the typed line";
+  Xdotool("mousemove --sync 1009 13");
+  ::usleep(200000);
+  Xdotool("click 1");
+  for (int i = 0; i < 50 && !Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null").empty(); ++i)
+    ::usleep(100000);
+  peer.Disconnect();
   std::error_code ec;
   fs::remove_all(home, ec);
 }

@@ -1,5 +1,5 @@
-// Play requests without a server: send-and-forget requests report success,
-// waited ones fail, and a throw never sends more than its body holds.
+// Play requests without a server: every one fails, sent-and-forgotten ones
+// too, and a throw never sends more than its body holds.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -15,9 +15,11 @@ TEST(MahjongConnection, DisconnectedPlayRequests) {
   std::vector<uint8_t> body(360, 0);
   platform::PutLeI32(body.data() + 100, 1);
   std::string err;
-  EXPECT_EQ(c.RequestPass(&err, body.data()), 1);
-  EXPECT_EQ(c.RequestPengClaim(&err, body.data()), 1);
-  EXPECT_EQ(c.RequestChiClaim(&err, body.data()), 1);
+  // Requests that wait for no reply still fail when they never left.
+  EXPECT_EQ(c.RequestPass(&err, body.data()), 0);
+  EXPECT_EQ(err, "与服务器连接断开。");
+  EXPECT_EQ(c.RequestPengClaim(&err, body.data()), 0);
+  EXPECT_EQ(c.RequestChiClaim(&err, body.data()), 0);
   EXPECT_EQ(c.RequestThrow(&err, body.data(), body.size()), 0);
   EXPECT_EQ(c.RequestHu(&err, body.data()), 0);
   int32_t out[8] = {};

@@ -209,7 +209,12 @@ void TableGame::Leave(int chair) {
   if (!Valid(chair) || seats_[chair].kind != SeatKind::kPerson) return;
   if (phase_ == Phase::kIdle || phase_ == Phase::kOver) {
     table_->RemovePlayer(seats_[chair].userId, true);
-    Bytes body = TableBody(chair);
+    // The client's leave record: the user, the chair, the table at 28 and
+    // whether the others agreed at 32 (a leave between bouts needs none).
+    Bytes body(kLeaveNoticeSize, 0);
+    Put(body, 0, seats_[chair].userId);
+    Put(body, 4, chair);
+    Put(body, 28, settings_.tableNumber);
     seats_[chair] = SeatState{};
     Broadcast(kNtfPlayerLeave, body);
     return;

@@ -44,6 +44,7 @@ inline constexpr int32_t kReqGameMessage = 229510;
 // Notifications.
 inline constexpr int32_t kNtfReady = 201160;
 inline constexpr int32_t kNtfPlayerLeave = 211010;
+inline constexpr size_t kLeaveNoticeSize = 36;
 inline constexpr int32_t kNtfPlayerEnter = 211011;
 inline constexpr int32_t kNtfStart = 211040;
 inline constexpr int32_t kNtfResult = 211080;
