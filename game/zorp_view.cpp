@@ -1,0 +1,47 @@
+#include "game/zorp_view.h"
+
+#include "game/zorp_app.h"
+#include "session/frame_events.h"
+#include "session/platform_settings.h"
+
+CZorpView::CZorpView(CZorpApp& app) : CMahjongView(app.GetTableData(), 4), app_(app) {
+  app_.SetMainGameView(this);
+}
+
+CZorpView::~CZorpView() {
+  if (app_.GetMainGameView() == this) app_.SetMainGameView(nullptr);
+}
+
+void CZorpView::TakeSeat() {
+  SetOwnChair(app_.GetChairNO());
+  Table().SetLookOn(app_.IsLookOn());
+  auto* connection = dynamic_cast<CGameConnection*>(app_.GetConnection());
+  if (!connection || app_.IsLookOn()) {
+    SetPlayRequests(nullptr);
+    return;
+  }
+  link_ = std::make_unique<ConnectionPlayLink>(connection);
+  requests_ = std::make_unique<play::PlayRequests>(
+      link_.get(), play::TableBody{app_.GetUserID(), app_.GetRoomID(), app_.GetTableNO(), app_.GetChairNO()},
+      GetMachineId());
+  SetPlayRequests(requests_.get());
+}
+
+int CZorpView::OnCreate() {
+  TakeSeat();
+  return CMahjongView::OnCreate();
+}
+
+int CZorpView::OnEvent(const EventRecord* rec) {
+  if (rec && (rec->code == EVENT_ENTER_GAME || rec->code == EVENT_ENTER_RUNNING_GAME)) {
+    TakeSeat();
+    if (rec->code == EVENT_ENTER_RUNNING_GAME) OnEnterRunningGame();
+    return 1;
+  }
+  return CMahjongView::OnEvent(rec);
+}
+
+int CZorpView::WriteRoundHeader() {
+  TakeSeat();
+  return CMahjongView::WriteRoundHeader();
+}
