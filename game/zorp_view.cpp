@@ -1,6 +1,7 @@
 #include "game/zorp_view.h"
 
 #include "game/zorp_app.h"
+#include "net/qmt_log.h"
 #include "session/frame_events.h"
 #include "session/platform_settings.h"
 
@@ -32,10 +33,26 @@ int CZorpView::OnCreate() {
   return CMahjongView::OnCreate();
 }
 
+bool CZorpView::IsLookingOn() { return app_.IsLookOn(); }
+
+bool CZorpView::SendStartRequest() {
+  auto* connection = dynamic_cast<CGameConnection*>(app_.GetConnection());
+  std::string text;
+  if (connection && connection->SendStart(&text)) return true;
+  if (!text.empty()) QmtLog("view: the start request failed: %s", text.c_str());
+  return false;
+}
+
 int CZorpView::OnEvent(const EventRecord* rec) {
-  if (rec && (rec->code == EVENT_ENTER_GAME || rec->code == EVENT_ENTER_RUNNING_GAME)) {
+  if (rec && rec->code == EVENT_ENTER_GAME) {
     TakeSeat();
-    if (rec->code == EVENT_ENTER_RUNNING_GAME) OnEnterRunningGame();
+    // The table has no start button yet: entering the table is the player's start.
+    if (OnStartButton()) QmtLog("view: the start request went out (chair %d)", OwnChair());
+    return 1;
+  }
+  if (rec && rec->code == EVENT_ENTER_RUNNING_GAME) {
+    TakeSeat();
+    OnEnterRunningGame();
     return 1;
   }
   return CMahjongView::OnEvent(rec);

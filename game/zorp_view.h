@@ -20,6 +20,10 @@ class CZorpView : public CMahjongView {
   int OnEvent(const EventRecord* rec) override;
   int WriteRoundHeader() override;
 
+ protected:
+  bool IsLookingOn() override;
+  bool SendStartRequest() override;
+
  private:
   // The seat and the senders follow the application's start data.
   void TakeSeat();

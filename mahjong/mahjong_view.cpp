@@ -99,6 +99,12 @@ int CMahjongView::ShownSprites(int state) const {
   return n;
 }
 
+bool CMahjongView::OnStartButton() {
+  if (IsLookingOn() || (data_ && data_->IsBoutRunning())) return false;
+  ResetTable();
+  return SendStartRequest();
+}
+
 bool CMahjongView::OnOwnTileClick(int32_t tile) {
   if (!flow_ || table_.FindHandTile(3, tile) < 0) return false;
   return flow_->ThrowTile(tile);

@@ -62,6 +62,11 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   // Tile objects shown in that state (kCardWall, kCardHand, ...).
   int ShownSprites(int state) const;
 
+  // The start of a bout asked by the player: nothing for a looker-on or
+  // while a bout runs; else the table is cleared and the start request goes
+  // out. False when nothing went out.
+  virtual bool OnStartButton();
+
   // A click on an own tile: in turn it is thrown through the claim flow.
   bool OnOwnTileClick(int32_t tile);
 
@@ -94,6 +99,8 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
 
  protected:
   CMahjongData* Data() const { return data_; }
+  virtual bool IsLookingOn() { return false; }
+  virtual bool SendStartRequest() { return false; }
 
  private:
   int Claimed(int32_t id, const uint8_t* r, size_t n);
