@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/input_module_events.h"
+#include "engine/sprite_object.h"
 #include "frame/game_frame_object.h"
 #include "mahjong/mahjong_card.h"
 #include "mahjong/mahjong_data.h"
@@ -61,8 +63,18 @@ void CMahjongView::CreateTileSprites() {
     }
     card->SetGeometrySource([this] { return Geometry(); });
     card->Reset();
+    if (card->Body()) card->Body()->Subscribe(EVENT_CLICK, GetId(), kTileClickEvent, i, 0);
     sprites_.push_back(card);
   }
+}
+
+int CMahjongView::OnEvent(const EventRecord* rec) {
+  if (rec && rec->code == kTileClickEvent) {
+    const CMahjongCard* card = TileSprite(static_cast<int>(rec->param1));
+    if (card && card->Shown && card->InHand && card->Position == 3) OnOwnTileClick(card->CardTileId);
+    return 1;
+  }
+  return CMainGameBase::OnEvent(rec);
 }
 
 int CMahjongView::OnLayout() {

@@ -24,12 +24,15 @@ class CMahjongData;
 class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayViewHost {
  public:
   static constexpr int kWallTiles = 144;
+  // A click on a tile object's body (param1: the tile object's pool index).
+  static constexpr int kTileClickEvent = 80001105;
 
   explicit CMahjongView(CMahjongData* data, int chairCount = 4);
   ~CMahjongView() override;
 
   int OnCreate() override;
   int OnLayout() override;
+  int OnEvent(const EventRecord* rec) override;
 
   // The own chair (the application's chair number); position 3 is its seat.
   void SetOwnChair(int chair);
