@@ -234,9 +234,14 @@ void CMahjongView::AnimateOwnThrow(int32_t tile) {
   const int slot = table_.FindHandTile(3, tile);
   if (slot < 0) return;
   table_.ThrowTile(3, slot);
-  table_.SortHand(3);
+  if (slot > 0) table_.InsertDrawnTileSorted(3);
   lastThrower_ = 3;
   SyncSprites();
+}
+
+bool CMahjongView::PreviousThrowShown() {
+  const CTileTable::Card* c = table_.ThrownCard(ChairToPosition(PrevChair(OwnChair())));
+  return c && c->Shown && c->State == kCardThrown;
 }
 
 void CMahjongView::ShowThrown(int chair, int32_t tile) {
@@ -253,16 +258,20 @@ void CMahjongView::ShowThrown(int chair, int32_t tile) {
   if (!c) return;
   c->CardTileId = tile;
   table_.ThrowTile(p, slot);
-  if (p == 3) table_.SortHand(3);
+  if (slot > 0) table_.InsertDrawnTileSorted(p);
   lastThrower_ = p;
 }
 
 void CMahjongView::ShowDrawn(int chair, int32_t wallIndex, int32_t tile) {
   const int p = ChairToPosition(chair);
-  if (p >= 0) table_.DrawTile(p, wallIndex, p == 3 ? tile : 200);
+  if (p < 0) return;
+  // A drawn tile still standing apart (a missed throw echo) joins the row first.
+  table_.InsertDrawnTileSorted(p);
+  table_.DrawTile(p, wallIndex, p == 3 ? tile : 200);
 }
 
 void CMahjongView::ShowOwnDraw(const play::DrawReply& draw) {
+  table_.InsertDrawnTileSorted(3);
   table_.DrawTile(3, draw.wallIndex, draw.tile);
   SyncSprites();
 }

@@ -95,6 +95,7 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   // PlayViewHost
   std::vector<OwnTile> OwnRow() override;
   void AnimateOwnThrow(int32_t tile) override;
+  bool PreviousThrowShown() override;
   void ShowThrown(int chair, int32_t tile) override;
   void ShowDrawn(int chair, int32_t wallIndex, int32_t tile) override;
   void ShowOwnDraw(const play::DrawReply& draw) override;
