@@ -16,9 +16,9 @@
 #include "frame/game_comm_thread.h"
 #include "frame/game_frame_object.h"
 #include "frame/game_frame_wnd.h"
-#include "frame/main_game_base.h"
 #include "game/main_frame.h"
 #include "game/zorp_app.h"
+#include "game/zorp_view.h"
 #include "mahjong/mahjong_sub_system.h"
 #include "net/qmt_log.h"
 #include "platform/paths.h"
@@ -86,6 +86,7 @@ class MainWindow : public COrbilonWnd {
 // The program's frame: the game frame with the program's skin packs.
 class CClientFrame : public CGameFrameObject {
  public:
+  explicit CClientFrame(CZorpApp& app) : app_(app) {}
   void LoadResourcePacks() override {
     for (const char* pack : {"skins/common.obr", "skins/frame.obr", "skins/replay.obr", "skins/side.obr",
                              "skins/match.obr", "skins/mjtable.obr", "skins/malesound.obr", "skins/femalesound.obr",
@@ -94,12 +95,15 @@ class CClientFrame : public CGameFrameObject {
       if (LoadResourcePack(path.c_str()) == 0) QmtLog("frame: no skin pack %s", path.c_str());
     }
   }
-  // The table scene's base, until the game's own, and the mahjong side bar:
-  // user list, chat view and chat input.
+  // The game's table view and the mahjong side bar: user list, chat view and
+  // chat input.
   void CreateViews() override {
-    SetMainGame(new CMainGameBase);
+    SetMainGame(new CZorpView(app_));
     SetSubSystem(new CMahjongSubSystem);
   }
+
+ private:
+  CZorpApp& app_;
 };
 
 // The game frame's application as this program has it so far: four chairs,
@@ -107,7 +111,7 @@ class CClientFrame : public CGameFrameObject {
 class CClientApp : public CZorpApp {
  public:
   // The window's engine owns the frame once it runs it.
-  GameFrameLink* CreateGameFrame() override { return (new CClientFrame)->Link(); }
+  GameFrameLink* CreateGameFrame() override { return (new CClientFrame(*this))->Link(); }
   bool AskQuestion(const std::string& text) override {
     QmtLog("question: %s", text.c_str());
     return platform::AskYesNo(nullptr, "zorp", platform::GbkToUtf8(text));

@@ -259,6 +259,19 @@ bool CTileTable::HasHandTile(int position) const {
   return c && c->CardTileId != kNoTile;
 }
 
+CTileTable::Card* CTileTable::DrawTile(int position, int wallIndex, int tileId) {
+  if (position < 0 || position > 3 || SlotAt(position, 0) != kEmpty) return nullptr;
+  if (Card* w = WallCard(wallIndex)) w->Shown = 0;
+  const int free = FreeCard();
+  if (free == kEmpty) return nullptr;
+  Card& c = pool_[static_cast<size_t>(free)];
+  ResetCard(c);
+  c.Shown = 1, c.InHand = 1, c.State = kCardHand, c.Position = position, c.SlotIndex = 0, c.GroupIndex = kFullHandSize;
+  c.CardTileId = tileId, c.FaceUp = position == 3 ? 1 : 0;
+  Slot(position, 0) = free;
+  return &c;
+}
+
 void CTileTable::SetHandTiles(int position, const int32_t list[32]) {
   Card* drawn = HandCard(position, 0);
   int slot = drawn && drawn->Shown ? 0 : 1;

@@ -72,6 +72,9 @@ class CTileTable {
   void CloseHandGap(int position);
   void InsertDrawnTileSorted(int position);
   void SortHand(int position);
+  // A tile drawn from the wall becomes the seat's drawn tile (slot 0); the
+  // wall card at wallIndex goes. Null when the slot is taken or the pool is empty.
+  Card* DrawTile(int position, int wallIndex, int tileId);
 
   // Throws and discards.
   Card* ThrownCard(int position) { return Get(throwSlots_[Pos(position)]); }

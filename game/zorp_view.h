@@ -1,0 +1,34 @@
+// CZorpView: this game's table view, the "MainGame" scene of the program's
+// frame. It takes its data and seat from the game's application, sends the
+// own claims and throws over the game's connection, and registers itself
+// with the application as the view the dispatcher feeds.
+#pragma once
+
+#include <memory>
+
+#include "mahjong/connection_play_link.h"
+#include "mahjong/mahjong_view.h"
+
+class CZorpApp;
+
+class CZorpView : public CMahjongView {
+ public:
+  explicit CZorpView(CZorpApp& app);
+  ~CZorpView() override;
+
+  int OnCreate() override;
+  int OnEvent(const EventRecord* rec) override;
+  int WriteRoundHeader() override;
+
+ protected:
+  bool IsLookingOn() override;
+  bool SendStartRequest() override;
+
+ private:
+  // The seat and the senders follow the application's start data.
+  void TakeSeat();
+
+  CZorpApp& app_;
+  std::unique_ptr<ConnectionPlayLink> link_;
+  std::unique_ptr<play::PlayRequests> requests_;
+};

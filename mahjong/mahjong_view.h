@@ -1,0 +1,127 @@
+// CMahjongView: the mahjong table scene ("MainGame"). It owns the pool of
+// 168 tile objects and the table's tile places (CTileTable), maps chairs to
+// screen positions (the own seat is always position 3, at the bottom), keeps
+// the size metrics of the view, and takes the dispatcher's notifications:
+// the deal, the rebuild of a running bout, throws, draws and melds. Every
+// change of the table is mirrored into the tile objects, which alone decide
+// their pictures and places.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "frame/main_game_base.h"
+#include "mahjong/card_geometry.h"
+#include "mahjong/mahjong_view_link.h"
+#include "mahjong/play_notifications.h"
+#include "mahjong/tile_table.h"
+
+class CMahjongCard;
+class CMahjongData;
+
+class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayViewHost {
+ public:
+  static constexpr int kWallTiles = 144;
+  // A click on a tile object's body (param1: the tile object's pool index).
+  static constexpr int kTileClickEvent = 80001105;
+
+  explicit CMahjongView(CMahjongData* data, int chairCount = 4);
+  ~CMahjongView() override;
+
+  int OnCreate() override;
+  int OnLayout() override;
+  int OnEvent(const EventRecord* rec) override;
+
+  // The own chair (the application's chair number); position 3 is its seat.
+  void SetOwnChair(int chair);
+  int OwnChair() const { return table_.OwnChair(); }
+  int ChairCount() const { return chairCount_; }
+
+  // Chair and position maps of the view.
+  int ChairToPosition(int chair) const { return table_.ChairToPosition(chair); }
+  int PositionToChair(int position) const { return table_.PositionToChair(position); }
+  int NextChair(int chair) const { return (chair + 1) % chairCount_; }
+  int PrevChair(int chair) const { return (chair + chairCount_ - 1) % chairCount_; }
+  int OppositeChair(int chair) const { return (chair + 2) % chairCount_; }
+  static int NextChair4(int position) { return (position + 1) & 3; }
+  static int PrevChair4(int position) { return (position + 3) & 3; }
+
+  // The metrics class follows the view's width and the table area.
+  TableGeometry Geometry();
+  // Fixes the geometry (a headless scene has no engine view to measure).
+  void SetFixedGeometry(const TableGeometry& g) { fixed_ = g, hasFixed_ = true; }
+
+  // The play senders of the own claims and throws; none when looking on.
+  void SetPlayRequests(play::PlayRequests* requests);
+  ClaimFlow* Flow() const { return flow_.get(); }
+
+  CTileTable& Table() { return table_; }
+  CMahjongCard* TileSprite(int index) const;
+  int TileSpriteCount() const { return static_cast<int>(sprites_.size()); }
+  // Copies the table's cards into the tile objects and refreshes them.
+  void SyncSprites();
+  // Tile objects shown in that state (kCardWall, kCardHand, ...).
+  int ShownSprites(int state) const;
+
+  // The start of a bout asked by the player: nothing for a looker-on or
+  // while a bout runs; else the table is cleared and the start request goes
+  // out. False when nothing went out.
+  virtual bool OnStartButton();
+
+  // A click on an own tile: in turn it is thrown through the claim flow.
+  bool OnOwnTileClick(int32_t tile);
+
+  // MahjongViewLink
+  int WriteRoundHeader() override;
+  int OnTableRefresh() override;
+  int OnCardsThrown(const uint8_t* r, size_t n) override;
+  int OnCardCaught(const uint8_t* r, size_t n) override;
+  int OnPassed(const uint8_t* r, size_t n) override;
+  int OnPengClaimed(const uint8_t* r, size_t n) override { return Claimed(kNtfPengClaimed, r, n); }
+  int OnChiClaimed(const uint8_t* r, size_t n) override { return Claimed(kNtfChiClaimed, r, n); }
+  int OnGangClaimed(const uint8_t* r, size_t n) override { return Claimed(kNtfGangClaimed, r, n); }
+  int OnPengDone(const uint8_t* r, size_t n) override { return MeldDone(kNtfPengDone, r, n); }
+  int OnChiDone(const uint8_t* r, size_t n) override { return MeldDone(kNtfChiDone, r, n); }
+  int OnGangDone(int32_t id, const uint8_t* r, size_t n) override { return MeldDone(id, r, n); }
+  int OnFlower(const uint8_t* r, size_t n) override;
+  int OnShowCards(int chair, const int32_t* tiles, int count) override;
+  void ClearTableSprites() override;
+  int OnEnterRunningGame() override;
+  void RestoreGameView() override;
+  void ResetTable() override;
+
+  // PlayViewHost
+  std::vector<OwnTile> OwnRow() override;
+  void AnimateOwnThrow(int32_t tile) override;
+  bool PreviousThrowShown() override;
+  void ShowThrown(int chair, int32_t tile) override;
+  void ShowDrawn(int chair, int32_t wallIndex, int32_t tile) override;
+  void ShowOwnDraw(const play::DrawReply& draw) override;
+  void PlaceReportedMeld(int32_t id, int chair, const uint8_t* record, size_t length) override;
+
+ protected:
+  CMahjongData* Data() const { return data_; }
+  virtual bool IsLookingOn() { return false; }
+  virtual bool SendStartRequest() { return false; }
+
+ private:
+  int Claimed(int32_t id, const uint8_t* r, size_t n);
+  int MeldDone(int32_t id, const uint8_t* r, size_t n);
+  void CreateTileSprites();
+  // The thrown tile of the chair that threw before goes to its discards.
+  void SettleThrown();
+
+  CMahjongData* data_;
+  int chairCount_;
+  CTileTable table_;
+  std::vector<CMahjongCard*> sprites_;  // engine children of the view
+  TableGeometry fixed_{};
+  bool hasFixed_ = false;
+  play::PlayRequests* ownRequests_ = nullptr;
+  std::unique_ptr<play::PlayRequests> fallback_;
+  std::unique_ptr<ClaimFlow> flow_;
+  std::unique_ptr<PlayNotifications> notes_;
+  int lastThrower_ = -1;
+};
