@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/support/golden_picture.h"
 #include "engine/canvas_object.h"
 #include "engine/engine_tools.h"
 #include "frame/support/game_server.h"
@@ -253,20 +254,8 @@ class GameFrameX11 : public testing::Test {
       if (pixels == want) break;
     }
     ASSERT_EQ(pixels, want) << "the window does not show the engine's picture (" << golden << ")";
-    const std::string path = std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/" + golden + ".png";
-    if (std::getenv("ZORP_UPDATE_GOLDEN")) {
-      fs::create_directories(fs::path(path).parent_path());
-      ASSERT_TRUE(platform::WritePngFile(path, pixels.data(), w, h, w));
-    }
-    std::vector<uint32_t> stored;
-    int sw = 0, sh = 0;
-    ASSERT_TRUE(platform::ReadPngFile(path, stored, sw, sh)) << path;
-    ASSERT_EQ(sw, w);
-    ASSERT_EQ(sh, h);
-    for (uint32_t& p : stored) p = (p & 0xFFFFFFu) | 0xFF000000u;
-    size_t differ = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) differ += pixels[i] != stored[i];
-    EXPECT_EQ(differ, 0u) << golden << ": pixels that differ from the golden picture";
+    zorp_test::ExpectGoldenPicture(pixels, w, h,
+                                   std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/" + golden + ".png", golden);
   }
 
   // A box that answers to the recorder.

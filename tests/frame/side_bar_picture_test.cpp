@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/support/golden_picture.h"
 #include "engine/object_module.h"
 #include "engine/resource_module.h"
 #include "frame/chat_box.h"
@@ -75,18 +76,8 @@ TEST(SideBarPicture, FitsTheWindowWidths) {
     for (uint32_t p : pixels) lit += (p & 0xFFFFFFu) != 0;
     EXPECT_GT(lit, pixels.size() / 4) << "the side bar is not drawn";
     const std::string golden = "side_bar_" + std::to_string(w);
-    const std::string path = std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/" + golden + ".png";
-    if (std::getenv("ZORP_UPDATE_GOLDEN")) {
-      ASSERT_TRUE(platform::WritePngFile(path, pixels.data(), w, kH, w));
-    }
-    std::vector<uint32_t> stored;
-    int sw = 0, sh = 0;
-    ASSERT_TRUE(platform::ReadPngFile(path, stored, sw, sh)) << path;
-    ASSERT_EQ(sw, w);
-    ASSERT_EQ(sh, kH);
-    size_t differ = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) differ += pixels[i] != ((stored[i] & 0xFFFFFFu) | 0xFF000000u);
-    EXPECT_EQ(differ, 0u) << golden;
+    zorp_test::ExpectGoldenPicture(pixels, w, kH,
+                                   std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/" + golden + ".png", golden);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/support/golden_picture.h"
 #include "engine/canvas_object.h"
 #include "engine/orbilon_wnd.h"
 #include "engine/page_object.h"
@@ -119,20 +120,8 @@ class TableX11 : public testing::Test {
       if (pixels == want) break;
     }
     ASSERT_EQ(pixels, want) << "the window does not show the engine's picture (" << golden << ")";
-    const std::string path = std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/table/" + golden + ".png";
-    if (std::getenv("ZORP_UPDATE_GOLDEN")) {
-      fs::create_directories(fs::path(path).parent_path());
-      ASSERT_TRUE(platform::WritePngFile(path, pixels.data(), kWidth, kHeight, kWidth));
-    }
-    std::vector<uint32_t> stored;
-    int w = 0, h = 0;
-    ASSERT_TRUE(platform::ReadPngFile(path, stored, w, h)) << path;
-    ASSERT_EQ(w, kWidth);
-    ASSERT_EQ(h, kHeight);
-    for (uint32_t& p : stored) p = (p & 0xFFFFFFu) | 0xFF000000u;
-    size_t differ = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) differ += pixels[i] != stored[i];
-    EXPECT_EQ(differ, 0u) << golden << ": pixels that differ from the golden picture";
+    zorp_test::ExpectGoldenPicture(pixels, kWidth, kHeight,
+                                   std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/table/" + golden + ".png", golden);
   }
 
   fs::path dir_;

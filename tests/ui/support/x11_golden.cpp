@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/support/golden_picture.h"
 #include "engine/game_core.h"
 #include "engine/orbilon_wnd.h"
 #include "engine/paint_module.h"
@@ -57,20 +58,8 @@ void ExpectWindowPicture(COrbilonWnd& wnd, const fs::path& dir, const std::strin
     if (pixels == want) break;
   }
   ASSERT_EQ(pixels, want) << "the window does not show the engine's picture (" << golden << ")";
-  const std::string path = std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/ui/" + golden + ".png";
-  if (std::getenv("ZORP_UPDATE_GOLDEN")) {
-    fs::create_directories(fs::path(path).parent_path());
-    ASSERT_TRUE(platform::WritePngFile(path, pixels.data(), width, height, width));
-  }
-  std::vector<uint32_t> stored;
-  int w = 0, h = 0;
-  ASSERT_TRUE(platform::ReadPngFile(path, stored, w, h)) << path;
-  ASSERT_EQ(w, width);
-  ASSERT_EQ(h, height);
-  for (uint32_t& p : stored) p = (p & 0xFFFFFFu) | 0xFF000000u;
-  size_t differ = 0;
-  for (size_t i = 0; i < pixels.size(); ++i) differ += pixels[i] != stored[i];
-  EXPECT_EQ(differ, 0u) << golden << ": pixels that differ from the golden picture";
+  zorp_test::ExpectGoldenPicture(pixels, width, height,
+                                 std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/ui/" + golden + ".png", golden);
 }
 
 }  // namespace ui_test
