@@ -145,11 +145,16 @@ void RequestHead::WriteHead(std::span<uint8_t> body) const {
 }
 
 bool ThrowRequest::Parse(std::span<const uint8_t> body, ThrowRequest& out) {
-  if (body.size() < kSize) return false;
+  if (body.size() < kMinSize) return false;
+  const int32_t count = GetRecordWord(body, 100);
+  // The ids the body holds; a count naming more than it holds is refused.
+  const size_t held = std::min<size_t>((body.size() - 104) / 4, kMaxIds);
+  if (count < 0 || static_cast<size_t>(count) > held) return false;
   out.ReadHead(body);
   out.autoFlag = GetRecordWord(body, 80);
-  out.count = GetRecordWord(body, 100);
-  for (size_t i = 0; i < kMaxIds; ++i) out.ids[i] = GetRecordWord(body, 104 + 4 * i);
+  out.count = count;
+  out.ids.fill(-1);
+  for (size_t i = 0; i < held; ++i) out.ids[i] = GetRecordWord(body, 104 + 4 * i);
   return true;
 }
 
@@ -185,7 +190,7 @@ bool HuRequest::Parse(std::span<const uint8_t> body, HuRequest& out) {
 bool FlowerRequest::Parse(std::span<const uint8_t> body, FlowerRequest& out) {
   if (body.size() < kSize) return false;
   out.ReadHead(body);
-  out.tile = GetRecordWord(body, 16);
+  out.tile = GetRecordWord(body, 20);
   return true;
 }
 

@@ -256,6 +256,9 @@ struct RequestHead {
 struct ThrowRequest : RequestHead {
   static constexpr size_t kSize = 104 + 64 * 4;
   static constexpr int kMaxIds = 64;
+  // The client sends one tile: 104 bytes of head and fields, then the ids
+  // it names. Parse takes any body that holds the ids its count names.
+  static constexpr size_t kMinSize = 104 + 4;
   int32_t autoFlag = 0;  // byte 80
   int32_t count = 0;     // byte 100
   std::array<int32_t, kMaxIds> ids{};
@@ -283,8 +286,10 @@ struct HuRequest : RequestHead {
   static bool Parse(std::span<const uint8_t> body, HuRequest& out);
 };
 
+// The client writes its own chair at 16 and the flower at 20; the chair
+// that counts is the table body's, at 12.
 struct FlowerRequest : RequestHead {
-  static constexpr size_t kSize = 20;
+  static constexpr size_t kSize = 24;
   int32_t tile = -1;
   static bool Parse(std::span<const uint8_t> body, FlowerRequest& out);
 };

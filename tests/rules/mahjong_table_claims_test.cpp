@@ -3,6 +3,8 @@
 // steps, and hostile requests refused without touching anything.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/clock.h"
 #include "rules/mahjong_table_fixture.h"
 #include "rules/rules_kit.h"
@@ -479,6 +481,44 @@ TEST(MahjongHostile, ShortBodiesDoNotParse) {
   ASSERT_TRUE(ThrowRequest::Parse(body, tr));
   EXPECT_EQ(tr.ids[0], 42);
   EXPECT_EQ(tr.ids[63], -1);
+}
+
+// The client's bodies as they go out: a throw of 108 bytes naming one tile,
+// a flower request with the client's chair at 16 and the flower at 20.
+TEST(MahjongHostile, ClientBodiesParseAtTheirOwnSizes) {
+  struct Case {
+    size_t size;
+    int32_t count;
+    bool parses;
+  };
+  const Case cases[] = {
+      {108, 1, true}, {108, 0, true}, {108, 2, false}, {107, 1, false}, {112, 2, true}, {108, -1, false}, {360, 64, true}, {400, 65, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> body(c.size, 0);
+    PutRecordWord(body, 12, 2);
+    PutRecordWord(body, 80, 1);
+    PutRecordWord(body, 100, c.count);
+    PutRecordWord(body, 104, 57);
+    ThrowRequest tr;
+    EXPECT_EQ(ThrowRequest::Parse(body, tr), c.parses) << c.size << " " << c.count;
+    if (!c.parses) continue;
+    EXPECT_EQ(tr.chair, 2);
+    EXPECT_EQ(tr.autoFlag, 1);
+    EXPECT_EQ(tr.ids[0], 57);
+    if (c.size == 108) {
+      EXPECT_EQ(tr.ids[1], -1);
+    }
+  }
+  std::array<uint8_t, 24> flower{};
+  PutRecordWord(flower, 12, 1);
+  PutRecordWord(flower, 16, 1);
+  PutRecordWord(flower, 20, 140);
+  FlowerRequest fr;
+  EXPECT_FALSE(FlowerRequest::Parse(std::span<const uint8_t>(flower.data(), 23), fr));
+  ASSERT_TRUE(FlowerRequest::Parse(flower, fr));
+  EXPECT_EQ(fr.chair, 1);
+  EXPECT_EQ(fr.tile, 140);
 }
 
 // The hu-kind hooks of the mahjong level: each marks its bit in word 0 when
