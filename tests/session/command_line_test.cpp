@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "session/support/session_fixture.h"
-#include "session/support/test_home.h"
+#include "engine/support/test_home.h"
 
 namespace {
 

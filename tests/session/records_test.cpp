@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "session/support/session_fixture.h"
-#include "session/support/test_home.h"
+#include "engine/support/test_home.h"
 
 namespace {
 

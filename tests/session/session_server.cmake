@@ -9,3 +9,7 @@ endforeach()
 if(TARGET session_vqrep_tableserver_test)
   target_sources(session_vqrep_tableserver_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/server/live_table.cpp)
 endif()
+# The session tests keep their files in a private home, as the engine's do.
+if(TARGET session_test_support)
+  target_link_libraries(session_test_support PUBLIC engine_test_support)
+endif()

@@ -4,7 +4,7 @@
 #include "platform/ini.h"
 #include "session/hall_link.h"
 #include "session/platform_settings.h"
-#include "session/support/test_home.h"
+#include "engine/support/test_home.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/bytes.h"
 #include "session/game_connection.h"
 #include "session/support/replay_fixture.h"
-#include "session/support/test_home.h"
+#include "engine/support/test_home.h"
 #include "session/vqrep_recorder.h"
 #include "session/server/live_table.h"
 

@@ -14,7 +14,7 @@
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "session/support/replay_fixture.h"
-#include "session/support/test_home.h"
+#include "engine/support/test_home.h"
 #include "session/vqrep_match_recorder.h"
 #include "session/vqrep_recorder.h"
 
