@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "frame/support/frame_fixture.h"
+#include "frame/support/local_site.h"
 #include "platform/bytes.h"
 #include "session/hall_link.h"
 
@@ -309,6 +312,66 @@ TEST_F(FrameTest, MatchNoticeTimerTakesTheRoomPeriodAndIgnoresZero) {
     EXPECT_EQ(wnd->IsTimerRunning(TIMER_NOTICE), period > 0) << period;
     EXPECT_EQ(wnd->GetTimerPeriod(TIMER_NOTICE), static_cast<uint32_t>(period) * 1000u) << period;
     EXPECT_EQ(matchApp.GetMatchName(), "杯赛");
+    matchApp.StopCommThread();
+    matchApp.DestroyMainWnd();
+    platform::ResetQuit();
+  }
+}
+
+// Timer 2 of a match room fetches the room's notice from the notice host
+// (a local http.server here): a body that begins with the tag, in any case,
+// reaches the side bar's chat once and its file goes; any other body, or a
+// host that is not a plain host name, shows nothing.
+TEST_F(FrameTest, MatchNoticeIsFetchedOnTimerTwoAndShownInTheChat) {
+  const std::filesystem::path site = home.Path() / "site";
+  LocalSite server(site.string());
+  ASSERT_GT(server.Port(), 0) << "python3 http.server did not start";
+  const std::string local = "127.0.0.1:" + std::to_string(server.Port());
+  const struct {
+    const char* what;
+    std::string host;
+    const char* body;
+    bool shown;
+  } cases[] = {
+      {"tagged notice", local, "<NOTIFY>\xB1\xC8\xC8\xFC\r\n", true},
+      {"body without the tag", local, "no tag here", false},
+      {"host with a path", local + "/notify/game/1.txt?", "<notify>x", false},
+  };
+  for (const auto& c : cases) {
+    WriteTextFile((site / "notify/game/1.txt").string(), c.body);
+    FrameApp matchApp;
+    matchApp.SetMatch(1);
+    HallScriptOptions o;
+    o.chair = 0;
+    ScriptedHall matchHall(o);
+    ASSERT_TRUE(matchHall.Open());
+    RoomBlock room;
+    room.SetWord(RoomBlock::kNoticePeriod, 1);
+    room.SetWord(RoomBlock::kRoomWord12, 33);
+    room.SetText(RoomBlock::kNoticeHost, 64, c.host.c_str());
+    matchHall.SetStartData(WriteMatchStartData(room, TableBlock{}, UserRecord{}, MatchBlock{}));
+    matchApp.SetCommandLine(matchHall.CommandLine());
+    ASSERT_TRUE(matchApp.ParseCommandLine());
+    matchApp.SetMainWndClass([](CGameApp& a) { return std::make_unique<CGameFrameWnd>(a); });
+    matchApp.SetCommThreadClass([](CGameApp& a) { return std::make_unique<CGameCommThread>(a); });
+    ASSERT_TRUE(matchApp.StartCommThread());
+    ASSERT_TRUE(matchApp.CreateMainWnd());
+    auto* wnd = static_cast<CGameFrameWnd*>(matchApp.GetMainWnd());
+    const bool fetched = c.host == local;
+    if (fetched) {
+      ASSERT_TRUE(PumpUntil([&] { return wnd->GetNoticesFinished() >= 1; }, 15000)) << c.what;
+    } else {
+      PumpUntil([&] { return false; }, 2500);
+      EXPECT_EQ(wnd->GetNoticeDownloads(), 0) << c.what;
+    }
+    if (c.shown) {
+      ASSERT_EQ(matchApp.frame.noticeTexts.size(), 1u) << c.what;
+      EXPECT_EQ(matchApp.frame.noticeTexts[0], c.body) << c.what;
+      EXPECT_EQ(matchApp.frame.events.back(), (std::pair<std::string, int32_t>{"SubSystem", 80000062}));
+    } else {
+      EXPECT_TRUE(matchApp.frame.noticeTexts.empty()) << c.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(matchApp.GetTempDir() + "33_1.txt")) << c.what;
     matchApp.StopCommThread();
     matchApp.DestroyMainWnd();
     platform::ResetQuit();
