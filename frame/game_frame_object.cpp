@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "net/qmt_log.h"
 #include "engine/canvas_object.h"
 #include "engine/engine_tools.h"
 #include "engine/input_module_events.h"
@@ -929,6 +930,43 @@ constexpr uint32_t kHallShowUserCard = 0x9108;
 
 }  // namespace
 
+void CGameFrameObject::ShowUserStatistics(int userId, int x, int y) {
+  CGameApp* app = App();
+  if (!app) return;
+  if (app->IsHiddenTableRoom() && userId != app->GetUserID()) return;
+  if (!app->IsMatch()) {
+    RequestUserCard(userId, 1);
+    return;
+  }
+  if (const ServerPlayerRecord* player = app->FindServerPlayer(userId)) {
+    ShowStatistics(MakePlayerStatRecord(*player));
+    // Filled only, a hidden panel would answer the click with nothing: it
+    // opens beside the point clicked.
+    ShowStatisticsAt(userId, x, y);
+    return;
+  }
+  if (stats_) {
+    stats_->ForgetUser();
+    stats_->Hide();
+    stats_->Update();
+  }
+}
+
+void CGameFrameObject::ShowStatisticsRecord(const PlayerStatRecord& record) {
+  ShowStatistics(record);
+  ShowStatisticsBesideUserList(record.Word(PlayerStatRecord::kUserId), 1);
+}
+
+void CGameFrameObject::ShowStatisticsRecord(const uint8_t* data, size_t length) {
+  PlayerStatRecord record;
+  if (!data || length < PlayerStatRecord::kSize) {
+    QmtLog("statistics record of %zu bytes refused", length);
+    return;
+  }
+  record.Load(data);
+  ShowStatisticsRecord(record);
+}
+
 void CGameFrameObject::ShowStatistics(const PlayerStatRecord& record) {
   if (!stats_) {
     stats_ = new CStatisticsPanel;
@@ -1073,6 +1111,14 @@ int CGameFrameObject::OnEvent(const EventRecord* rec) {
       return 1;
     }
     case EVENT_END_DRAG: EndDrag(); return 1;
+    case EVENT_SHOW_USER_STATS: {
+      // The seat boards send no input state: the pointer is where it was clicked.
+      MouseState state;
+      if (const auto* given = reinterpret_cast<const MouseState*>(rec->param2)) state = *given;
+      else GetMouseState(&state);
+      ShowUserStatistics(static_cast<int>(rec->param1), state.x, state.y);
+      return 1;
+    }
     case EVENT_USER_CARD_COMMAND: OnUserCardCommand(stats_ ? stats_->GetUserId() : -1); return 1;
     case EVENT_OPEN_SHOP_ITEM: OpenShopItem(stats_ ? stats_->GetCharacterId() : -1); return 1;
     case EVENT_HIDE_USER_STATS: {

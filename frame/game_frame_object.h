@@ -123,6 +123,13 @@ class CGameFrameObject : public CPageObject {
   void NotifySafeBoxChange(const uint8_t* record, size_t length);
 
   // The statistics panel.
+  // A seat board was clicked at (x, y) of the view.
+  virtual void ShowUserStatistics(int userId, int x, int y);
+  // Notification 211241: the record filled in and pinned beside the user list.
+  virtual void ShowStatisticsRecord(const PlayerStatRecord& record);
+  // The same from the notification's bytes; a record shorter than its 160
+  // bytes is refused.
+  void ShowStatisticsRecord(const uint8_t* data, size_t length);
   virtual void ShowStatistics(const PlayerStatRecord& record);
   virtual void ShowPlayerDetails(const UserRecord& user);
   virtual void ShowStatisticsAt(int userId, int x, int y);

@@ -113,7 +113,7 @@ void CWaitDlgWindow::Sync() {
   }
   if (!window_ && !failed_) {
     platform::WindowOptions o;
-    o.titleUtf8 = kTitle;
+    o.titleUtf8 = platform::Utf8(kTitle);
     o.width = kWidth;
     o.height = kHeight;
     o.borderless = true;

@@ -24,7 +24,7 @@ class CWaitDlgWindow : public platform::WindowHandler {
   static constexpr int kBarX = 7, kBarY = 48, kBarW = 295, kBarH = 13;
   static constexpr int kFontSize = 12;
   static constexpr uint32_t kButtonFace = 0xF0F0F0;  // 0xRRGGBB: the fill without a background picture
-  static constexpr const char* kTitle = u8"正在等待";
+  static constexpr const char8_t* kTitle = u8"正在等待";
 
   explicit CWaitDlgWindow(const CCommWaitDlg& dialog);
   ~CWaitDlgWindow() override;

@@ -40,7 +40,7 @@ bool ReadEntry(const std::string& path, const ResourceKey& key, std::vector<uint
   ResourcePack pack;
   if (!pack.Open(path)) return false;
   for (const PackEntry& e : pack.Entries()) {
-    if (!CompareResourceKey(e.key, key)) continue;
+    if (!(e.key == key)) continue;
     std::ifstream in(platform::ToNativePath(path), std::ios::binary);
     if (!in.seekg(e.offset)) return false;
     out->resize(e.size);
