@@ -18,6 +18,7 @@
 #include "frame/gbk_cut.h"
 #include "frame/long_text_box.h"
 #include "frame/quit_ask_box.h"
+#include "frame/see_cards_ask_box.h"
 #include "frame/splitter_bar.h"
 #include "frame/statistics_panel.h"
 #include "frame/sys_msg_box.h"
@@ -85,7 +86,7 @@ constexpr int kViewTop = 25, kViewEdge = 4;
 constexpr int kSureQuitX = 23, kSureQuitY = 67, kQuitOkX = 145, kQuitCancelX = 200, kBoardButtonY = 163;
 constexpr int kSystemOkX = 135, kBoardMargin = 20, kBoardTextY = 50;
 constexpr int kSlideSpeed = 15, kFrameMs = 120;
-constexpr int kForceExitMaxBytes = 60, kForceExitLines = 3, kQuitAskSeconds = 30;
+constexpr int kForceExitMaxBytes = 60, kForceExitLines = 3, kQuitAskSeconds = 30, kFaceSize = 1;
 constexpr double kForceExitZ = 90000;
 constexpr uint32_t kWaitLineColour = 2906200;
 constexpr int kReasonOffset = 20;
@@ -911,12 +912,34 @@ void CGameFrameObject::OnExitRequest(const uint8_t* record, size_t length) {
   EventRecord agree, refuse;
   MakeEventRecord(&agree, GetId(), EVENT_EXIT_ANSWER, userId, 1);
   MakeEventRecord(&refuse, GetId(), EVENT_EXIT_ANSWER, userId, 0);
-  const std::string face = FormatText("Character%dType1", user->Word(UserRecord::kValue76));
+  const std::string face = LoadCharacterImage(this, user->Word(UserRecord::kValue76), kFaceSize);
   box->SetupRequest(user->Nickname().c_str(), reason.c_str(), face.c_str(), &agree, &refuse, kQuitAskSeconds);
   box->SetDraggable(true);
   box->Update();
   PlaySound(kRequestSound, 0, nullptr);
   SlideInRequestBox(box);
+}
+
+CSeeCardsAskBox* CGameFrameObject::ShowSeeCardsRequest(int32_t userId, int answerTo) {
+  CGameApp* app = App();
+  UserRecord* user = app ? app->FindUserRecord(userId) : nullptr;
+  if (!user) return nullptr;
+  auto* box = new CSeeCardsAskBox;
+  AddObject(box);
+  if (!box->IsRegistered()) {
+    delete box;
+    return nullptr;
+  }
+  EventRecord accept, refuse;
+  MakeEventRecord(&accept, answerTo, EVENT_FRAME_LINK_OPEN, userId, 1);
+  MakeEventRecord(&refuse, answerTo, EVENT_FRAME_LINK_OPEN, userId, 0);
+  const std::string face = LoadCharacterImage(this, user->Word(UserRecord::kValue76), kFaceSize);
+  box->SetupRequest(user->Nickname().c_str(), face.c_str(), &accept, &refuse);
+  box->SetDraggable(true);
+  box->Update();
+  PlaySound(kRequestSound, 0, nullptr);
+  SlideInRequestBox(box);
+  return box;
 }
 
 // ---- Statistics panel --------------------------------------------------------------------

@@ -24,6 +24,7 @@ class CGameApp;
 class CSplitterBar;
 class CStatisticsPanel;
 struct PlayerStatRecord;
+class CSeeCardsAskBox;
 class CSysMsgBox;
 class SpriteObject;
 struct UserRecord;
@@ -96,6 +97,10 @@ class CGameFrameObject : public CPageObject {
   // Another player asks to leave: the record's first word is the user id,
   // its text from byte 20 the reason (length bytes in all).
   virtual void OnExitRequest(const uint8_t* record, size_t length);
+  // An onlooker asks to see this player's tiles: the box, slid in, answers
+  // {answerTo, EVENT_FRAME_LINK_OPEN, user id, 1 accept / 0 refuse}. Nothing for a
+  // user without a record at the table.
+  CSeeCardsAskBox* ShowSeeCardsRequest(int32_t userId, int answerTo);
   virtual void NotifyTableChanged();
   virtual void NotifyPlayersRestored();
 

@@ -253,8 +253,9 @@ void CUserListBar::ScrollLeft() {
 }
 
 void CUserListBar::ScrollRight() {
-  const double span = hbar_ ? hbar_->GetScrollSpan() : 0;
-  SetSideScroll(std::min(side_ + kSideStep, span), right_ - left_);
+  // The bar's span counts the whole-width page of an arrow step, which
+  // would take a second step back; the rows' own overhang limits it.
+  SetSideScroll(side_ + kSideStep, right_ - left_);
   if (hbar_) hbar_->NotifyOwner();
 }
 
