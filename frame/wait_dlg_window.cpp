@@ -1,6 +1,7 @@
 #include "frame/wait_dlg_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -83,9 +84,12 @@ void CWaitDlgWindow::Draw(const CCommWaitDlg::Look& look) {
   std::vector<uint32_t> box(static_cast<size_t>(kTextW) * kTextH);
   for (int y = 0; y < kTextH; ++y)
     std::copy_n(&pixels_[static_cast<size_t>(kTextY + y) * kWidth + kTextX], kTextW, &box[static_cast<size_t>(y) * kTextW]);
+  TextStyle style;  // black, wrapped at the control's width
+  std::snprintf(style.face, sizeof style.face, "%s", kFace);
+  style.size = style.wideAdvance = kFontSize;
+  style.weight = 400;
   font_->Lock();
-  font_->SetFont(kFontSize, 400, kFace, 0, 0);
-  font_->SetColor(0);
+  font_->SetStyle(style);
   font_->DrawPlainText(box.data(), kTextW, kTextH, 0, 0, look.text.c_str());
   font_->Unlock();
   for (int y = 0; y < kTextH; ++y)

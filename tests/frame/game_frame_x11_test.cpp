@@ -23,6 +23,7 @@
 #include "engine/canvas_object.h"
 #include "engine/engine_tools.h"
 #include "frame/support/game_server.h"
+#include "frame/support/program_x11.h"
 #include "engine/object_module.h"
 #include "engine/orbilon_wnd.h"
 #include "engine/paint_module.h"
@@ -817,28 +818,6 @@ TEST_F(GameFrameX11, MatchStatisticsOpenFromASeatBoardAndPinBesideTheList) {
 }
 
 #if defined(ZORP_CLIENT_PATH) && defined(ZORP_HALL_PATH)
-// The output of a command, empty when it fails.
-std::string Capture(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-  }
-  return out;
-}
-
-// "x y w h" of the program's window (xdotool's geometry), empty without one.
-std::string Geometry(const std::string& window) {
-  const std::string g = Capture("xdotool getwindowgeometry --shell " + window);
-  int x = -1, y = -1, w = -1, h = -1;
-  for (const char* line = g.c_str(); line && *line; line = std::strchr(line, '\n') ? std::strchr(line, '\n') + 1 : nullptr) {
-    std::sscanf(line, "X=%d", &x), std::sscanf(line, "Y=%d", &y);
-    std::sscanf(line, "WIDTH=%d", &w), std::sscanf(line, "HEIGHT=%d", &h);
-  }
-  return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
-}
-
 TEST(ProgramX11, TheHallStartsTheGameWindow) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no X display";
