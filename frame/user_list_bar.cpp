@@ -151,12 +151,13 @@ int CUserListBar::VertBarWidth() const { return vbar_ && !BarsHidden() ? static_
 int CUserListBar::HorzBarHeight() const { return hbar_ && !BarsHidden() ? static_cast<int>(hbar_->GetHeight()) : 0; }
 
 void CUserListBar::PlaceList() {
-  if (!list_) return;
-  SceneObject* body = list_->GetBody();
-  body->SetClipRect(left_, top_ + headerHeight_, right_ - VertBarWidth(), bottom_ - HorzBarHeight());
-  body->AddFlags(OBJ_CLIP);
-  list_->MoveTo(left_ - side_ + list_->GetWidth() / 2, top_ + headerHeight_ - position_ + list_->GetHeight() / 2);
-  list_->Update();
+  if (list_) {
+    SceneObject* body = list_->GetBody();
+    body->SetClipRect(left_, top_ + headerHeight_, right_ - VertBarWidth(), bottom_ - HorzBarHeight());
+    body->AddFlags(OBJ_CLIP);
+    list_->MoveTo(left_ - side_ + list_->GetWidth() / 2, top_ + headerHeight_ - position_ + list_->GetHeight() / 2);
+    list_->Update();
+  }
   if (header_) {
     // The header scrolls sideways with the rows.
     header_->MoveTo(left_ - side_ + header_->GetWidth() / 2, top_ + headerHeight_ / 2.0);
@@ -216,6 +217,9 @@ void CUserListBar::Layout(int left, int top, int right, int bottom) {
     corner_->MoveTo(right_ - corner_->GetWidth() / 2, bottom_ - corner_->GetHeight() / 2);
     corner_->Update();
   }
+  // Both bars take their ranges for the new lengths and place the rows.
+  SetScroll(position_);
+  SetSideScroll(side_, right_ - left_ - barW);
   DrawFrame();
   RefreshUsers();
 }
