@@ -132,12 +132,12 @@ void CWaitDlgWindow::Sync() {
   Draw(look);
   if (!window_) return;
   if (!window_->IsVisible()) {
-    // Centred on the desktop and above the other windows, as a wait notice.
+    // Centred on the desktop and above the other windows, as a wait notice
+    // that takes no input: the game window keeps the keyboard.
     const platform::Rect work = platform::GetWorkArea();
     if (work.Width() > 0) window_->SetPosition(work.left + (work.Width() - kWidth) / 2, work.top + (work.Height() - kHeight) / 2);
     window_->Show();
     window_->SetTopmost(true);
-    window_->Raise();
   }
   window_->Present(pixels_.data(), kWidth, kHeight, kWidth, nullptr, 0);
 }
