@@ -9,6 +9,9 @@
 
 #include "frame/support/frame_fixture.h"
 #include "frame/support/local_site.h"
+#include "frame/wait_dlg_window.h"
+#include "platform/ini.h"
+#include "platform/png_file.h"
 #include "platform/bytes.h"
 #include "session/hall_link.h"
 
@@ -392,6 +395,45 @@ TEST(WaitDialog, TimedTextHidesEvenAfterAnUntimedOne) {
   dlg.ShowText("c", 0, 6000);
   dlg.OnTimer(60000);
   EXPECT_TRUE(dlg.IsShown());
+}
+
+// What the UI thread draws of the dialog: the skin's background picture
+// stretched over it, its bar colours, the text in the text control's box;
+// without a readable picture, the plain dialog colour.
+TEST(WaitDialog, TheWindowDrawsTheSkinsBackgroundBarAndText) {
+  FrameHome home;
+  const std::string ini = (home.Path() / "skin.ini").string();
+  std::vector<uint32_t> back(8 * 4, 0xFF336699u);
+  ASSERT_TRUE(platform::WritePngFile((home.Path() / "back.png").string(), back.data(), 8, 4, 8));
+  WriteTextFile((home.Path() / "broken.png").string(), "not a picture");
+  const struct {
+    const char* picture;
+    uint32_t face;
+  } cases[] = {{"back.png", 0xFF336699u}, {"broken.png", 0xFF000000u | CWaitDlgWindow::kButtonFace}};
+  for (const auto& c : cases) {
+    platform::IniWriteString(ini, "BitmapResource", "CommDlgBK", c.picture);
+    platform::IniWriteString(ini, "CommColors", "WaitBarfg", "255 0 0");
+    platform::IniWriteString(ini, "CommColors", "WaitBarbg", "0 0 255");
+    CCommWaitDlg dlg;
+    dlg.OnInitDialog(ini);
+    dlg.ShowText("\xC7\xEB\xC9\xD4\xBA\xF2", 0, 0);
+    CWaitDlgWindow view(dlg);
+    view.Draw(dlg.GetLook());
+    const std::vector<uint32_t>& px = view.Pixels();
+    const auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * CWaitDlgWindow::kWidth + x]; };
+    EXPECT_EQ(at(1, 1), c.face) << c.picture;
+    EXPECT_EQ(at(CWaitDlgWindow::kWidth - 2, CWaitDlgWindow::kHeight - 2), c.face) << c.picture;
+    // The centre band is the front colour, the outer ones fade to blue.
+    int l = 0, r = 0;
+    CWaitBar::BandSpan(3, CWaitDlgWindow::kBarW, l, r);
+    EXPECT_EQ(at(CWaitDlgWindow::kBarX + (l + r) / 2, CWaitDlgWindow::kBarY + 1), 0xFFFF0000u) << c.picture;
+    CWaitBar::BandSpan(0, CWaitDlgWindow::kBarW, l, r);
+    EXPECT_EQ(at(CWaitDlgWindow::kBarX + 1, CWaitDlgWindow::kBarY + 1) & 0xFF, 0xFFu) << c.picture;
+    int ink = 0;
+    for (int y = CWaitDlgWindow::kTextY; y < CWaitDlgWindow::kTextY + CWaitDlgWindow::kTextH; ++y)
+      for (int x = CWaitDlgWindow::kTextX; x < CWaitDlgWindow::kTextX + 80; ++x) ink += at(x, y) != c.face;
+    EXPECT_GT(ink, 40) << "the text is drawn (" << c.picture << ")";
+  }
 }
 
 TEST(WaitBar, BandsFadeFromTheFrontColourAndRotate) {
