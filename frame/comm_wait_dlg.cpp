@@ -17,6 +17,7 @@ void CCommWaitDlg::OnInitDialog(const std::string& skinIniPath) {
   }
   bar_.SetColors(front, back);
   bar_.Start(kBarPeriodMs);
+  ++version_;
 }
 
 void CCommWaitDlg::ShowText(const std::string& text, int seconds, uint32_t now) {
@@ -29,12 +30,14 @@ void CCommWaitDlg::ShowText(const std::string& text, int seconds, uint32_t now) 
     hideTimer_ = true;
     hideAt_ = now + static_cast<uint32_t>(seconds) * 1000u;
   }
+  ++version_;
 }
 
 void CCommWaitDlg::Hide() {
   std::lock_guard<std::mutex> g(mutex_);
   shown_ = false;
   bar_.Stop();
+  ++version_;
 }
 
 void CCommWaitDlg::OnTimer(uint32_t now) {
@@ -43,10 +46,12 @@ void CCommWaitDlg::OnTimer(uint32_t now) {
     hideTimer_ = false;
     shown_ = false;
     bar_.Stop();
+    ++version_;
   }
   if (shown_ && static_cast<int32_t>(now - nextTick_) >= 0) {
     bar_.Tick();
     nextTick_ = now + kBarPeriodMs;
+    ++version_;
   }
 }
 
@@ -57,6 +62,16 @@ uint32_t CCommWaitDlg::NextDue(uint32_t now) const {
   if (hideTimer_) due = std::min(due, until(hideAt_));
   if (shown_) due = std::min(due, until(nextTick_));
   return due;
+}
+
+CCommWaitDlg::Look CCommWaitDlg::GetLook() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return Look{shown_, text_, background_, bar_, version_};
+}
+
+uint64_t CCommWaitDlg::Version() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return version_;
 }
 
 bool CCommWaitDlg::IsShown() const {

@@ -27,6 +27,17 @@ class CCommWaitDlg {
   // Milliseconds until the next timer is due, 0xFFFFFFFF when none.
   uint32_t NextDue(uint32_t now) const;
 
+  // What a view draws, taken at once; version grows with every change.
+  struct Look {
+    bool shown = false;
+    std::string text;
+    std::string background;
+    CWaitBar bar;
+    uint64_t version = 0;
+  };
+  Look GetLook() const;
+  uint64_t Version() const;
+
   bool IsShown() const;
   std::string Text() const;
   std::string BackgroundPath() const;
@@ -41,4 +52,5 @@ class CCommWaitDlg {
   uint32_t nextTick_ = 0;
   std::string background_;
   CWaitBar bar_;
+  uint64_t version_ = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "net/qmt_log.h"
 #include "platform/clock.h"
+#include "platform/pump.h"
 #include "session/game_app.h"
 #include "session/hall_link.h"
 
@@ -53,7 +54,15 @@ struct CGameCommThread::State {
   void Run() {
     dialog.OnInitDialog(skinIniPath);
     dialog.Hide();
+    uint64_t shown = dialog.Version();
+    // The UI thread draws the dialog: wake it when there is something new.
+    const auto changed = [&] {
+      if (dialog.Version() == shown) return;
+      shown = dialog.Version();
+      platform::WakePump();
+    };
     for (;;) {
+      changed();
       const uint32_t due = dialog.NextDue(platform::TickCount());
       platform::ThreadMessage m;
       const bool got = queue.Wait(m, due == 0xFFFFFFFFu ? 1000 : due + 1);
@@ -104,6 +113,8 @@ CGameCommThread::CGameCommThread(CGameApp& app) : state_(std::make_shared<State>
 }
 
 CGameCommThread::~CGameCommThread() {
+  if (pumpHook_) platform::RemovePumpHook(pumpHook_);
+  view_.reset();
   if (!state_->thread.joinable()) return;
   if (state_->ended.Wait(0)) {
     state_->thread.join();
@@ -124,6 +135,11 @@ bool CGameCommThread::Start() {
                               0, [](const std::string& what) { QmtLog("%s", what.c_str()); })) {
     QmtLog("wait dialog: no hall-link endpoint");
   }
+  // The UI thread starts the thread and draws its dialog from its pump.
+  platform::BindPumpThread();
+  view_ = std::make_unique<CWaitDlgWindow>(s->dialog);
+  CWaitDlgWindow* view = view_.get();
+  pumpHook_ = platform::AddPumpHook([view] { view->Sync(); });
   s->running = true;
   s->thread = std::thread([s] { s->Run(); });
   return true;

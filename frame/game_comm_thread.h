@@ -10,6 +10,7 @@
 
 #include "frame/comm_wait_dlg.h"
 #include "frame/hall_copy_data.h"
+#include "frame/wait_dlg_window.h"
 #include "net/qmt_socket.h"
 #include "platform/hall.h"
 #include "platform/threads.h"
@@ -32,9 +33,13 @@ class CGameCommThread : public GameCommLink {
 
   // For tests and diagnostics.
   const CCommWaitDlg& WaitDialog() const;
+  // The dialog's window, drawn on the UI thread (null before Start).
+  CWaitDlgWindow* WaitWindow() const { return view_.get(); }
   bool IsRunning() const;
 
  private:
   struct State;
   std::shared_ptr<State> state_;
+  std::unique_ptr<CWaitDlgWindow> view_;
+  int pumpHook_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "net/qmt_log.h"
 #include "engine/canvas_object.h"
 #include "engine/engine_tools.h"
 #include "engine/input_module_events.h"
@@ -17,6 +18,7 @@
 #include "frame/gbk_cut.h"
 #include "frame/long_text_box.h"
 #include "frame/quit_ask_box.h"
+#include "frame/see_cards_ask_box.h"
 #include "frame/splitter_bar.h"
 #include "frame/statistics_panel.h"
 #include "frame/sys_msg_box.h"
@@ -84,7 +86,7 @@ constexpr int kViewTop = 25, kViewEdge = 4;
 constexpr int kSureQuitX = 23, kSureQuitY = 67, kQuitOkX = 145, kQuitCancelX = 200, kBoardButtonY = 163;
 constexpr int kSystemOkX = 135, kBoardMargin = 20, kBoardTextY = 50;
 constexpr int kSlideSpeed = 15, kFrameMs = 120;
-constexpr int kForceExitMaxBytes = 60, kForceExitLines = 3, kQuitAskSeconds = 30;
+constexpr int kForceExitMaxBytes = 60, kForceExitLines = 3, kQuitAskSeconds = 30, kFaceSize = 1;
 constexpr double kForceExitZ = 90000;
 constexpr uint32_t kWaitLineColour = 2906200;
 constexpr int kReasonOffset = 20;
@@ -910,12 +912,34 @@ void CGameFrameObject::OnExitRequest(const uint8_t* record, size_t length) {
   EventRecord agree, refuse;
   MakeEventRecord(&agree, GetId(), EVENT_EXIT_ANSWER, userId, 1);
   MakeEventRecord(&refuse, GetId(), EVENT_EXIT_ANSWER, userId, 0);
-  const std::string face = FormatText("Character%dType1", user->Word(UserRecord::kValue76));
+  const std::string face = LoadCharacterImage(this, user->Word(UserRecord::kValue76), kFaceSize);
   box->SetupRequest(user->Nickname().c_str(), reason.c_str(), face.c_str(), &agree, &refuse, kQuitAskSeconds);
   box->SetDraggable(true);
   box->Update();
   PlaySound(kRequestSound, 0, nullptr);
   SlideInRequestBox(box);
+}
+
+CSeeCardsAskBox* CGameFrameObject::ShowSeeCardsRequest(int32_t userId, int answerTo) {
+  CGameApp* app = App();
+  UserRecord* user = app ? app->FindUserRecord(userId) : nullptr;
+  if (!user) return nullptr;
+  auto* box = new CSeeCardsAskBox;
+  AddObject(box);
+  if (!box->IsRegistered()) {
+    delete box;
+    return nullptr;
+  }
+  EventRecord accept, refuse;
+  MakeEventRecord(&accept, answerTo, EVENT_FRAME_LINK_OPEN, userId, 1);
+  MakeEventRecord(&refuse, answerTo, EVENT_FRAME_LINK_OPEN, userId, 0);
+  const std::string face = LoadCharacterImage(this, user->Word(UserRecord::kValue76), kFaceSize);
+  box->SetupRequest(user->Nickname().c_str(), face.c_str(), &accept, &refuse);
+  box->SetDraggable(true);
+  box->Update();
+  PlaySound(kRequestSound, 0, nullptr);
+  SlideInRequestBox(box);
+  return box;
 }
 
 // ---- Statistics panel --------------------------------------------------------------------
@@ -928,6 +952,43 @@ constexpr uint32_t kFadeMs = 30;
 constexpr uint32_t kHallShowUserCard = 0x9108;
 
 }  // namespace
+
+void CGameFrameObject::ShowUserStatistics(int userId, int x, int y) {
+  CGameApp* app = App();
+  if (!app) return;
+  if (app->IsHiddenTableRoom() && userId != app->GetUserID()) return;
+  if (!app->IsMatch()) {
+    RequestUserCard(userId, 1);
+    return;
+  }
+  if (const ServerPlayerRecord* player = app->FindServerPlayer(userId)) {
+    ShowStatistics(MakePlayerStatRecord(*player));
+    // Filled only, a hidden panel would answer the click with nothing: it
+    // opens beside the point clicked.
+    ShowStatisticsAt(userId, x, y);
+    return;
+  }
+  if (stats_) {
+    stats_->ForgetUser();
+    stats_->Hide();
+    stats_->Update();
+  }
+}
+
+void CGameFrameObject::ShowStatisticsRecord(const PlayerStatRecord& record) {
+  ShowStatistics(record);
+  ShowStatisticsBesideUserList(record.Word(PlayerStatRecord::kUserId), 1);
+}
+
+void CGameFrameObject::ShowStatisticsRecord(const uint8_t* data, size_t length) {
+  PlayerStatRecord record;
+  if (!data || length < PlayerStatRecord::kSize) {
+    QmtLog("statistics record of %zu bytes refused", length);
+    return;
+  }
+  record.Load(data);
+  ShowStatisticsRecord(record);
+}
 
 void CGameFrameObject::ShowStatistics(const PlayerStatRecord& record) {
   if (!stats_) {
@@ -1073,6 +1134,14 @@ int CGameFrameObject::OnEvent(const EventRecord* rec) {
       return 1;
     }
     case EVENT_END_DRAG: EndDrag(); return 1;
+    case EVENT_SHOW_USER_STATS: {
+      // The seat boards send no input state: the pointer is where it was clicked.
+      MouseState state;
+      if (const auto* given = reinterpret_cast<const MouseState*>(rec->param2)) state = *given;
+      else GetMouseState(&state);
+      ShowUserStatistics(static_cast<int>(rec->param1), state.x, state.y);
+      return 1;
+    }
     case EVENT_USER_CARD_COMMAND: OnUserCardCommand(stats_ ? stats_->GetUserId() : -1); return 1;
     case EVENT_OPEN_SHOP_ITEM: OpenShopItem(stats_ ? stats_->GetCharacterId() : -1); return 1;
     case EVENT_HIDE_USER_STATS: {

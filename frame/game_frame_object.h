@@ -24,6 +24,7 @@ class CGameApp;
 class CSplitterBar;
 class CStatisticsPanel;
 struct PlayerStatRecord;
+class CSeeCardsAskBox;
 class CSysMsgBox;
 class SpriteObject;
 struct UserRecord;
@@ -96,6 +97,10 @@ class CGameFrameObject : public CPageObject {
   // Another player asks to leave: the record's first word is the user id,
   // its text from byte 20 the reason (length bytes in all).
   virtual void OnExitRequest(const uint8_t* record, size_t length);
+  // An onlooker asks to see this player's tiles: the box, slid in, answers
+  // {answerTo, EVENT_FRAME_LINK_OPEN, user id, 1 accept / 0 refuse}. Nothing for a
+  // user without a record at the table.
+  CSeeCardsAskBox* ShowSeeCardsRequest(int32_t userId, int answerTo);
   virtual void NotifyTableChanged();
   virtual void NotifyPlayersRestored();
 
@@ -123,6 +128,13 @@ class CGameFrameObject : public CPageObject {
   void NotifySafeBoxChange(const uint8_t* record, size_t length);
 
   // The statistics panel.
+  // A seat board was clicked at (x, y) of the view.
+  virtual void ShowUserStatistics(int userId, int x, int y);
+  // Notification 211241: the record filled in and pinned beside the user list.
+  virtual void ShowStatisticsRecord(const PlayerStatRecord& record);
+  // The same from the notification's bytes; a record shorter than its 160
+  // bytes is refused.
+  void ShowStatisticsRecord(const uint8_t* data, size_t length);
   virtual void ShowStatistics(const PlayerStatRecord& record);
   virtual void ShowPlayerDetails(const UserRecord& user);
   virtual void ShowStatisticsAt(int userId, int x, int y);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 
@@ -14,6 +15,7 @@
 #include "session/format_text.h"
 #include "session/frame_events.h"
 #include "session/game_app.h"
+#include "session/notice_download.h"
 #include "session/vqrep_player.h"
 
 namespace {
@@ -22,6 +24,15 @@ namespace {
 constexpr uint32_t kMsgHallFrame = 0x8700;
 // Server messages are waiting in the window's queue.
 constexpr uint32_t kMsgNetWake = 0x8701;
+
+// The notice host comes from the hall's room block: only a plain host name
+// or address with an optional port may become the start of an address.
+bool IsPlainHost(const std::string& host) {
+  if (host.empty() || host.size() > 63 || host[0] == '-' || host[0] == '.') return false;
+  for (unsigned char c : host)
+    if (!std::isalnum(c) && c != '.' && c != '-' && c != ':') return false;
+  return true;
+}
 
 struct HallDelivery {
   const platform::HallFrame* frame;
@@ -96,6 +107,9 @@ std::intptr_t CGameFrameWnd::HandleMessage(uint32_t message, std::intptr_t wpara
       return 0;
     case WM_GAME_INIT_DONE:
       OnGameInitDone();
+      return 0;
+    case WM_NOTICE_DOWNLOADED:
+      OnNoticeDownloaded(static_cast<int>(wparam));
       return 0;
     case WM_URL_OPENED:
       app_.PostStatusText("", false);
@@ -329,7 +343,7 @@ void CGameFrameWnd::OnTimer(uint32_t id) {
       }
       break;
     case TIMER_NOTICE:
-      QmtLog("match notice download is not part of this program yet");
+      StartNotifyDownload();
       break;
     case TIMER_CLOSE:
       StopTimer(TIMER_CLOSE);
@@ -341,6 +355,41 @@ void CGameFrameWnd::OnTimer(uint32_t id) {
     default:
       break;
   }
+}
+
+// ---- Match notices -------------------------------------------------------------
+
+void CGameFrameWnd::StartNotifyDownload() {
+  if (destroyed_) return;
+  const std::string host = app_.GetNoticeHost();
+  if (!IsPlainHost(host)) {
+    QmtLog("match notices: the notice host \"%s\" is not a host name", host.c_str());
+    return;
+  }
+  if (!notices_) {
+    // The job's thread names its finished job to the UI thread by id; once
+    // the window's handle is gone the post fails and the list keeps the job.
+    const platform::WindowHandle pump = pump_;
+    notices_ = std::make_unique<CNoticeDownloads>(
+        [pump](int jobId) { platform::PostWindowMessage(pump, WM_NOTICE_DOWNLOADED, jobId, 0); });
+  }
+  const int gameId = app_.GetGameID();
+  const std::string path = FormatText("/notify/game/%d.txt", gameId);
+  const std::string local = app_.GetTempDir() + FormatText("%d_%d.txt", app_.GetRoom().RoomWord12(), gameId);
+  notices_->Start(host, path, local);
+  ++noticeStarts_;
+}
+
+void CGameFrameWnd::OnNoticeDownloaded(int jobId) {
+  std::string text;
+  ++noticesFinished_;
+  if (!notices_ || !notices_->Take(jobId, &text)) return;
+  ShowNotifyText(text);
+}
+
+void CGameFrameWnd::ShowNotifyText(const std::string& text) {
+  ++noticesShown_;
+  if (frame_) frame_->DeliverEvent("SubSystem", EVENT_NOTICE_TEXT, reinterpret_cast<std::intptr_t>(text.c_str()));
 }
 
 // ---- Closing -------------------------------------------------------------------
@@ -393,6 +442,8 @@ void CGameFrameWnd::Cleanup() {
   for (uint32_t id : {TIMER_HALL_WATCH, TIMER_NOTICE, TIMER_CLOSE, TIMER_REPORT}) StopTimer(id);
   // Senders waiting on the UI thread are released before their thread is joined.
   if (pump_) platform::RemoveHandle(pump_);
+  // Stops the transfers and joins their threads.
+  notices_.reset();
   endpoint_.Close();
   netQueue_.Close();
   platform::ThreadMessage m;

@@ -18,6 +18,7 @@
 #include "session/hall_link.h"
 
 class CGameApp;
+class CNoticeDownloads;
 
 // Window messages of the frame window.
 inline constexpr uint32_t WM_GAME_INIT_DONE = 0x85B1;
@@ -66,6 +67,11 @@ class CGameFrameWnd : public COrbilonWnd, public GameMainWnd, public QmtMessageS
   virtual void SetReportTimer(int seconds);
   virtual void OnServerDisconnected();
   virtual void OnPlayerLeft(const HallLeaveRecord& record);
+  // Timer 2: fetches the room's match notice from the notice host.
+  virtual void StartNotifyDownload();
+  // A finished download: an accepted notice goes to the side bar's chat.
+  void OnNoticeDownloaded(int jobId);
+  void ShowNotifyText(const std::string& text);
 
   // Message handlers (UI thread).
   bool OnClose() override;
@@ -87,6 +93,10 @@ class CGameFrameWnd : public COrbilonWnd, public GameMainWnd, public QmtMessageS
   bool IsLeaveHandling() const { return leaveHandling_ != 0; }
   void SetLeaveHandling(int flag) { leaveHandling_ = flag; }
   platform::WindowHandle GetPumpHandle() const { return pump_; }
+  // Downloads started, finished and notices shown since the window was made.
+  int GetNoticeDownloads() const { return noticeStarts_; }
+  int GetNoticesFinished() const { return noticesFinished_; }
+  int GetNoticesShown() const { return noticesShown_; }
 
  protected:
   void OnHallGameStart(const std::vector<uint8_t>& data);
@@ -111,6 +121,10 @@ class CGameFrameWnd : public COrbilonWnd, public GameMainWnd, public QmtMessageS
   uint32_t lastMessageTick_ = 0;
   int leaveHandling_ = 1;
   std::atomic<int> refused_{0};
+  std::unique_ptr<CNoticeDownloads> notices_;
+  int noticeStarts_ = 0;
+  int noticesFinished_ = 0;
+  int noticesShown_ = 0;
   int width_ = 800;
   int height_ = 600;
   bool destroyed_ = false;

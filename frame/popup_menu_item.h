@@ -28,6 +28,7 @@ class CPopupMenuItem : public CTextButtonObject {
   void SetTextColour(uint32_t colour) override;
 
   virtual void SetIcon(ImageInfo icon) { icon_ = icon; }
+  const ImageInfo& GetIcon() const { return icon_; }
   // Redraws the normal look.
   virtual void SetSeparator(int on);
   // Kept only when positive; the indent in force.

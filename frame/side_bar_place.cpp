@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/canvas_object.h"
+#include "frame/skin_scroll_bar.h"
 #include "frame/user_list_bar.h"
 #include "session/frame_events.h"
 
@@ -54,7 +55,10 @@ int CSideBarPlace::OnLayout() {
   if (users_) {
     ImageInfo head;
     GetImageInfo(&head, CUserListBar::kHeaderImage, 0);
-    const int listH = head.height + kVisibleRows * CUserList::RowHeight(this);
+    ImageInfo sideBar;
+    GetImageInfo(&sideBar, kSkinHorzBar.track, 0);
+    // The header, the rows on show and the sideways bar under them.
+    const int listH = head.height + kVisibleRows * CUserList::RowHeight(this) + sideBar.height;
     users_->Layout(r.left + kInset, r.top + kInset, r.right - kInset, std::min(r.bottom - kInset, r.top + kInset + listH));
   }
   return 1;

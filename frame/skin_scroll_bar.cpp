@@ -50,8 +50,10 @@ int CSkinScrollBar::GetPosition() {
   return std::isfinite(p) && std::fabs(p) < 2147483647.0 ? static_cast<int>(p) : 0;
 }
 
-void SkinVerticalBar(CScrollBarObject* bar, GameObject* from, const SkinScrollBarPictures& names) {
-  if (bar == nullptr || from == nullptr || !bar->IsVertical()) return;
+namespace {
+
+void SkinBar(CScrollBarObject* bar, GameObject* from, const SkinScrollBarPictures& names, bool vertical) {
+  if (bar == nullptr || from == nullptr || (bar->IsVertical() != 0) != vertical) return;
   ImageInfo picture;
   const auto find = [&](const char* name) {
     from->GetImageInfo(&picture, name, 0);
@@ -60,6 +62,16 @@ void SkinVerticalBar(CScrollBarObject* bar, GameObject* from, const SkinScrollBa
   if (find(names.track)) bar->SetTrackImage(picture);
   if (find(names.thumb)) bar->SetThumbImage(picture);
   if (find(names.grip)) bar->SetPatternImage(picture);
-  if (find(names.up)) bar->CreateUpButton(picture);
-  if (find(names.down)) bar->CreateDownButton(picture);
+  if (find(names.up)) vertical ? bar->CreateUpButton(picture) : bar->CreateLeftButton(picture);
+  if (find(names.down)) vertical ? bar->CreateDownButton(picture) : bar->CreateRightButton(picture);
+}
+
+}  // namespace
+
+void SkinVerticalBar(CScrollBarObject* bar, GameObject* from, const SkinScrollBarPictures& names) {
+  SkinBar(bar, from, names, true);
+}
+
+void SkinHorizontalBar(CScrollBarObject* bar, GameObject* from, const SkinScrollBarPictures& names) {
+  SkinBar(bar, from, names, false);
 }

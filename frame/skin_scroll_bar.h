@@ -9,7 +9,8 @@
 
 class GameObject;
 
-// The skin's pictures of a vertical bar, in the order the bar takes them.
+// The skin's pictures of a bar, in the order the bar takes them; the two
+// arrows are up and down, or left and right.
 struct SkinScrollBarPictures {
   const char* track;
   const char* thumb;
@@ -20,6 +21,10 @@ struct SkinScrollBarPictures {
 inline constexpr SkinScrollBarPictures kSkinVertBar = {
     "ScrollBar_VertBack", "ScrollBar_VertBtn", "ScrollBar_VertPattern", "ScrollBar_VertUpBtn",
     "ScrollBar_VertDownBtn",
+};
+inline constexpr SkinScrollBarPictures kSkinHorzBar = {
+    "ScrollBar_HorzBack", "ScrollBar_HorzBtn", "ScrollBar_HorzPattern", "ScrollBar_HorzLeftBtn",
+    "ScrollBar_HorzRightBtn",
 };
 
 class CSkinScrollBar : public CScrollBarObject {
@@ -43,3 +48,6 @@ class CSkinScrollBar : public CScrollBarObject {
 // Missing pictures are skipped.
 void SkinVerticalBar(CScrollBarObject* bar, GameObject* from,
                      const SkinScrollBarPictures& names = kSkinVertBar);
+// The same for a horizontal bar: its thumb's height becomes the bar's.
+void SkinHorizontalBar(CScrollBarObject* bar, GameObject* from,
+                       const SkinScrollBarPictures& names = kSkinHorzBar);

@@ -43,6 +43,21 @@ std::string LoadCharacterImage(GameObject* any, int characterId, int sizeType) {
   return characterId != 0 ? LoadCharacterImage(any, 0, sizeType) : std::string();
 }
 
+PlayerStatRecord MakePlayerStatRecord(const ServerPlayerRecord& p) {
+  // Where each word of the record comes from in the server's player record.
+  constexpr struct {
+    size_t to, from, words;
+  } kWords[] = {
+      {0, 0, 5}, {68, 96, 1}, {72, 100, 1}, {76, 264, 1}, {80, 108, 5}, {104, 184, 8},
+  };
+  PlayerStatRecord r;
+  for (const auto& w : kWords)
+    for (size_t i = 0; i < w.words; ++i) r.SetWord(w.to + 4 * i, p.Word(w.from + 4 * i));
+  r.SetText(PlayerStatRecord::kNickname, 32, p.Text(ServerPlayerRecord::kNickname, 32));
+  r.SetText(PlayerStatRecord::kSecondName, 16, p.Text(ServerPlayerRecord::kSecondName, 16));
+  return r;
+}
+
 std::string FormatRate(int part, int whole, const char* none) {
   if (whole == 0) return none;
   return FormatText("%.2f%%", part * 100.0 / whole);

@@ -23,6 +23,10 @@ struct PlayerStatRecord : WireBlock<160> {
 };
 static_assert(sizeof(PlayerStatRecord::bytes) == 160);
 
+// The statistics of a match player from its server record: the head and the
+// two names as they stand, the rank and the counters from their places.
+PlayerStatRecord MakePlayerStatRecord(const ServerPlayerRecord& player);
+
 // The character picture of an id and size (1: 32 x 32, 2: 48 x 48, other:
 // 135 x 270): its image name, registered from the character folder on first
 // use; the default character 0 when the id has none, "" when neither has.
@@ -44,6 +48,8 @@ class CStatisticsPanel : public CUIObject {
   void ShowStatistics(const PlayerStatRecord& record);
   void ShowPlayerDetails(const UserRecord& user);
   int GetUserId() const { return userId_; }
+  // No user: a match lookup found none.
+  void ForgetUser() { userId_ = characterId_ = -1; }
   int GetCharacterId() const { return characterId_; }
   CanvasObject* GetSurface() const { return surface_; }
   CButtonObject* GetCloseButton() const { return close_; }

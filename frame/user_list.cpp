@@ -10,6 +10,7 @@
 #include "frame/popup_menu.h"
 #include "frame/popup_menu_item.h"
 #include "frame/skin_panel.h"
+#include "frame/statistics_panel.h"
 #include "platform/window.h"
 #include "session/format_text.h"
 #include "session/game_app.h"
@@ -22,6 +23,7 @@ namespace {
 
 // Metrics of a row and of its cells.
 constexpr int kTextX = 4, kTextY = 12, kIconX = 1, kIconY = 1, kIconW = 32, kIconH = 30, kNameX = 34, kLookOnY = 3;
+constexpr int kSmallCharacter = 1, kIconFirstRow = 1;
 constexpr int kMenuWidth = 162, kMenuItemHeight = 30, kMenuFontSize = 12, kMenuAbove = 100, kMenuRightGap = 10;
 constexpr size_t kShortCut = 10, kLongCut = 12;
 constexpr uint32_t kWatchLineColour = 2906200;
@@ -149,8 +151,8 @@ void CUserList::DrawRow(int index) {
                                eye.width, eye.height, 0, 1.0);
         } else {
           ImageInfo face;
-          GetImageInfo(&face, FormatText("Character%dType1", u.Word(UserRecord::kValue76)).c_str(), 0);
-          if (!face.record) GetImageInfo(&face, "Character0Type1", 0);
+          const std::string name = LoadCharacterImage(this, u.Word(UserRecord::kValue76), kSmallCharacter);
+          if (!name.empty()) GetImageInfo(&face, name.c_str(), 0);
           if (face.record) {
             face.height = std::min(face.height, kIconH);  // its top rows only
             canvas_->DrawImage(&face, x + kIconX, top + kIconY, kIconW, face.height, 0, 1.0);
@@ -227,7 +229,18 @@ void CUserList::ShowMenu(int show, int x, int y) {
   const int row = selected_;
   const UserRecord* u = Row(row) ? &Row(row)->user : nullptr;
   if (!u || !app) return;
-  if (auto* item = menu_->ItemAt(kItemName)) item->SetText(u->Nickname().c_str());
+  if (auto* item = menu_->ItemAt(kItemName)) {
+    // The user's small character picture, its rows 1..30, as the entry's icon.
+    ImageInfo icon;
+    const std::string name = LoadCharacterImage(this, u->Word(UserRecord::kValue76), kSmallCharacter);
+    if (!name.empty()) GetImageInfo(&icon, name.c_str(), 0);
+    if (icon.record && icon.height > kIconFirstRow) {
+      icon.sourceY += kIconFirstRow;
+      icon.height = std::min(icon.height - kIconFirstRow, kIconH);
+    }
+    item->SetIcon(icon);
+    item->SetText(u->Nickname().c_str());
+  }
   if (auto* item = menu_->ItemAt(kItemSilver)) item->SetText(FormatText("银子：%d两", u->Silver()).c_str());
   if (auto* item = menu_->ItemAt(kItemScore)) item->SetText(FormatText("积分：%d分", u->Score()).c_str());
   if (auto* item = menu_->ItemAt(kItemTitle)) item->SetText(FormatText("级别：%s", u->TitleText().c_str()).c_str());

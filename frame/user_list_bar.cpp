@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kFirstTitleX = 3, kTitleX = 4, kTitleY = 3, kDivideY = 2, kLookers = 64, kExtraRows = 3;
-constexpr double kAbove = 0.005, kBarAbove = 0.01;
+constexpr double kAbove = 0.005, kBarAbove = 0.01, kCornerAbove = 0.001;
 
 }  // namespace
 
@@ -82,6 +82,29 @@ void CUserListBar::CreateParts() {
   SkinVerticalBar(vbar_, this);
   vbar_->SetZ(GetZ() + kBarAbove);
   vbar_->Show();
+  ImageInfo track;
+  GetImageInfo(&track, kSkinHorzBar.track, 0);
+  hbar_ = new CSkinScrollBar;
+  AddObject(hbar_);
+  if (!hbar_->IsRegistered()) {
+    delete hbar_;
+    hbar_ = nullptr;
+    return;
+  }
+  hbar_->Create(GetId(), 100, std::max(track.height, 1), 0, 0);
+  SkinHorizontalBar(hbar_, this);
+  hbar_->SetZ(GetZ() + kBarAbove);
+  hbar_->Show();
+  // The header's end above the upright bar, and the corner between the bars.
+  const int barW = static_cast<int>(vbar_->GetWidth()), barH = static_cast<int>(hbar_->GetHeight());
+  strip_ = CreateCanvas(std::max(barW, 1), headerHeight_, CanvasObject::kDefaultKey);
+  corner_ = CreateCanvas(std::max(barW, 1), std::max(barH, 1), CanvasObject::kDefaultKey);
+  for (CanvasObject* c : {strip_, corner_}) {
+    if (!c) continue;
+    c->SetSize(c->GetPixelWidth(), c->GetPixelHeight());
+    c->SetZ(GetZ() + kCornerAbove);
+    c->Show();
+  }
 }
 
 void CUserListBar::DrawFrame() {
@@ -105,16 +128,41 @@ void CUserListBar::DrawFrame() {
     x += columns_[i].width;
   }
   header_->Update();
+  if (strip_) {
+    strip_->Clear();
+    if (head.record) strip_->DrawImage(&head, 0, 0, strip_->GetPixelWidth(), head.height, 0, 1.0);
+    strip_->Update();
+  }
+  ImageInfo corner;
+  GetImageInfo(&corner, kCornerImage, 0);
+  if (corner_ && corner.width >= 1) {
+    corner_->Clear();
+    corner_->DrawImage(&corner, 0, 0, corner.width, corner.height, 0, 1.0);
+    corner_->Update();
+  }
 }
 
+bool CUserListBar::BarsHidden() const {
+  CGameApp* app = CGameApp::Current();
+  return app && app->IsHiddenTableRoom();
+}
+
+int CUserListBar::VertBarWidth() const { return vbar_ && !BarsHidden() ? static_cast<int>(vbar_->GetWidth()) : 0; }
+int CUserListBar::HorzBarHeight() const { return hbar_ && !BarsHidden() ? static_cast<int>(hbar_->GetHeight()) : 0; }
+
 void CUserListBar::PlaceList() {
-  if (!list_) return;
-  const int barW = vbar_ ? static_cast<int>(vbar_->GetWidth()) : 0;
-  SceneObject* body = list_->GetBody();
-  body->SetClipRect(left_, top_ + headerHeight_, right_ - barW, bottom_);
-  body->AddFlags(OBJ_CLIP);
-  list_->MoveTo(left_ + list_->GetWidth() / 2, top_ + headerHeight_ - position_ + list_->GetHeight() / 2);
-  list_->Update();
+  if (list_) {
+    SceneObject* body = list_->GetBody();
+    body->SetClipRect(left_, top_ + headerHeight_, right_ - VertBarWidth(), bottom_ - HorzBarHeight());
+    body->AddFlags(OBJ_CLIP);
+    list_->MoveTo(left_ - side_ + list_->GetWidth() / 2, top_ + headerHeight_ - position_ + list_->GetHeight() / 2);
+    list_->Update();
+  }
+  if (header_) {
+    // The header scrolls sideways with the rows.
+    header_->MoveTo(left_ - side_ + header_->GetWidth() / 2, top_ + headerHeight_ / 2.0);
+    header_->Update();
+  }
 }
 
 void CUserListBar::SetScroll(double position) {
@@ -126,10 +174,23 @@ void CUserListBar::SetScroll(double position) {
   PlaceList();
 }
 
+void CUserListBar::SetSideScroll(double position, double page) {
+  const double total = list_ ? list_->GetWidth() : 0, seen = right_ - left_ - VertBarWidth();
+  side_ = total > seen ? std::clamp(position, 0.0, total - seen) : 0.0;
+  if (hbar_ && page > 0) hbar_->SetRange(side_, page, total, kSideStep);
+  PlaceList();
+}
+
 void CUserListBar::Layout(int left, int top, int right, int bottom) {
   left_ = left, top_ = top, right_ = right, bottom_ = bottom;
   if (right_ - left_ < 0 || !header_) return;
-  const int barW = vbar_ ? static_cast<int>(vbar_->GetWidth()) : 0;
+  const bool hidden = BarsHidden();
+  for (SceneObject* part : std::initializer_list<SceneObject*>{strip_, corner_, vbar_, hbar_}) {
+    if (!part) continue;
+    if (hidden) part->Hide(); else part->Show();
+    part->Update();
+  }
+  const int barW = VertBarWidth(), barH = HorzBarHeight();
   if (right_ - left_ - barW > totalWidth_) {
     totalWidth_ = right_ - left_ - barW;
     header_->Create(totalWidth_, headerHeight_, CanvasObject::kDefaultKey, header_->GetRenderer());
@@ -137,12 +198,28 @@ void CUserListBar::Layout(int left, int top, int right, int bottom) {
   }
   header_->SetClipRect(left_, top_, right_, top_ + headerHeight_);
   header_->AddFlags(OBJ_CLIP);
-  header_->MoveTo(left_ + totalWidth_ / 2.0, top_ + headerHeight_ / 2.0);
-  if (vbar_) {
+  if (strip_) {
+    strip_->MoveTo(right_ - strip_->GetWidth() / 2, top_ + headerHeight_ / 2.0);
+    strip_->Update();
+  }
+  if (vbar_ && !hidden) {
     vbar_->Resize(barW, std::max(VisibleHeight(), 1));
     vbar_->MoveTo(right_ - barW / 2.0, top_ + headerHeight_ + VisibleHeight() / 2.0);
     vbar_->Update();
   }
+  if (hbar_ && !hidden) {
+    const int length = std::max(right_ - left_ - barW, 1);
+    hbar_->Resize(length, barH);
+    hbar_->MoveTo(left_ + length / 2.0, bottom_ - barH / 2.0);
+    hbar_->Update();
+  }
+  if (corner_) {
+    corner_->MoveTo(right_ - corner_->GetWidth() / 2, bottom_ - corner_->GetHeight() / 2);
+    corner_->Update();
+  }
+  // Both bars take their ranges for the new lengths and place the rows.
+  SetScroll(position_);
+  SetSideScroll(side_, right_ - left_ - barW);
   DrawFrame();
   RefreshUsers();
 }
@@ -167,7 +244,23 @@ void CUserListBar::RefreshUsers() {
   const int R = CUserList::RowHeight(this);
   list_->Resize(std::max(totalWidth_, 1), std::max(k * R, 1));
   SetScroll(position_);
+  SetSideScroll(side_, right_ - left_ - VertBarWidth());
   list_->RedrawAll();
+}
+
+void CUserListBar::ScrollLeft() {
+  const double p = std::max(side_ - kSideStep, 0.0);
+  if (p == side_) return;
+  // After an arrow step the bar's page is the bar's whole width.
+  SetSideScroll(p, right_ - left_);
+  if (hbar_) hbar_->NotifyOwner();
+}
+
+void CUserListBar::ScrollRight() {
+  // The bar's span counts the whole-width page of an arrow step, which
+  // would take a second step back; the rows' own overhang limits it.
+  SetSideScroll(side_ + kSideStep, right_ - left_);
+  if (hbar_) hbar_->NotifyOwner();
 }
 
 void CUserListBar::ScrollUp() {
@@ -180,12 +273,24 @@ void CUserListBar::ScrollDown() { SetScroll(position_ + CUserList::RowHeight(thi
 
 void CUserListBar::ScrollTo(double position) { SetScroll(position); }
 
+void CUserListBar::ScrollSideways(double position) {
+  side_ = list_ ? std::clamp(position, 0.0, std::max(list_->GetWidth() - (right_ - left_ - VertBarWidth()), 0.0)) : 0.0;
+  PlaceList();
+}
+
 int CUserListBar::OnEvent(const EventRecord* rec) {
   switch (rec->code) {
     case EVENT_SCROLL: {
-      if (vbar_) ScrollTo(vbar_->GetPosition());
+      // param2 names the bar: 1 the upright one, 0 the one along the bottom.
+      if (rec->param2) {
+        if (vbar_) ScrollTo(vbar_->GetPosition());
+      } else if (hbar_) {
+        ScrollSideways(hbar_->GetPosition());
+      }
       return 1;
     }
+    case EVENT_SCROLL_LEFT: ScrollLeft(); return 1;
+    case EVENT_SCROLL_RIGHT: ScrollRight(); return 1;
     case EVENT_SCROLL_UP: ScrollUp(); return 1;
     case EVENT_SCROLL_DOWN: ScrollDown(); return 1;
     case EVENT_REFRESH_LIST:

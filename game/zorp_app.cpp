@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "frame/game_frame_object.h"
 #include "game/main_frame.h"
 #include "game/zorp_tables.h"
 #include "platform/ini.h"
@@ -138,6 +139,9 @@ class CZorpApp::Hosts {
       void NotifyLookerLeave(int32_t) override { Refresh(); }
       void NotifyRandomTable() override { Refresh(); }
       void NotifyTableChanged() override { Refresh(); }
+      void ShowStatisticsRecord(const uint8_t* data, size_t length) override {
+        if (CGameFrameObject* frame = ::GetGameFrame()) frame->ShowStatisticsRecord(data, length);
+      }
 
      private:
       void Refresh() {

@@ -1,5 +1,7 @@
 #include "mahjong/mahjong_app.h"
 
+#include "session/platform_settings.h"
+
 bool CMahjongApp::InitInstance() {
   OnInitHook();
   return CGameApp::InitInstance();
@@ -8,6 +10,7 @@ bool CMahjongApp::InitInstance() {
 void CMahjongApp::PlaySystemSound(int id) {
   if (IsKeepSilence()) return;
   if (soundPlayer_) soundPlayer_(id);
+  else PlaySoundResource(id, kSoundAsync);
 }
 
 void CMahjongApp::OnNetworkBroken() {

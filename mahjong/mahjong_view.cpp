@@ -7,6 +7,11 @@
 #include "frame/game_frame_object.h"
 #include "mahjong/mahjong_card.h"
 #include "mahjong/mahjong_data.h"
+#include "mahjong/view_texts.h"
+#include "platform/bytes.h"
+#include "session/frame_events.h"
+#include "session/game_app.h"
+#include "session/game_connection.h"
 
 namespace {
 
@@ -18,6 +23,10 @@ class NoPlayLink : public play::PlayLink {
 };
 
 NoPlayLink g_noLink;
+
+// The show-permission notice: player at 0, its chair at 12, the onlooker at
+// 16 and the allow flag at 20.
+constexpr size_t kPermissionLooker = 16, kPermissionAllow = 20, kPermissionSize = 24;
 
 }  // namespace
 
@@ -69,6 +78,10 @@ void CMahjongView::CreateTileSprites() {
 }
 
 int CMahjongView::OnEvent(const EventRecord* rec) {
+  if (rec && rec->code == EVENT_FRAME_LINK_OPEN) {
+    AnswerShowCards(static_cast<int32_t>(rec->param1), static_cast<int>(rec->param2));
+    return 1;
+  }
   if (rec && rec->code == kTileClickEvent) {
     const CMahjongCard* card = TileSprite(static_cast<int>(rec->param1));
     if (card && card->Shown && card->InHand && card->Position == 3) OnOwnTileClick(card->CardTileId);
@@ -195,6 +208,37 @@ int CMahjongView::OnFlower(const uint8_t* r, size_t n) {
   notes_->OnFlower(r, n);
   SyncSprites();
   return 1;
+}
+
+int CMahjongView::OnAskSeeCards(const uint8_t* r, size_t n) {
+  if (!r || n < 4) return 0;
+  if (CGameFrameObject* frame = GetGameFrame()) frame->ShowSeeCardsRequest(platform::GetLeI32(r), GetId());
+  return 1;
+}
+
+int CMahjongView::OnShowCardsPermission(const uint8_t* r, size_t n) {
+  CGameApp* app = CGameApp::Current();
+  if (!r || n < kPermissionSize || !app) return 0;
+  const int32_t player = platform::GetLeI32(r), looker = platform::GetLeI32(r + kPermissionLooker);
+  const bool allow = platform::GetLeI32(r + kPermissionAllow) != 0;
+  app->AddSystemText(mahjong::ShowCardsPermissionLine(app->GetUserName(player), allow, app->GetUserName(looker)));
+  return 1;
+}
+
+void CMahjongView::AnswerShowCards(int32_t userId, int allow) {
+  CGameApp* app = CGameApp::Current();
+  if (!app) return;
+  if (auto* connection = dynamic_cast<CGameConnection*>(app->GetConnection()))
+    connection->SetWatchPermission(userId, allow ? 1 : 0);
+  // The notice the server sends the others, heard here at once.
+  uint8_t record[kPermissionSize] = {};
+  platform::PutLeI32(record, app->GetUserID());
+  platform::PutLeI32(record + 4, app->GetRoomID());
+  platform::PutLeI32(record + 8, app->GetTableNO());
+  platform::PutLeI32(record + 12, app->GetChairNO());
+  platform::PutLeI32(record + kPermissionLooker, userId);
+  platform::PutLeI32(record + kPermissionAllow, allow ? 1 : 0);
+  OnShowCardsPermission(record, sizeof record);
 }
 
 int CMahjongView::OnShowCards(int chair, const int32_t* tiles, int count) {

@@ -87,6 +87,14 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   int OnGangDone(int32_t id, const uint8_t* r, size_t n) override { return MeldDone(id, r, n); }
   int OnFlower(const uint8_t* r, size_t n) override;
   int OnShowCards(int chair, const int32_t* tiles, int count) override;
+  // An onlooker asks to see the hand (record word 0: that user): the frame's
+  // request box, answered through AnswerShowCards.
+  int OnAskSeeCards(const uint8_t* r, size_t n) override;
+  // Who was allowed or forbidden to see whose hand, as a chat line.
+  int OnShowCardsPermission(const uint8_t* r, size_t n) override;
+  // The player's answer to an onlooker's request: request 229560, then the
+  // same chat line the server's notice of it gives.
+  virtual void AnswerShowCards(int32_t userId, int allow);
   void ClearTableSprites() override;
   int OnEnterRunningGame() override;
   void RestoreGameView() override;

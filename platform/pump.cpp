@@ -48,6 +48,8 @@ struct PumpState {
 
   // UI thread only.
   std::map<std::pair<WindowHandle, uint32_t>, Timer> timers;
+  std::map<int, std::function<void()>> hooks;
+  int nextHook = 1;
 
   std::atomic<bool> quit{false};
   std::atomic<int> quitCode{0};
@@ -123,8 +125,17 @@ uint32_t NextTimerWait(uint32_t limit) {
   return wait;
 }
 
+// Each hook may add or remove hooks: run a copy.
+void RunPassHooks() {
+  if (S().hooks.empty()) return;
+  const std::map<int, std::function<void()>> hooks = S().hooks;
+  for (const auto& h : hooks)
+    if (S().hooks.count(h.first)) h.second();
+}
+
 bool DoWork() {
   bool any = false;
+  RunPassHooks();
   any |= detail::DispatchDesktopEvents();
   any |= HandleSent();
   any |= HandlePosted();
@@ -134,6 +145,14 @@ bool DoWork() {
 }
 
 }  // namespace
+
+int AddPumpHook(std::function<void()> hook) {
+  const int id = S().nextHook++;
+  S().hooks[id] = std::move(hook);
+  return id;
+}
+
+void RemovePumpHook(int id) { S().hooks.erase(id); }
 
 WindowHandle AllocateHandle() { return S().nextHandle.fetch_add(1); }
 
@@ -262,6 +281,7 @@ bool PumpOnce(uint32_t timeoutMs) {
 
 void PumpWindowEvents() {
   BindPumpThread();
+  RunPassHooks();
   detail::DispatchDesktopEvents(false);
   detail::PaintInvalidWindows();
 }

@@ -55,6 +55,12 @@ bool PumpOnce(uint32_t timeoutMs);
 // between short waits.
 void PumpWindowEvents();
 
+// UI thread: a hook that runs at the start of every PumpOnce and every
+// PumpWindowEvents, so what a window shows of another thread's state stays
+// current also while the UI thread waits. Returns its id.
+int AddPumpHook(std::function<void()> hook);
+void RemovePumpHook(int id);
+
 // Runs until PostQuit; returns its code.
 int RunMessageLoop();
 

@@ -1,5 +1,6 @@
 #include "session/game_app.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -93,6 +94,7 @@ int CGameApp::ExitInstance() {
   QmtLogTerm();
   QmtUnregisterSocketWindowClass();
   StopCommThread();
+  StopSoundResources();
   return 0;
 }
 
@@ -335,7 +337,19 @@ bool CGameApp::AskQuestion(const std::string& text) {
 
 void CGameApp::ShowErrorBox(const std::string& text) { QmtLog("error: %s", text.c_str()); }
 
-void CGameApp::SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void CGameApp::SleepMs(uint32_t ms) {
+  if (!platform::OnPumpThread()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return;
+  }
+  // The wait text is on screen meanwhile: the windows stay drawn (no input,
+  // no posted messages) while the failure road waits.
+  const uint32_t start = platform::TickCount();
+  for (uint32_t done = 0; done < ms; done = platform::TickCount() - start) {
+    platform::PumpWindowEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(10, ms - done)));
+  }
+}
 
 // ---- Paths -------------------------------------------------------------------
 

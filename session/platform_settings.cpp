@@ -72,11 +72,6 @@ std::string GetPlatformDir() {
 
 std::string GetAdvertDomainFile() { return GetPlatformDir() + "Share/advert/domain.dat"; }
 
-int PlaySoundResource(int resourceId, uint32_t flags) {
-  (void)resourceId, (void)flags;
-  return 0;
-}
-
 std::string GetWealthTitle(int64_t amount) {
   if (amount < 0) return "负债";
   int k = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The platform settings file (section SYSTEM): under the writable folder,
 // where the desktop's system folder once held it.
@@ -24,9 +25,25 @@ std::string GetPlatformExePath();
 std::string GetPlatformDir();
 std::string GetAdvertDomainFile();
 
-// Plays a sound of the program's own resources. The program carries no sound
-// resources yet, so nothing plays: 0.
+// Flags of PlaySoundResource, as the desktop's sound call takes them.
+inline constexpr uint32_t kSoundAsync = 0x1;      // return at once; without it the call waits for the end
+inline constexpr uint32_t kSoundNoDefault = 0x2;
+inline constexpr uint32_t kSoundMemory = 0x4;
+inline constexpr uint32_t kSoundLoop = 0x8;       // not played: the program's sounds are short notices
+inline constexpr uint32_t kSoundNoStop = 0x10;    // fail instead of cutting a sound that still plays
+
+// Plays the numbered sound of the program's resources: the entry "#<id>" of
+// the program's sound packs (skins/gamesound.obr beside the program unless
+// SetSoundResourcePacks chose others). One such sound plays at a time: a new
+// one ends the last. 1 when it plays (or played, without kSoundAsync), 0 when
+// there is no such sound, no audio device, a loop, or kSoundNoStop while one
+// still plays.
 int PlaySoundResource(int resourceId, uint32_t flags);
+// The packs PlaySoundResource searches, in order (UTF-8 paths); an empty list
+// brings back the default.
+void SetSoundResourcePacks(const std::vector<std::string>& packs);
+// Ends the sound that plays and lets the audio device go (program end).
+void StopSoundResources();
 
 // The title of an amount of silver (GBK).
 std::string GetWealthTitle(int64_t amount);

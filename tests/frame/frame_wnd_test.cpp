@@ -5,7 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "frame/support/frame_fixture.h"
+#include "frame/support/local_site.h"
+#include "frame/wait_dlg_window.h"
+#include "platform/ini.h"
+#include "platform/png_file.h"
 #include "platform/bytes.h"
 #include "session/hall_link.h"
 
@@ -315,6 +321,66 @@ TEST_F(FrameTest, MatchNoticeTimerTakesTheRoomPeriodAndIgnoresZero) {
   }
 }
 
+// Timer 2 of a match room fetches the room's notice from the notice host
+// (a local http.server here): a body that begins with the tag, in any case,
+// reaches the side bar's chat once and its file goes; any other body, or a
+// host that is not a plain host name, shows nothing.
+TEST_F(FrameTest, MatchNoticeIsFetchedOnTimerTwoAndShownInTheChat) {
+  const std::filesystem::path site = home.Path() / "site";
+  LocalSite server(site.string());
+  ASSERT_GT(server.Port(), 0) << "python3 http.server did not start";
+  const std::string local = "127.0.0.1:" + std::to_string(server.Port());
+  const struct {
+    const char* what;
+    std::string host;
+    const char* body;
+    bool shown;
+  } cases[] = {
+      {"tagged notice", local, "<NOTIFY>\xB1\xC8\xC8\xFC\r\n", true},
+      {"body without the tag", local, "no tag here", false},
+      {"host with a path", local + "/notify/game/1.txt?", "<notify>x", false},
+  };
+  for (const auto& c : cases) {
+    WriteTextFile((site / "notify/game/1.txt").string(), c.body);
+    FrameApp matchApp;
+    matchApp.SetMatch(1);
+    HallScriptOptions o;
+    o.chair = 0;
+    ScriptedHall matchHall(o);
+    ASSERT_TRUE(matchHall.Open());
+    RoomBlock room;
+    room.SetWord(RoomBlock::kNoticePeriod, 1);
+    room.SetWord(RoomBlock::kRoomWord12, 33);
+    room.SetText(RoomBlock::kNoticeHost, 64, c.host.c_str());
+    matchHall.SetStartData(WriteMatchStartData(room, TableBlock{}, UserRecord{}, MatchBlock{}));
+    matchApp.SetCommandLine(matchHall.CommandLine());
+    ASSERT_TRUE(matchApp.ParseCommandLine());
+    matchApp.SetMainWndClass([](CGameApp& a) { return std::make_unique<CGameFrameWnd>(a); });
+    matchApp.SetCommThreadClass([](CGameApp& a) { return std::make_unique<CGameCommThread>(a); });
+    ASSERT_TRUE(matchApp.StartCommThread());
+    ASSERT_TRUE(matchApp.CreateMainWnd());
+    auto* wnd = static_cast<CGameFrameWnd*>(matchApp.GetMainWnd());
+    const bool fetched = c.host == local;
+    if (fetched) {
+      ASSERT_TRUE(PumpUntil([&] { return wnd->GetNoticesFinished() >= 1; }, 15000)) << c.what;
+    } else {
+      PumpUntil([&] { return false; }, 2500);
+      EXPECT_EQ(wnd->GetNoticeDownloads(), 0) << c.what;
+    }
+    if (c.shown) {
+      ASSERT_EQ(matchApp.frame.noticeTexts.size(), 1u) << c.what;
+      EXPECT_EQ(matchApp.frame.noticeTexts[0], c.body) << c.what;
+      EXPECT_EQ(matchApp.frame.events.back(), (std::pair<std::string, int32_t>{"SubSystem", 80000062}));
+    } else {
+      EXPECT_TRUE(matchApp.frame.noticeTexts.empty()) << c.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(matchApp.GetTempDir() + "33_1.txt")) << c.what;
+    matchApp.StopCommThread();
+    matchApp.DestroyMainWnd();
+    platform::ResetQuit();
+  }
+}
+
 TEST(WaitDialog, TimedTextHidesEvenAfterAnUntimedOne) {
   CCommWaitDlg dlg;
   dlg.OnInitDialog("");
@@ -329,6 +395,45 @@ TEST(WaitDialog, TimedTextHidesEvenAfterAnUntimedOne) {
   dlg.ShowText("c", 0, 6000);
   dlg.OnTimer(60000);
   EXPECT_TRUE(dlg.IsShown());
+}
+
+// What the UI thread draws of the dialog: the skin's background picture
+// stretched over it, its bar colours, the text in the text control's box;
+// without a readable picture, the plain dialog colour.
+TEST(WaitDialog, TheWindowDrawsTheSkinsBackgroundBarAndText) {
+  FrameHome home;
+  const std::string ini = (home.Path() / "skin.ini").string();
+  std::vector<uint32_t> back(8 * 4, 0xFF336699u);
+  ASSERT_TRUE(platform::WritePngFile((home.Path() / "back.png").string(), back.data(), 8, 4, 8));
+  WriteTextFile((home.Path() / "broken.png").string(), "not a picture");
+  const struct {
+    const char* picture;
+    uint32_t face;
+  } cases[] = {{"back.png", 0xFF336699u}, {"broken.png", 0xFF000000u | CWaitDlgWindow::kButtonFace}};
+  for (const auto& c : cases) {
+    platform::IniWriteString(ini, "BitmapResource", "CommDlgBK", c.picture);
+    platform::IniWriteString(ini, "CommColors", "WaitBarfg", "255 0 0");
+    platform::IniWriteString(ini, "CommColors", "WaitBarbg", "0 0 255");
+    CCommWaitDlg dlg;
+    dlg.OnInitDialog(ini);
+    dlg.ShowText("\xC7\xEB\xC9\xD4\xBA\xF2", 0, 0);
+    CWaitDlgWindow view(dlg);
+    view.Draw(dlg.GetLook());
+    const std::vector<uint32_t>& px = view.Pixels();
+    const auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * CWaitDlgWindow::kWidth + x]; };
+    EXPECT_EQ(at(1, 1), c.face) << c.picture;
+    EXPECT_EQ(at(CWaitDlgWindow::kWidth - 2, CWaitDlgWindow::kHeight - 2), c.face) << c.picture;
+    // The centre band is the front colour, the outer ones fade to blue.
+    int l = 0, r = 0;
+    CWaitBar::BandSpan(3, CWaitDlgWindow::kBarW, l, r);
+    EXPECT_EQ(at(CWaitDlgWindow::kBarX + (l + r) / 2, CWaitDlgWindow::kBarY + 1), 0xFFFF0000u) << c.picture;
+    CWaitBar::BandSpan(0, CWaitDlgWindow::kBarW, l, r);
+    EXPECT_EQ(at(CWaitDlgWindow::kBarX + 1, CWaitDlgWindow::kBarY + 1) & 0xFF, 0xFFu) << c.picture;
+    int ink = 0;
+    for (int y = CWaitDlgWindow::kTextY; y < CWaitDlgWindow::kTextY + CWaitDlgWindow::kTextH; ++y)
+      for (int x = CWaitDlgWindow::kTextX; x < CWaitDlgWindow::kTextX + 80; ++x) ink += at(x, y) != c.face;
+    EXPECT_GT(ink, 40) << "the text is drawn (" << c.picture << ")";
+  }
 }
 
 TEST(WaitBar, BandsFadeFromTheFrontColourAndRotate) {

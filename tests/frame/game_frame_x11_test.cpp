@@ -23,6 +23,7 @@
 #include "engine/canvas_object.h"
 #include "engine/engine_tools.h"
 #include "frame/support/game_server.h"
+#include "frame/support/program_x11.h"
 #include "engine/object_module.h"
 #include "engine/orbilon_wnd.h"
 #include "engine/paint_module.h"
@@ -36,6 +37,7 @@
 #include "frame/skin_scroll_bar.h"
 #include "frame/main_game_base.h"
 #include "frame/quit_ask_box.h"
+#include "frame/see_cards_ask_box.h"
 #include "frame/side_bar_place.h"
 #include "frame/splitter_bar.h"
 #include "frame/statistics_panel.h"
@@ -86,6 +88,7 @@ class TestFrame : public CGameFrameObject {
 class Recorder : public GameObject {
  public:
   std::vector<int> codes;
+  std::vector<std::pair<std::intptr_t, std::intptr_t>> params;
   int Count(int code) const {
     int n = 0;
     for (int c : codes) n += c == code;
@@ -93,6 +96,7 @@ class Recorder : public GameObject {
   }
   int OnEvent(const EventRecord* rec) override {
     codes.push_back(rec->code);
+    params.emplace_back(rec->param1, rec->param2);
     return 1;
   }
 };
@@ -158,6 +162,8 @@ class BoxApp : public CGameApp {
   }
   bool IsGamePlaying() override { return playing; }
   UserRecord& SeatRecord(int chair) { return seats_[static_cast<size_t>(chair)]; }
+  ServerPlayerRecord& MatchPlayer(int i) { return serverPlayers_[static_cast<size_t>(i)]; }
+  void SetMatch(int flag) { match_ = flag; }
   RoomBlock& RoomRecord() { return room_; }
   TestConnection connection;
   bool playing = false;
@@ -656,29 +662,162 @@ TEST_F(GameFrameX11, UserListRowsScrollAndMenuCommands) {
   ASSERT_TRUE(PumpUntil([&] { return !panel->IsShown(); }));
 }
 
+TEST_F(GameFrameX11, UserListScrollsSidewaysAndHidesItsBarsWithoutTableNumbers) {
+  app_->Seat(0, 1000, "东家", 10);
+  app_->Seat(1, 1001, "我自己", 11);
+  frame_->OnGameDataReady();
+  auto* bar = dynamic_cast<CUserListBar*>(frame_->FindObjectByName(CUserListBar::kName));
+  ASSERT_NE(bar, nullptr);
+  CSkinScrollBar* side = bar->GetSideScrollBar();
+  ASSERT_NE(side, nullptr);
+  ASSERT_NE(side->GetFirstButton(), nullptr);
+  ASSERT_NE(side->GetSecondButton(), nullptr);
+  // The columns are 250 wide; the bar shows 234 of them beside its upright
+  // bar: 16 pixels to scroll, after the layout with that page.
+  ASSERT_EQ(bar->GetTotalWidth(), 250);
+  EXPECT_EQ(side->GetPage(), 234);
+  EXPECT_EQ(side->GetScrollSpan(), 16);
+  CanvasObject* header = bar->GetHeader();
+  const double headerLeft = header->GetLeft(), rowsLeft = bar->GetList()->GetCanvas()->GetLeft();
+  EXPECT_EQ(headerLeft, rowsLeft);
+  // Its right arrow moves the rows and the header 10 pixels, then to the end.
+  ClickObject(side->GetSecondButton());
+  ASSERT_TRUE(PumpUntil([&] { return bar->GetSidePosition() == 10; })) << bar->GetSidePosition();
+  EXPECT_EQ(header->GetLeft(), headerLeft - 10);
+  EXPECT_EQ(bar->GetList()->GetCanvas()->GetLeft(), rowsLeft - 10);
+  // After an arrow step the thumb is sized for the bar's whole width.
+  EXPECT_EQ(side->GetPage(), 246);
+  PumpFor(150);
+  Xdotool("click 1");  // the pointer is there already (a --sync move to it would wait)
+  ASSERT_TRUE(PumpUntil([&] { return bar->GetSidePosition() == 16; })) << "to the rows' end, never back";
+  ExpectPicture("frame_user_list_sideways");
+  // The left arrow goes back; at 0 it changes nothing.
+  ClickObject(side->GetFirstButton());
+  for (int i = 0; i < 2; ++i) {
+    PumpFor(150);
+    Xdotool("click 1");
+  }
+  ASSERT_TRUE(PumpUntil([&] { return bar->GetSidePosition() == 0; }));
+  const double page = side->GetPage();
+  bar->ScrollLeft();
+  EXPECT_EQ(bar->GetSidePosition(), 0);
+  EXPECT_EQ(side->GetPage(), page) << "nothing told to the bar";
+  EXPECT_EQ(header->GetLeft(), headerLeft);
+
+  // A room that hides its table numbers shows no scroll bars, strip or
+  // corner; the rows take the whole width.
+  app_->RoomRecord().SetWord(RoomBlock::kRoomConfig, kRoomConfigHiddenTable);
+  frame_->OnLayout();
+  PumpFor(200);
+  EXPECT_FALSE(bar->GetScrollBar()->IsShown());
+  EXPECT_FALSE(side->IsShown());
+  EXPECT_FALSE(bar->GetHeaderStrip()->IsShown());
+  EXPECT_FALSE(bar->GetCorner()->IsShown());
+  ViewRect rows, head;
+  bar->GetList()->GetCanvas()->GetClipRect(&rows);
+  header->GetClipRect(&head);
+  EXPECT_EQ(rows.right, head.right);
+  app_->RoomRecord().SetWord(RoomBlock::kRoomConfig, 0);
+  frame_->OnLayout();
+  EXPECT_TRUE(side->IsShown());
+}
+
+TEST_F(GameFrameX11, UserMenuShowsTheCharacterOfItsRow) {
+  app_->Seat(0, 1000, "东家", 10);
+  app_->Seat(1, 1001, "我自己", 11);
+  frame_->OnGameDataReady();
+  auto* bar = dynamic_cast<CUserListBar*>(frame_->FindObjectByName(CUserListBar::kName));
+  ASSERT_NE(bar, nullptr);
+  CUserList* list = bar->GetList();
+  const int R = CUserList::RowHeight(frame_);
+  Xdotool("mousemove --sync " + At(list->GetCanvas()->GetLeft() + 60, bar->GetHeader()->GetBottom() + R / 2));
+  Xdotool("click 3");
+  ASSERT_TRUE(PumpUntil([&] { return list->GetMenu()->IsShown() != 0; }));
+  CPopupMenuItem* name = list->GetMenu()->ItemAt(CUserList::kItemName);
+  ASSERT_NE(name, nullptr);
+  // The row's small character picture (character 0 of the skin), its rows 1..30.
+  ASSERT_NE(name->GetIcon().record, nullptr);
+  EXPECT_EQ(name->GetIcon().sourceY, 1);
+  EXPECT_EQ(name->GetIcon().height, 30);
+  PumpFor(300);
+  ExpectPicture("frame_user_menu");
+}
+
+TEST_F(GameFrameX11, SeeCardsRequestSlidesInAndAnswersTheAsker) {
+  frame_->SetGlobalInt(METRIC_BOX_COUNTER, 1);
+  app_->Onlooker(0, 2001, "看客甲", 1);
+  EXPECT_EQ(frame_->ShowSeeCardsRequest(4242, recorder_->GetId()), nullptr) << "no record at the table";
+  CSeeCardsAskBox* box = frame_->ShowSeeCardsRequest(2001, recorder_->GetId());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetCloseButton(), nullptr);
+  EXPECT_EQ(box->GetCountdown(), 0) << "it waits for the answer";
+  EXPECT_EQ(box->GetTextWidth(), 12 * box->GetFontSize());
+  const double bottom = frame_->GetViewHeight() - 4;
+  ASSERT_TRUE(PumpUntil([&] { return std::abs(box->GetBottom() - bottom) < 1; })) << box->GetBottom();
+  PumpFor(200);
+  ExpectPicture("frame_see_cards");
+  ClickObject(box->GetOkButton());
+  ASSERT_TRUE(PumpUntil([&] { return recorder_->Count(EVENT_FRAME_LINK_OPEN) == 1; }));
+  EXPECT_EQ(recorder_->params.back(), (std::pair<std::intptr_t, std::intptr_t>{2001, 1}));
+  ASSERT_TRUE(PumpUntil([&] { return Gone(box); }));
+  // A long name widens the next one; its refusal answers 0.
+  app_->Onlooker(1, 2002, "一个很长很长的名字啊", 1);
+  CSeeCardsAskBox* wide = frame_->ShowSeeCardsRequest(2002, recorder_->GetId());
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->GetTextWidth(), 15 * wide->GetFontSize());
+  ASSERT_TRUE(PumpUntil([&] { return std::abs(wide->GetBottom() - bottom) < 1; }));
+  ClickObject(wide->GetCancelButton());
+  ASSERT_TRUE(PumpUntil([&] { return recorder_->Count(EVENT_FRAME_LINK_OPEN) == 2; }));
+  EXPECT_EQ(recorder_->params.back(), (std::pair<std::intptr_t, std::intptr_t>{2002, 0}));
+}
+
+TEST_F(GameFrameX11, MatchStatisticsOpenFromASeatBoardAndPinBesideTheList) {
+  app_->SetMatch(1);
+  ServerPlayerRecord& p = app_->MatchPlayer(2);
+  p.SetWord(ServerPlayerRecord::kUserId, 1003);
+  p.SetText(ServerPlayerRecord::kNickname, 32, "西家");
+  p.SetWord(ServerPlayerRecord::kRankLevel, 2);
+  p.SetWord(ServerPlayerRecord::kRankPoints, 120);
+  p.SetWord(ServerPlayerRecord::kMatchEntry, 300);
+  // Wins, losses and draws at 108..116; this match's wins at 196.
+  p.SetWord(108, 3);
+  p.SetWord(112, 1);
+  p.SetWord(196, 2);
+  // A seat board's press names the user and no input state: the panel
+  // fills from the match record and opens beside the pointer.
+  Xdotool("mousemove --sync " + At(200, 300));
+  PumpFor(100);
+  EventRecord e;
+  frame_->OnEvent(MakeEventRecord(&e, frame_->GetId(), EVENT_SHOW_USER_STATS, 1003, 0));
+  CStatisticsPanel* panel = frame_->GetStatisticsPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(frame_->IsStatisticsShownFor(1003));
+  EXPECT_EQ(panel->GetCharacterId(), 0);
+  EXPECT_FALSE(frame_->IsPanelPinned());
+  PumpFor(300);
+  ExpectPicture("frame_match_statistics");
+  const PlayerStatRecord r = MakePlayerStatRecord(p);
+  EXPECT_EQ(r.Word(PlayerStatRecord::kRankLevel), 2);
+  EXPECT_EQ(r.Word(PlayerStatRecord::kRankPoints), 120);
+  EXPECT_EQ(r.Word(PlayerStatRecord::kRankNext), 300);
+  EXPECT_EQ(r.Word(PlayerStatRecord::kWins), 3);
+  EXPECT_EQ(r.Word(PlayerStatRecord::kLosses), 1);
+  EXPECT_EQ(r.Word(PlayerStatRecord::kMatchWins), 2);
+  EXPECT_EQ(r.Nickname(), "西家");
+  // A user the match does not know: the panel goes.
+  frame_->OnEvent(MakeEventRecord(&e, frame_->GetId(), EVENT_SHOW_USER_STATS, 4242, 0));
+  EXPECT_FALSE(panel->IsShown());
+  EXPECT_EQ(panel->GetUserId(), -1);
+  // Notification 211241 pins it beside the user list; a short one is refused.
+  frame_->ShowStatisticsRecord(r.bytes.data(), r.bytes.size() - 1);
+  EXPECT_FALSE(panel->IsShown());
+  frame_->ShowStatisticsRecord(r.bytes.data(), r.bytes.size());
+  EXPECT_TRUE(frame_->IsStatisticsShownFor(1003));
+  EXPECT_TRUE(frame_->IsPanelPinned());
+  EXPECT_NEAR(panel->GetRight(), GetTableAreaRect().right, 1);
+}
+
 #if defined(ZORP_CLIENT_PATH) && defined(ZORP_HALL_PATH)
-// The output of a command, empty when it fails.
-std::string Capture(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-  }
-  return out;
-}
-
-// "x y w h" of the program's window (xdotool's geometry), empty without one.
-std::string Geometry(const std::string& window) {
-  const std::string g = Capture("xdotool getwindowgeometry --shell " + window);
-  int x = -1, y = -1, w = -1, h = -1;
-  for (const char* line = g.c_str(); line && *line; line = std::strchr(line, '\n') ? std::strchr(line, '\n') + 1 : nullptr) {
-    std::sscanf(line, "X=%d", &x), std::sscanf(line, "Y=%d", &y);
-    std::sscanf(line, "WIDTH=%d", &w), std::sscanf(line, "HEIGHT=%d", &h);
-  }
-  return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
-}
-
 TEST(ProgramX11, TheHallStartsTheGameWindow) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no X display";

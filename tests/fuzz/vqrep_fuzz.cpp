@@ -23,6 +23,8 @@ namespace platform {
 bool OnPumpThread() { return false; }
 void PumpWindowEvents() {}
 }  // namespace platform
+// No audio device either.
+void StopSoundResources() {}
 
 namespace {
 

@@ -12,7 +12,11 @@
 #include "game/zorp_notify.h"
 #include "mahjong/mahjong_card.h"
 #include "mahjong/mahjong_view.h"
+#include "mahjong/view_texts.h"
 #include "platform/bytes.h"
+#include "session/frame_events.h"
+#include "session/game_app.h"
+#include "session/game_connection.h"
 #include "ui/support/ui_scene.h"
 
 namespace {
@@ -128,6 +132,73 @@ TEST_F(ViewScene, ThrowGoesToTheMiddleThenToTheDiscards) {
   EXPECT_EQ(view_->ShownSprites(kCardDiscard), 1);
   EXPECT_EQ(HandTiles(1, false), 14);
   EXPECT_EQ(view_->ShownSprites(kCardWall), 144 - 54);
+}
+
+}  // namespace
+
+namespace {
+
+// The application as the see-cards answer reaches it: the connection that
+// records the permission and the side bar's chat lines.
+class PermissionConnection : public CGameConnection {
+ public:
+  PermissionConnection() : CGameConnection(&host_) {}
+  bool SetWatchPermission(int32_t user, int32_t allow) override {
+    sent.emplace_back(user, allow);
+    return true;
+  }
+  std::vector<std::pair<int32_t, int32_t>> sent;
+
+ private:
+  GameConnectionHost host_;
+};
+
+struct ChatFrame : GameFrameLink {
+  int DeliverEvent(const char* name, int32_t code, std::intptr_t p1) override {
+    if (std::string(name) == "SubSystem" && code == EVENT_SYSTEM_TEXT) lines.emplace_back(reinterpret_cast<const char*>(p1));
+    return 1;
+  }
+  std::vector<std::string> lines;
+};
+
+class PermissionApp : public CGameApp {
+ public:
+  PermissionApp() : CGameApp("zorp", 21464, 1, 0) {
+    userId_ = 1001;
+    chairNo_ = kOwn;
+    seats_[kOwn].SetWord(UserRecord::kUserId, 1001);
+    seats_[kOwn].SetText(UserRecord::kNickname, UserRecord::kNicknameSize, "我自己");
+    lookers_[0].SetWord(UserRecord::kUserId, 2001);
+    lookers_[0].SetWord(UserRecord::kLookOn, 1);
+    lookers_[0].SetText(UserRecord::kNickname, UserRecord::kNicknameSize, "看<客>");
+  }
+  int GetChairCount() override { return 4; }
+  GameServerLink* GetConnection() override { return &connection; }
+  PermissionConnection connection;
+};
+
+TEST_F(ViewScene, AnAnswerToAnOnlookersRequestSendsThePermissionAndSaysSo) {
+  PermissionApp app;
+  ChatFrame chat;
+  app.SetGameFrame(&chat);
+  // Without the frame's scene the request shows nothing and fails nothing.
+  uint8_t ask[4];
+  platform::PutLeI32(ask, 2001);
+  EXPECT_EQ(view_->OnAskSeeCards(ask, sizeof ask), 1);
+  EXPECT_EQ(view_->OnAskSeeCards(ask, 3), 0);
+  // The box's accept and refuse arrive as the frame's link-open code.
+  EventRecord e;
+  view_->OnEvent(MakeEventRecord(&e, view_->GetId(), EVENT_FRAME_LINK_OPEN, 2001, 1));
+  view_->OnEvent(MakeEventRecord(&e, view_->GetId(), EVENT_FRAME_LINK_OPEN, 2001, 0));
+  ASSERT_EQ(app.connection.sent.size(), 2u);
+  EXPECT_EQ(app.connection.sent[0], (std::pair<int32_t, int32_t>{2001, 1}));
+  EXPECT_EQ(app.connection.sent[1], (std::pair<int32_t, int32_t>{2001, 0}));
+  ASSERT_EQ(chat.lines.size(), 2u);
+  // The onlooker's name is escaped: it opens no tag.
+  EXPECT_EQ(chat.lines[0], mahjong::ShowCardsPermissionLine("我自己", true, "看<客>"));
+  EXPECT_NE(chat.lines[0].find("看#<客#>"), std::string::npos) << chat.lines[0];
+  EXPECT_EQ(chat.lines[1], mahjong::ShowCardsPermissionLine("我自己", false, "看<客>"));
+  app.SetGameFrame(nullptr);
 }
 
 }  // namespace

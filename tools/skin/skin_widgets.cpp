@@ -1,5 +1,5 @@
 // The frame's skinned widgets, in skins/frame.obr beside the chrome: the
-// vertical scroll bar the lists take by name, the table's vertical volume
+// vertical and horizontal scroll bars the lists take by name, the table's vertical volume
 // slider (track, thumb and the fill that grows from the bottom) and the
 // list box's rows.
 #include <algorithm>
@@ -29,19 +29,22 @@ void DrawBead(Frame& f, int frame, const PictureSpec&) {
   constexpr uint32_t kBottoms[3] = {kIvoryShade, 0xEADFBE, 0xB9A77E};
   const int s = Look(frame, 3);
   const double w = f.Width(), h = f.Height(), r = std::min(w, h) / 2 - 1;
-  f.RoundRect(1, 0, w - 1, h, r, kRims[s], kGoldDark);
-  f.RoundRect(2, 1, w - 2, h - 1, r - 1, kTops[s], kBottoms[s]);
+  // Lengthwise: a wide picture is the horizontal bar's.
+  const double ax = w > h ? 0 : 1, ay = w > h ? 1 : 0;
+  f.RoundRect(ax, ay, w - ax, h - ay, r, kRims[s], kGoldDark);
+  f.RoundRect(ax + 1, ay + 1, w - ax - 1, h - ay - 1, r - 1, kTops[s], kBottoms[s]);
 }
 
 // Three short gold ridges, centred on the thumb.
-void DrawRidges(Frame& f, int, const PictureSpec&) {
+void DrawRidges(Frame& f, int, const PictureSpec& spec) {
   for (int i = 0; i < 3; ++i) {
-    const double y = 1.5 + i * 2.5;
-    f.Line(1.5, y, f.Width() - 1.5, y, 1, kGoldDark);
+    const double at = 1.5 + i * 2.5;
+    if (spec.label && spec.label[0] == 'h') f.Line(at, 1.5, at, f.Height() - 1.5, 1, kGoldDark);
+    else f.Line(1.5, at, f.Width() - 1.5, at, 1, kGoldDark);
   }
 }
 
-// Arrow buttons of four looks; the label is the direction, u or d.
+// Arrow buttons of four looks; the label is the direction: u, d, l or r.
 void DrawBarArrow(Frame& f, int frame, const PictureSpec& spec) {
   constexpr uint32_t kTops[4] = {0x3FA463, 0x5CC67F, 0x124A27, 0xA8A8A0};
   constexpr uint32_t kBottoms[4] = {0x17582F, 0x23773F, 0x2E8A4E, 0x707068};
@@ -51,8 +54,12 @@ void DrawBarArrow(Frame& f, int frame, const PictureSpec& spec) {
   f.RoundRect(0, 0, w, h, 3, s == kHover ? kGoldLight : kGold, kGoldDark);
   f.RoundRect(1, 1, w - 1, h - 1, 2, kTops[s], kBottoms[s]);
   const double cx = w / 2 + sink, cy = h / 2 + sink, a = w * 0.26;
-  if (spec.label[0] == 'u') f.Triangle(cx, cy - a, cx + a, cy + a * 0.6, cx - a, cy + a * 0.6, kMarks[s]);
-  else f.Triangle(cx, cy + a, cx - a, cy - a * 0.6, cx + a, cy - a * 0.6, kMarks[s]);
+  switch (spec.label[0]) {
+    case 'u': f.Triangle(cx, cy - a, cx + a, cy + a * 0.6, cx - a, cy + a * 0.6, kMarks[s]); break;
+    case 'd': f.Triangle(cx, cy + a, cx - a, cy - a * 0.6, cx + a, cy - a * 0.6, kMarks[s]); break;
+    case 'l': f.Triangle(cx - a, cy, cx + a * 0.6, cy - a, cx + a * 0.6, cy + a, kMarks[s]); break;
+    default: f.Triangle(cx + a, cy, cx - a * 0.6, cy + a, cx - a * 0.6, cy - a, kMarks[s]); break;
+  }
 }
 
 // The volume fill: gold rising into light gold at the top.
@@ -96,6 +103,11 @@ const PictureSpec kWidgets[] = {
     {"ScrollBar_VertPattern", 8, 8, 1, DrawRidges, nullptr},
     {"ScrollBar_VertUpBtn", kBarWidth, kBarWidth, 4, DrawBarArrow, "u"},
     {"ScrollBar_VertDownBtn", kBarWidth, kBarWidth, 4, DrawBarArrow, "d"},
+    {"ScrollBar_HorzBack", 48, kBarWidth, 1, DrawChannel, nullptr, Hot(48, 6), 0},
+    {"ScrollBar_HorzBtn", 32, kBarWidth, 3, DrawBead, nullptr, Hot(32, 6), 0},
+    {"ScrollBar_HorzPattern", 8, 8, 1, DrawRidges, "h"},
+    {"ScrollBar_HorzLeftBtn", kBarWidth, kBarWidth, 4, DrawBarArrow, "l"},
+    {"ScrollBar_HorzRightBtn", kBarWidth, kBarWidth, 4, DrawBarArrow, "r"},
     {"slider_bk", 8, kVolumeTravel, 1, DrawChannel, nullptr},
     {"slider_bar", 18, 10, 1, DrawLozenge, nullptr},
     {"slider_fill", 6, kVolumeTravel, 1, DrawRisingFill, nullptr},

@@ -56,6 +56,7 @@ struct FakeNotify : GameNotifyLink {
 struct RecordingFrame : GameFrameLink {
   int DeliverEvent(const char* name, int32_t code, std::intptr_t p1) override {
     if (code == 80000057 && p1) systemTexts.push_back(reinterpret_cast<const char*>(p1));
+    if (code == 80000062 && p1) noticeTexts.push_back(reinterpret_cast<const char*>(p1));
     events.emplace_back(name, code);
     return 0;
   }
@@ -66,7 +67,7 @@ struct RecordingFrame : GameFrameLink {
     boxes.push_back(text);
   }
   void ShowForceExitDialog() override { ++forceExit; }
-  std::vector<std::string> systemTexts, notices, boxes;
+  std::vector<std::string> systemTexts, notices, boxes, noticeTexts;
   std::vector<std::pair<std::string, int32_t>> events;
   std::vector<int32_t> lookerEnters;
   int ready = 0, forceExit = 0;

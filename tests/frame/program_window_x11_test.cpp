@@ -1,0 +1,182 @@
+// The real program's own windows under an X server, started by the scripted
+// hall: the wait dialog that tells the player why the game cannot start
+// (drawn by the UI thread from the communication thread's state, centred on
+// the desktop, its bar moving), and, under a window manager, the title bar's
+// minimise button iconifying the window as the desktop knows it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/support/golden_picture.h"
+#include "engine/support/x11_screen.h"
+#include "frame/comm_wait_dlg.h"
+#include "frame/support/game_server.h"
+#include "frame/support/local_site.h"
+#include "frame/support/program_x11.h"
+#include "frame/wait_bar.h"
+#include "frame/wait_dlg_window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kScreenW = 1024, kScreenH = 720;
+
+class ProgramRun {
+ public:
+  explicit ProgramRun(const std::string& name) {
+    home_ = fs::path(testing::TempDir()) / (name + "_" + std::to_string(::getpid()));
+    fs::create_directories(home_);
+  }
+  ~ProgramRun() {
+    std::error_code ec;
+    fs::remove_all(home_, ec);
+  }
+  // The scripted hall starts the client against the port, in the background.
+  bool Launch(int port) {
+    const std::string cmd = "ZORP_HOME=" + home_.string() + " ASAN_OPTIONS=detect_leaks=0 " + ZORP_HALL_PATH +
+                            " --client " + ZORP_CLIENT_PATH + " --port " + std::to_string(port) + " --timeout 20 >" +
+                            (home_ / "hall.log").string() + " 2>&1 &";
+    return std::system(cmd.c_str()) == 0;
+  }
+  std::string HallLog() const { return Capture("cat " + (home_ / "hall.log").string()); }
+  const fs::path& Home() const { return home_; }
+
+ private:
+  fs::path home_;
+};
+
+void Xdotool(const std::string& args) {
+  const std::string cmd = "xdotool " + args;
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+TEST(ProgramWaitX11, TheWaitDialogSaysWhyTheGameCannotStart) {
+  ProgramRun run("wait_dialog_x11");
+  // Nothing listens at the game server's port: the connection is refused.
+  ASSERT_TRUE(run.Launch(UnusedPort()));
+  const int w = CWaitDlgWindow::kWidth, h = CWaitDlgWindow::kHeight;
+  const std::string dialog = FindVisibleWindowOfSize("^zorp$", w, h, 10000);
+  ASSERT_FALSE(dialog.empty()) << run.HallLog();
+  // Its own small window, centred on the desktop.
+  const int x = (kScreenW - w) / 2, y = (kScreenH - h) / 2;
+  EXPECT_EQ(Geometry(dialog), std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+                                  std::to_string(h));
+  std::vector<uint32_t> shot;
+  ASSERT_TRUE(zorp_test::GrabScreen(x, y, w, h, (run.Home() / "wait.png").string(), shot));
+  for (uint32_t& p : shot) p = (p & 0xFFFFFFu) | 0xFF000000u;
+  // The text over the dialog's face, above the bar: a golden picture.
+  const std::vector<uint32_t> text(shot.begin(), shot.begin() + static_cast<size_t>(CWaitDlgWindow::kBarY) * w);
+  zorp_test::ExpectGoldenPicture(text, w, CWaitDlgWindow::kBarY,
+                                 std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/wait_dialog_no_server.png",
+                                 "wait_dialog_no_server");
+  // The bar: six bands of the skin's default colours, in some turn of
+  // their rotation (it moves every 200 ms).
+  CWaitBar bar;
+  bar.SetColors(CCommWaitDlg::kDefaultFront, CCommWaitDlg::kDefaultBack);
+  std::vector<uint32_t> bands;
+  for (int i = 0; i < CWaitBar::kBands; ++i) {
+    int l = 0, r = 0;
+    CWaitBar::BandSpan(i, CWaitDlgWindow::kBarW, l, r);
+    const uint32_t p = shot[static_cast<size_t>(CWaitDlgWindow::kBarY + 6) * w + CWaitDlgWindow::kBarX + (l + r) / 2];
+    // Back to COLORREF for the comparison.
+    bands.push_back(((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF));
+  }
+  std::vector<uint32_t> want(bar.Bands().begin(), bar.Bands().end());
+  bool turned = false;
+  for (int k = 0; k < CWaitBar::kBands && !turned; ++k) {
+    turned = bands == want;
+    std::rotate(want.rbegin(), want.rbegin() + 1, want.rend());
+  }
+  EXPECT_TRUE(turned) << "the bar's bands are not the wait colours";
+  // Two seconds on, the program gives up: the dialog goes and no game
+  // window ever opened.
+  std::string left = dialog;
+  for (int i = 0; i < 100 && !left.empty(); ++i) {
+    ::usleep(100000);
+    left = FindVisibleWindowOfSize("^zorp$", w, h, 0);
+  }
+  EXPECT_TRUE(left.empty()) << "the program ends after its wait";
+  EXPECT_TRUE(Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null").empty());
+}
+
+// A light window manager on the test's X server, ended by its id.
+class WindowManager {
+ public:
+  explicit WindowManager(const fs::path& home) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setenv("HOME", home.c_str(), 1);
+      std::freopen("/dev/null", "w", stdout);
+      std::freopen("/dev/null", "w", stderr);
+      ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~WindowManager() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  // It manages the screen once it names itself on the root window.
+  bool Ready(int limitMs) {
+    for (int waited = 0; waited <= limitMs; waited += 100) {
+      if (Capture("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos) return true;
+      ::usleep(100000);
+    }
+    return false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+std::string WmState(const std::string& window) { return Capture("xprop -id " + window + " WM_STATE 2>/dev/null"); }
+
+TEST(ProgramWmX11, TheMinimiseButtonIconifiesTheWindow) {
+  ProgramRun run("program_wm_x11");
+  WindowManager wm(run.Home());
+  ASSERT_TRUE(wm.Ready(10000)) << "openbox did not take the screen";
+  GameServerFixture server;
+  ASSERT_TRUE(server.Started());
+  ASSERT_TRUE(run.Launch(server.Port()));
+  const std::string window = FindVisibleWindow("^zorp$", 10000);
+  ASSERT_FALSE(window.empty()) << run.HallLog();
+  std::string g;
+  for (int i = 0; i < 50 && (g = Geometry(window)) != "0 0 1024 720"; ++i) ::usleep(100000);
+  ASSERT_EQ(g, "0 0 1024 720");
+  EXPECT_NE(WmState(window).find("Normal"), std::string::npos) << WmState(window);
+  ::usleep(1000000);
+  // The title bar's minimise button, left of the fit and close buttons.
+  Xdotool("mousemove --sync 965 13");
+  ::usleep(200000);
+  Xdotool("click 1");
+  std::string state;
+  for (int i = 0; i < 50 && (state = WmState(window)).find("Iconic") == std::string::npos; ++i) ::usleep(100000);
+  EXPECT_NE(state.find("Iconic"), std::string::npos) << state;
+  EXPECT_TRUE(Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null").empty()) << "an icon is not shown";
+  // Activated again, it comes back as it was and its close button ends it.
+  Xdotool("windowactivate --sync " + window);
+  for (int i = 0; i < 50 && (state = WmState(window)).find("Normal") == std::string::npos; ++i) ::usleep(100000);
+  EXPECT_NE(state.find("Normal"), std::string::npos) << state;
+  ::usleep(500000);
+  Xdotool("mousemove --sync 1009 13");
+  ::usleep(200000);
+  Xdotool("click 1");
+  std::string left = window;
+  for (int i = 0; i < 100 && !left.empty(); ++i) {
+    ::usleep(100000);
+    left = Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null");
+  }
+  EXPECT_TRUE(left.empty()) << "the close button ends the program";
+}
+
+}  // namespace
