@@ -7,6 +7,7 @@
 #include "frame/game_frame_object.h"
 #include "mahjong/mahjong_card.h"
 #include "mahjong/mahjong_data.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -42,7 +43,10 @@ void CMahjongView::SetPlayRequests(play::PlayRequests* requests) {
   ClaimRules rules;
   rules.ownChair = table_.OwnChair();
   rules.chairCount = chairCount_;
+  // Auto-play is the server's state of the seat: it outlives the senders.
+  const bool autoPlay = flow_ && flow_->AutoPlayOn();
   flow_ = std::make_unique<ClaimFlow>(requests, this, rules);
+  flow_->SetAutoPlayOn(autoPlay);
   notes_ = std::make_unique<PlayNotifications>(flow_.get(), this, requests);
 }
 
@@ -56,7 +60,7 @@ int CMahjongView::OnCreate() {
 void CMahjongView::CreateTileSprites() {
   if (!sprites_.empty()) return;
   for (int i = 0; i < kTilePoolSize; ++i) {
-    auto* card = new CMahjongCard;
+    CMahjongCard* card = NewTileSprite();
     if (AddObject(card) != 1) {
       delete card;
       continue;
@@ -67,6 +71,8 @@ void CMahjongView::CreateTileSprites() {
     sprites_.push_back(card);
   }
 }
+
+CMahjongCard* CMahjongView::NewTileSprite() { return new CMahjongCard; }
 
 int CMahjongView::OnEvent(const EventRecord* rec) {
   if (rec && rec->code == kTileClickEvent) {
@@ -120,6 +126,25 @@ bool CMahjongView::OnStartButton() {
 bool CMahjongView::OnOwnTileClick(int32_t tile) {
   if (!flow_ || table_.FindHandTile(3, tile) < 0) return false;
   return flow_->ThrowTile(tile);
+}
+
+bool CMahjongView::ReplaceFlower(int32_t tile) {
+  if (!ownRequests_ || table_.FindHandTile(3, tile) < 0) return false;
+  play::DrawReply draw;
+  if (!ownRequests_->SendFlower(tile, &draw)) return false;
+  if (CTileTable::Card* c = table_.RemoveHandTile(3, tile)) {
+    c->Shown = 0;
+    c->InHand = 0;
+    c->State = kCardNone;
+  }
+  table_.InsertDrawnTileSorted(3);
+  if (draw.tile >= 0) table_.DrawTile(3, draw.wallIndex, draw.tile);
+  SyncSprites();
+  return true;
+}
+
+void CMahjongView::ToggleAutoPlay() {
+  notes_->ToggleAutoPlay(platform::TickCount(), data_ && data_->IsBoutRunning());
 }
 
 // ---- the table's notifications ------------------------------------------------
@@ -194,6 +219,11 @@ int CMahjongView::MeldDone(int32_t id, const uint8_t* r, size_t n) {
 int CMahjongView::OnFlower(const uint8_t* r, size_t n) {
   notes_->OnFlower(r, n);
   SyncSprites();
+  return 1;
+}
+
+int CMahjongView::OnGameMessage(const uint8_t* r, size_t n) {
+  notes_->OnGameMessage(r, n, platform::TickCount());
   return 1;
 }
 

@@ -72,6 +72,9 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
 
   // A click on an own tile: in turn it is thrown through the claim flow.
   bool OnOwnTileClick(int32_t tile);
+  // An own flower goes out for a replacement tile; false when the server
+  // did not take it (the hand stays as it was).
+  bool ReplaceFlower(int32_t tile);
 
   // MahjongViewLink
   int WriteRoundHeader() override;
@@ -87,6 +90,7 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   int OnGangDone(int32_t id, const uint8_t* r, size_t n) override { return MeldDone(id, r, n); }
   int OnFlower(const uint8_t* r, size_t n) override;
   int OnShowCards(int chair, const int32_t* tiles, int count) override;
+  int OnGameMessage(const uint8_t* r, size_t n) override;
   void ClearTableSprites() override;
   int OnEnterRunningGame() override;
   void RestoreGameView() override;
@@ -100,9 +104,13 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   void ShowDrawn(int chair, int32_t wallIndex, int32_t tile) override;
   void ShowOwnDraw(const play::DrawReply& draw) override;
   void PlaceReportedMeld(int32_t id, int chair, const uint8_t* record, size_t length) override;
+  // The auto-play switch: asks the server to turn auto-play on or off.
+  void ToggleAutoPlay() override;
 
  protected:
   CMahjongData* Data() const { return data_; }
+  // The pool's tile objects (the game's own tile class).
+  virtual CMahjongCard* NewTileSprite();
   virtual bool IsLookingOn() { return false; }
   virtual bool SendStartRequest() { return false; }
 
