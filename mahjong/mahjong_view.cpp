@@ -613,8 +613,13 @@ void CMahjongView::ButtonChanged(int kind, bool enabled) { bar_.Enable(kind, ena
 
 void CMahjongView::ChoiceImage(int kind, bool cancel) {
   bar_.ChoiceImage(kind, cancel);
-  if (cancel) MarkChoice(kind);
-  else ClearSelection();
+  if (cancel) {
+    choiceKind_ = kind;
+    MarkChoice(kind);
+  } else if (choiceKind_ == kind) {
+    choiceKind_ = 0;
+    ClearSelection();
+  }
 }
 
 void CMahjongView::MarkChoice(int kind) {

@@ -179,6 +179,7 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   TableClock clock_;
   ActionBar bar_;
   bool roundActive_ = false;
+  int choiceKind_ = 0;  // the button whose tile choice is open
   int timeoutTicks_ = 0;
   bool hasReplacement_ = false;
   play::DrawReply replacement_{};
