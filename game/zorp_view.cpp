@@ -52,8 +52,6 @@ int CZorpView::OnCreate() {
   weights_ = LoadAIWeights(app_.GetGameIniPath());
   const int rc = CMahjongView::OnCreate();
   CreateExtraPanels();
-  EventRecord tick;
-  RepeatEvent(kAutoPlayTickMs, 0, MakeEventRecord(&tick, GetId(), EVENT_AUTO_PLAY_TICK, 0, 0));
   return rc;
 }
 
@@ -129,8 +127,8 @@ int CZorpView::OnEvent(const EventRecord* rec) {
   switch (rec->code) {
     case EVENT_ENTER_GAME:
       TakeSeat();
-      // The table has no start button yet: entering the table is the player's start.
-      if (OnStartButton()) QmtLog("view: the start request went out (chair %d)", OwnChair());
+      // A player starts the bout with the start button; a looker-on waits.
+      ShowStartButton(!app_.IsGamePlaying());
       return 1;
     case EVENT_ENTER_RUNNING_GAME:
       TakeSeat();
@@ -147,9 +145,6 @@ int CZorpView::OnEvent(const EventRecord* rec) {
     case EVENT_AUTO_PLAY_BUTTON:
       ToggleAutoPlay();
       return 1;
-    case EVENT_AUTO_PLAY_TICK:
-      AutoPlayStep();
-      return 1;
     default:
       return CMahjongView::OnEvent(rec);
   }
@@ -161,19 +156,10 @@ int CZorpView::WriteRoundHeader() {
     resultBoard_->Hide();
     resultBoard_->Update();
   }
-  const int rc = CMahjongView::WriteRoundHeader();
-  // The dealer holds the fourteenth tile and throws first.
-  if (Flow() && Data() && Data()->GetCurrentChair() == OwnChair() && !IsLookingOn()) {
-    Flow()->SetTurnArrow(kTurnArrowOwn);
-    Flow()->SetMayDraw(true);
-  }
-  return rc;
+  return CMahjongView::WriteRoundHeader();
 }
 
-int CZorpView::OnRoundEnd(const uint8_t* r, size_t n) {
-  ShowGameResult(r, n);
-  return CMahjongView::OnRoundEnd(r, n);
-}
+void CZorpView::AddSystemText(const std::string& markup) { app_.AddSystemText(markup); }
 
 void CZorpView::ShowGameResult(const uint8_t* record, size_t length) {
   if (!resultBoard_) return;
@@ -187,9 +173,6 @@ void CZorpView::OnResultClosed() {
     resultBoard_->Hide();
     resultBoard_->Update();
   }
-  if (Data() && Data()->IsBoutRunning()) return;
-  // No start button on the table yet: closing the result starts the next hand.
-  if (!IsLookingOn() && OnStartButton()) QmtLog("view: the next hand's start request went out");
 }
 
 void CZorpView::ToggleSettingsBoard() {
@@ -207,7 +190,7 @@ void CZorpView::AutoPlayShown(int chair, bool on) {
   if (chair != OwnChair() || IsLookingOn()) return;
   if (auto* frame = dynamic_cast<CGameFrameObject*>(FindObjectByName("GameFrame"))) frame->ShowAutoPlay(on);
   if (autoPlayButton_) autoPlayButton_->SetCheck(on ? 1 : 0);
-  app_.AddSystemText(on ? kAutoPlayOnText : kAutoPlayOffText);
+  AddSystemText(on ? kAutoPlayOnText : kAutoPlayOffText);
 }
 
 int CZorpView::ChooseAutoDiscard() {
@@ -226,7 +209,7 @@ int CZorpView::ChooseAutoDiscard() {
   remaining.fill(4);
   AutoMeldSuits meldSuits{};
   const auto seen = [&](int id) {
-    const int v = GetTileValue(id, kRuleFlags);
+    const int v = GetTileValue(id, kTableOptions);
     if (v > 0 && v < kAutoValues) --remaining[static_cast<size_t>(v)];
   };
   for (int chair = 0; chair < ChairCount(); ++chair) {
@@ -241,7 +224,7 @@ int CZorpView::ChooseAutoDiscard() {
       if (!c || !c->Shown || c->InHand) continue;
       seen(c->CardTileId);
       if (p == 3) {
-        const int v = GetTileValue(c->CardTileId, kRuleFlags);
+        const int v = GetTileValue(c->CardTileId, kTableOptions);
         if (v > 0) ++meldSuits[static_cast<size_t>(std::min(v / 10, kAutoSuits - 1))];
       }
     }
@@ -251,22 +234,16 @@ int CZorpView::ChooseAutoDiscard() {
     if (c && c->Shown && c->InHand) seen(c->CardTileId);
   }
   for (int& r : remaining) r = std::max(r, 0);
-  return ::ChooseAutoDiscard(weights_, ids, held, remaining, meldSuits, kRuleFlags);
+  return ::ChooseAutoDiscard(weights_, ids, held, remaining, meldSuits, kTableOptions);
 }
 
-void CZorpView::AutoPlayStep() {
-  ClaimFlow* flow = Flow();
-  if (!flow || flow->AutoPlayStep() != 2) return;
+int32_t CZorpView::ChooseAutoThrow() {
   // Flowers go out for replacements before anything is thrown.
   for (int slot = 0; slot < kHandSlotsUsed; ++slot) {
     const CTileTable::Card* c = Table().HandCard(3, slot);
-    if (c && c->Shown && c->InHand && IsFlowerTile(c->CardTileId, -1, -1, kRuleFlags)) {
-      ReplaceFlower(c->CardTileId);
-      return;
-    }
+    if (c && c->Shown && c->InHand && IsFlowerTile(c->CardTileId, -1, -1, kTableOptions)) return c->CardTileId;
   }
   const int slot = ChooseAutoDiscard();
   const CTileTable::Card* c = slot >= 0 ? Table().HandCard(3, slot) : nullptr;
-  if (!c) return;
-  if (!flow->ThrowTile(c->CardTileId)) QmtLog("view: the auto-play throw of tile %d was not taken", c->CardTileId);
+  return c ? c->CardTileId : -1;
 }

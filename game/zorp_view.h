@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "game/auto_discard.h"
 #include "mahjong/connection_play_link.h"
@@ -19,15 +20,12 @@ class CZorpApp;
 
 // The view's own event codes.
 inline constexpr int32_t EVENT_RESULT_CLOSED = 80001134;
-inline constexpr int32_t EVENT_NEXT_HAND = 80001135;
 inline constexpr int32_t EVENT_AUTO_PLAY_BUTTON = 80001130;
-inline constexpr int32_t EVENT_AUTO_PLAY_TICK = 80001156;
 
 class CZorpView : public CMahjongView {
  public:
-  // The tick of the auto-play step; it acts on every kAutoPlayDelay-th tick.
-  static constexpr uint32_t kAutoPlayTickMs = 500;
-  static constexpr int kRuleFlags = static_cast<int>(0x80003000u);
+  // This game's tile options for the rules kit.
+  static constexpr int32_t kTableOptions = static_cast<int32_t>(0x80003000u);
 
   explicit CZorpView(CZorpApp& app);
   ~CZorpView() override;
@@ -36,17 +34,13 @@ class CZorpView : public CMahjongView {
   int OnLayout() override;
   int OnEvent(const EventRecord* rec) override;
   int WriteRoundHeader() override;
-  int OnRoundEnd(const uint8_t* r, size_t n) override;
   void AutoPlayShown(int chair, bool on) override;
 
   // The board of the hand's end: filled, shown and updated.
   virtual void ShowGameResult(const uint8_t* record, size_t length);
   virtual void OnResultClosed();
   virtual void ToggleSettingsBoard();
-  // The auto-play step on a tick: passes on an offer, replaces a flower,
-  // or throws the tile the weights choose.
-  virtual void AutoPlayStep();
-  // The slot of the own row to throw (-1 when the row holds no tile).
+  // The slot of the own row the weights throw (-1 when the row holds no tile).
   virtual int ChooseAutoDiscard();
 
   CGameResultBoard* ResultBoard() const { return resultBoard_; }
@@ -57,6 +51,11 @@ class CZorpView : public CMahjongView {
  protected:
   bool IsLookingOn() override;
   bool SendStartRequest() override;
+  int32_t GetRuleFlags() override { return kTableOptions; }
+  void AddSystemText(const std::string& markup) override;
+  void ShowResult(const uint8_t* record, size_t length) override { ShowGameResult(record, length); }
+  // Auto-play: a held flower first, else the tile the weights choose.
+  int32_t ChooseAutoThrow() override;
   CMahjongCard* NewTileSprite() override;
 
  private:

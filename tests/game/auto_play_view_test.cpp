@@ -19,6 +19,7 @@
 #include "game/server/robot_table.h"
 #include "game/zorp_app.h"
 #include "game/zorp_view.h"
+#include "mahjong/action_bar.h"
 #include "mahjong/mahjong_card.h"
 #include "net/support/recording_sink.h"
 #include "platform/bytes.h"
@@ -30,7 +31,7 @@
 namespace {
 
 constexpr int32_t kOwnUser = 501;
-constexpr int kBouts = 4;
+constexpr int kBouts = 8;
 
 int32_t W(const std::vector<uint8_t>& b, size_t at) {
   return at + 4 <= b.size() ? platform::GetLeI32(b.data() + at) : 0;
@@ -102,7 +103,9 @@ TEST_F(AutoPlayView, SwitchOnPlaysSeededBoutsToTheEnd) {
   ASSERT_NE(view_->AutoPlayButton(), nullptr);
   ASSERT_NE(view_->ResultBoard(), nullptr);
   EXPECT_EQ(view_->AutoPlayButton()->GetClickEvent().code, EVENT_AUTO_PLAY_BUTTON);
-  Send(EVENT_ENTER_GAME);  // the player's start
+  Send(EVENT_ENTER_GAME);
+  ASSERT_TRUE(view_->Bar().IsStartShown());
+  view_->Bar().StartButton()->FireClick();  // the player's start
 
   int results = 0, ownThrows = 0, ownFlowers = 0, switchEchoes = 0;
   bool pressed = false;
@@ -132,7 +135,7 @@ TEST_F(AutoPlayView, SwitchOnPlaysSeededBoutsToTheEnd) {
         EXPECT_TRUE(view_->Flow()->AutoPlayOn()) << "the server's echo turns auto-play on";
       } else if (m.id == 222170 && W(m.data, 4) == 0) {
         ++ownThrows;
-        EXPECT_FALSE(IsFlowerTile(W(m.data, 84), -1, -1, CZorpView::kRuleFlags)) << "a flower is never thrown";
+        EXPECT_FALSE(IsFlowerTile(W(m.data, 84), -1, -1, CZorpView::kTableOptions)) << "a flower is never thrown";
       } else if (m.id == 229210 && W(m.data, 12) == 0) {
         ++ownFlowers;
       } else if (m.id == 211080) {
@@ -142,9 +145,13 @@ TEST_F(AutoPlayView, SwitchOnPlaysSeededBoutsToTheEnd) {
         EXPECT_EQ(sum, 0) << "bout " << results;
         ASSERT_TRUE(view_->ResultBoard()->IsShown()) << "the result board shows at the hand's end";
         EXPECT_EQ(view_->ResultBoard()->Model().Winner(), W(m.data, 536) >= 0 && W(m.data, 536) < 4 ? W(m.data, 536) : -1);
-        // The player closes the board: the next hand starts.
-        if (results < kBouts) Send(EVENT_RESULT_CLOSED);
-        EXPECT_FALSE(view_->ResultBoard()->IsShown());
+        // The player closes the board and starts the next hand.
+        if (results < kBouts) {
+          Send(EVENT_RESULT_CLOSED);
+          EXPECT_FALSE(view_->ResultBoard()->IsShown());
+          ASSERT_TRUE(view_->Bar().IsStartShown());
+          view_->Bar().StartButton()->FireClick();
+        }
       }
     }
   }
