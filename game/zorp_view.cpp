@@ -173,6 +173,9 @@ void CZorpView::OnResultClosed() {
     resultBoard_->Hide();
     resultBoard_->Update();
   }
+  // Between bouts the table clears for the next hand; the start button stays.
+  if (Data() && Data()->IsBoutRunning()) return;
+  ResetTable();
 }
 
 void CZorpView::ToggleSettingsBoard() {
