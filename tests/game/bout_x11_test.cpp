@@ -164,6 +164,9 @@ class BoutX11 : public testing::Test {
     return "server:\n" + ReadAll(home_ / "server.log") + "\nhall:\n" + ReadAll(home_ / "hall.log");
   }
 
+  void SeededOpening();
+  void PlayOn();
+
   fs::path home_, artefacts_;
   std::vector<uint32_t> screen_;
   pid_t server_ = -1, hall_ = -1;
@@ -171,8 +174,12 @@ class BoutX11 : public testing::Test {
 
 TEST_F(BoutX11, APlayerPlaysAWholeBoutWithClicks) {
   const std::string env = "ZORP_HOME=" + home_.string();
+  // ZORP_BOUT_SEED plays another deal (to look for claims), without the
+  // first chi and its pictures.
+  const char* other = std::getenv("ZORP_BOUT_SEED");
+  const std::string seed = other && *other ? other : std::to_string(kSeed);
   server_ = Spawn({ZORP_TABLESERVER_PATH, "--port", "0", "--robots", "3", "--table", "7", "--minor", "1", "--seed",
-                   std::to_string(kSeed), "--delay", std::to_string(kRobotDelayMs)},
+                   seed, "--delay", std::to_string(kRobotDelayMs)},
                   home_ / "server.log", "");
   std::string port;
   for (int i = 0; i < 100 && port.empty(); ++i) {
@@ -196,6 +203,13 @@ TEST_F(BoutX11, APlayerPlaysAWholeBoutWithClicks) {
   ASSERT_TRUE(WaitFor([&] { return StartShown(); }, 30000)) << "no start button\n" << Logs();
   Keep("entered");
   Click(kStartX, kStartY);
+  if (!other || !*other) SeededOpening();
+  if (HasFatalFailure()) return;
+  PlayOn();
+}
+
+// Seed 1: the deal, the chi its first throw offers, and the hand after it.
+void BoutX11::SeededOpening() {
   // The deal: the own hand of 13 and the banker's first throw, which offers
   // this seat a chi (and a pass).
   ASSERT_TRUE(WaitFor([&] { return Lit(kChiX) && Lit(kPassX); }, 15000)) << "no chi offered\n" << Logs();
@@ -220,7 +234,9 @@ TEST_F(BoutX11, APlayerPlaysAWholeBoutWithClicks) {
   ASSERT_TRUE(Grab());
   Keep("chi_done");
   Region(kRowX, kRowY, kRowW, kRowH, "hand_after_chi");
+}
 
+void BoutX11::PlayOn() {
   // Play on as a player: throw the drawn (rightmost) tile in turn, take a
   // hu, kong or peng when offered, else pass.
   int throws = 0, passes = 0, pengs = 0, kongs = 0, hus = 0;
