@@ -303,8 +303,8 @@ TEST_F(ViewPlay, AnOwnPengTakesTheThrownTileAndLeavesATileToThrow) {
 
 TEST_F(ViewPlay, MeldsOfTheOtherSeatsComeFromTheirNotifications) {
   // Chair 2 throws; chair 3 (position 1) pengs it from its backs.
-  Thrown(2, 77 + 1, 0);
-  Notice(kNtfPengDone, Meld(3, 2, 78, 79, 80));
+  Thrown(2, 78, 0);
+  Notice(kNtfPengDone, Meld(3, 2, 78, 87, 96));  // three 7-circles
   EXPECT_EQ(MeldTiles(1), 3);
   EXPECT_EQ(view_->ShownSprites(kCardThrown), 0) << "the claimed tile left the middle";
   EXPECT_EQ(Held(1), 11);
@@ -320,6 +320,16 @@ TEST_F(ViewPlay, MeldsOfTheOtherSeatsComeFromTheirNotifications) {
   EXPECT_EQ(MeldTiles(2), 8);
   EXPECT_EQ(Held(2), 7 + 1);
   EXPECT_EQ(view_->ShownSprites(kCardDiscard), 0) << "no claimed tile lands in a discard row";
+  // Chair 3 grows its peng with the fourth 7-circle it drew: the meld takes
+  // a fourth tile, the hand gives one up and draws the replacement.
+  Thrown(0, 60, 0);
+  Notice(kNtfDrawn, Drawn(3, 200, 93));
+  Notice(kNtfPnGangDone, Meld(3, 3, 105, 78, 87, 96, 37));
+  EXPECT_EQ(MeldTiles(1), 4);
+  EXPECT_EQ(Held(1), 10 + 1);
+  const CTileTable::Card* fourth = view_->Table().MeldCard(1, 0, 3);
+  ASSERT_NE(fourth, nullptr);
+  EXPECT_EQ(fourth->CardTileId, 105);
 }
 
 TEST_F(ViewPlay, EveryDrawOfALongBoutFindsItsTile) {
