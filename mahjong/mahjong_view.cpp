@@ -176,9 +176,7 @@ int CMahjongView::ShownSprites(int state) const {
   return n;
 }
 
-void CMahjongView::ShowStartButton(bool show) {
-  bar_.ShowStart(show && !IsLookingOn());
-}
+void CMahjongView::ShowStartButton(bool show, bool slogan) { bar_.ShowStart(show && !IsLookingOn(), slogan); }
 
 bool CMahjongView::OnStartButton() {
   if (IsLookingOn() || roundActive_) return false;
@@ -464,7 +462,7 @@ int CMahjongView::OnRoundEnd(const uint8_t* r, size_t n) {
     table_.ShowOpenTile(p, winTile);
   }
   SyncSprites();
-  ShowStartButton(true);
+  ShowStartButton(true, false);
   ShowResult(r, n);
   return 1;
 }
@@ -526,7 +524,8 @@ void CMahjongView::ShowThrown(int chair, int32_t tile) {
 
 void CMahjongView::ShowDrawn(int chair, int32_t wallIndex, int32_t tile) {
   const int p = ChairToPosition(chair);
-  if (p < 0) return;
+  // A kong without a replacement (the wall is empty) draws nothing.
+  if (p < 0 || wallIndex < 0) return;
   // A drawn tile still standing apart (a missed throw echo) joins the row first.
   table_.InsertDrawnTileSorted(p);
   table_.DrawTile(p, wallIndex, p == 3 ? tile : 200);

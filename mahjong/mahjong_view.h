@@ -73,8 +73,8 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   virtual bool OnStartButton();
   // The result board's "next hand": the same as the start button.
   virtual bool OnNextHand() { return OnStartButton(); }
-  // The start button and its slogan (entering the table, after a result).
-  void ShowStartButton(bool show);
+  // The start button (entering the table with its slogan, after a result).
+  void ShowStartButton(bool show, bool slogan = true);
 
   // A click on an own tile: a choice of the chi or kong mode, a flower to
   // replace, or in turn the tile thrown through the claim flow.
