@@ -100,8 +100,9 @@ void CZorpView::PlaceExtraPanels() {
     settingsBoard_->Update();
   }
   if (autoPlayButton_) {
+    // The top-left corner of the table: clear of the own row and the walls.
     autoPlayButton_->MoveTo(r.left + kSwitchMargin + autoPlayButton_->GetWidth() / 2,
-                            r.bottom - kSwitchMargin - autoPlayButton_->GetHeight() / 2);
+                            r.top + kSwitchMargin + autoPlayButton_->GetHeight() / 2);
     autoPlayButton_->Show();
     autoPlayButton_->Update();
   }

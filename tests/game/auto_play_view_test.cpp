@@ -3,7 +3,7 @@
 // real skin, the player presses the auto-play switch (229510 with 19840329
 // goes out, the server's echo turns auto-play on), and from then on the
 // view passes on every offer, replaces its flowers and throws by the [AI]
-// weights on its own ticks. Seeded bouts must each end with a zero-sum
+// weights on its own ticks. The settings button opens the settings board. Seeded bouts must each end with a zero-sum
 // result on the result board, every throw taken, without a stall.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "game/game_result_board.h"
+#include "game/game_set_board.h"
 #include "game/server/robot_table.h"
 #include "game/zorp_app.h"
 #include "game/zorp_view.h"
@@ -103,6 +104,13 @@ TEST_F(AutoPlayView, SwitchOnPlaysSeededBoutsToTheEnd) {
   ASSERT_NE(view_->AutoPlayButton(), nullptr);
   ASSERT_NE(view_->ResultBoard(), nullptr);
   EXPECT_EQ(view_->AutoPlayButton()->GetClickEvent().code, EVENT_AUTO_PLAY_BUTTON);
+  // The title bar's settings button opens and closes the settings board.
+  ASSERT_NE(view_->SettingsBoard(), nullptr);
+  EXPECT_FALSE(view_->SettingsBoard()->IsShown());
+  Send(EVENT_OPEN_SETTINGS);
+  EXPECT_TRUE(view_->SettingsBoard()->IsShown());
+  Send(EVENT_OPEN_SETTINGS);
+  EXPECT_FALSE(view_->SettingsBoard()->IsShown());
   Send(EVENT_ENTER_GAME);
   ASSERT_TRUE(view_->Bar().IsStartShown());
   view_->Bar().StartButton()->FireClick();  // the player's start
