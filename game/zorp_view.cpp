@@ -1,5 +1,6 @@
 #include "game/zorp_view.h"
 
+#include "engine/music_module.h"
 #include "engine/sprite_object.h"
 #include "frame/game_frame_object.h"
 #include "game/game_result_board.h"
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr const char* kAutoPlayImage = "btn_AutoPlay";
+constexpr const char* kMusic = "SndBKMusic";
+constexpr int kMusicLoops = 10000;
 constexpr double kSwitchDepth = 9999.0;
 constexpr int kSwitchMargin = 6;
 constexpr const char* kAutoPlayOnText = " <m=vq系统通知> #r游戏托管已启动,单击鼠标解除!\r\n";
@@ -52,6 +55,7 @@ int CZorpView::OnCreate() {
   weights_ = LoadAIWeights(app_.GetGameIniPath());
   const int rc = CMahjongView::OnCreate();
   CreateExtraPanels();
+  PlayBackgroundMusic();
   return rc;
 }
 
@@ -142,6 +146,7 @@ int CZorpView::OnEvent(const EventRecord* rec) {
       ToggleSettingsBoard();
       return 1;
     case EVENT_SETTINGS_APPLIED:
+      PlayBackgroundMusic();
       return 1;
     case EVENT_AUTO_PLAY_BUTTON:
       ToggleAutoPlay();
@@ -177,6 +182,23 @@ void CZorpView::OnResultClosed() {
   // Between bouts the table clears for the next hand; the start button stays.
   if (Data() && Data()->IsBoutRunning()) return;
   ResetTable();
+}
+
+void CZorpView::PlayBackgroundMusic() {
+  MusicModule* music = GetMusicModule();
+  if (!music) return;
+  const bool silent = app_.KeepSilence != 0;
+  music->SetMute(silent);
+  if (!app_.BKMusic) {
+    music->FreeSound(kMusic);
+    return;
+  }
+  if (music->IsActive(musicChannel_)) return;
+  // The music starts even while the table keeps silent, and stays muted then.
+  music->SetMute(false);
+  musicChannel_ = music->PlaySound(kMusic, kMusicLoops, nullptr);
+  music->SetChannelAttribute(musicChannel_, kChannelVolume, static_cast<float>(app_.BKVolume) * 0.01f);
+  music->SetMute(silent);
 }
 
 void CZorpView::ToggleSettingsBoard() {

@@ -42,6 +42,10 @@ class CZorpView : public CMahjongView {
   virtual void ToggleSettingsBoard();
   // The slot of the own row the weights throw (-1 when the row holds no tile).
   virtual int ChooseAutoDiscard();
+  // The background music follows "BKMusic" (not restarted while it plays)
+  // and the sound output "KeepSilence"; at creation and when the settings
+  // board is applied.
+  virtual void PlayBackgroundMusic();
 
   CGameResultBoard* ResultBoard() const { return resultBoard_; }
   CGameSetBoard* SettingsBoard() const { return settingsBoard_; }
@@ -71,4 +75,5 @@ class CZorpView : public CMahjongView {
   CGameResultBoard* resultBoard_ = nullptr;
   CGameSetBoard* settingsBoard_ = nullptr;
   CButtonObject* autoPlayButton_ = nullptr;
+  uint32_t musicChannel_ = 0;
 };
