@@ -186,11 +186,15 @@ bool CMahjongView::OnStartButton() {
 }
 
 bool CMahjongView::OnOwnTileClick(int32_t tile) {
-  if (!flow_ || IsLookingOn()) return false;
-  const int slot = table_.FindHandTile(3, tile);
-  const CTileTable::Card* c = table_.HandCard(3, slot);
-  if (!c) return false;
+  if (!flow_ || IsLookingOn() || table_.FindHandTile(3, tile) < 0) return false;
+  // A player's own click ends auto-play first.
   if (flow_->AutoPlayOn()) ToggleAutoPlay();
+  return PlayOwnTile(tile);
+}
+
+bool CMahjongView::PlayOwnTile(int32_t tile) {
+  const CTileTable::Card* c = table_.HandCard(3, table_.FindHandTile(3, tile));
+  if (!c || !flow_ || IsLookingOn()) return false;
   if (flow_->PendingClaim() == play::CLAIM_KIND_CHI) {
     if (!c->Disabled) flow_->OnChiChoiceClick(tile);
     return true;
@@ -263,7 +267,7 @@ void CMahjongView::OnClockTick() {
     clock_.CountDown();
     if (flow_->AutoPlayOn() && !IsLookingOn() && flow_->AutoPlayStep() == 2) {
       const int32_t tile = ChooseAutoThrow();
-      if (tile >= 0) OnOwnTileClick(tile);
+      if (tile >= 0) PlayOwnTile(tile);
     }
     return;
   }

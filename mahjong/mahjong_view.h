@@ -79,6 +79,8 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   // A click on an own tile: a choice of the chi or kong mode, a flower to
   // replace, or in turn the tile thrown through the claim flow.
   bool OnOwnTileClick(int32_t tile);
+  // The same for auto-play, which stays on.
+  bool PlayOwnTile(int32_t tile);
   // A flower of the own hand replaced: true when the server took it.
   bool ReplaceFlower(int32_t tile);
   // A click on an action button (1 peng, 2 kong, 3 chi, 4 hu, 5 pass).
