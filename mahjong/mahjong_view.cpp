@@ -7,6 +7,7 @@
 #include "frame/game_frame_object.h"
 #include "mahjong/mahjong_card.h"
 #include "mahjong/mahjong_data.h"
+#include "mahjong/voice_names.h"
 #include "platform/bytes.h"
 #include "rules/rules_kit.h"
 #include "rules/tile.h"
@@ -27,6 +28,7 @@ constexpr int kReplacementEvent = 80001102;  // 200 ms after an own kong: the re
 constexpr uint32_t kReplacementMs = 200;
 // The clock-out message goes out on the 3rd, 13th, 23rd ... tick at zero.
 constexpr int kClockOutEvery = 10, kClockOutFirst = 3;
+constexpr char kThrowSound[] = "SndThrow.wav", kCatchSound[] = "SndCatch.wav", kOpenSound[] = "SndTanPai.wav";
 
 int32_t Word(const uint8_t* r, size_t n, size_t at) { return r && at + 4 <= n ? platform::GetLeI32(r + at) : -1; }
 
@@ -457,6 +459,7 @@ int CMahjongView::OnRoundEnd(const uint8_t* r, size_t n) {
     table_.ShowOpenTile(p, winTile);
   }
   SyncSprites();
+  if (Word(r, n, kResultQuietFlag) == 0) PlayTableSound(kOpenSound);
   ShowStartButton(true, false);
   ShowResult(r, n);
   return 1;
@@ -492,6 +495,8 @@ void CMahjongView::AnimateOwnThrow(int32_t tile) {
   table_.ThrowTile(3, slot);
   lastThrower_ = 3;
   SyncSprites();
+  PlayTableSound(kThrowSound);
+  PlayTableSound(mahjong::TileVoiceFile(false, tile));
 }
 
 bool CMahjongView::PreviousThrowShown() {
@@ -515,6 +520,8 @@ void CMahjongView::ShowThrown(int chair, int32_t tile) {
   c->CardTileId = tile;
   table_.ThrowTile(p, slot);
   lastThrower_ = p;
+  PlayTableSound(kThrowSound);
+  PlayTableSound(mahjong::TileVoiceFile(false, tile));
 }
 
 void CMahjongView::ShowDrawn(int chair, int32_t wallIndex, int32_t tile) {
@@ -524,6 +531,7 @@ void CMahjongView::ShowDrawn(int chair, int32_t wallIndex, int32_t tile) {
   // A drawn tile still standing apart (a missed throw echo) joins the row first.
   table_.InsertDrawnTileSorted(p);
   table_.DrawTile(p, wallIndex, p == 3 ? tile : 200);
+  PlayTableSound(kCatchSound);
 }
 
 void CMahjongView::ShowOwnDraw(const play::DrawReply& draw) {
@@ -532,6 +540,7 @@ void CMahjongView::ShowOwnDraw(const play::DrawReply& draw) {
   table_.DrawTile(3, draw.wallIndex, draw.tile);
   clock_.TurnArrow(clock_.Arrow(), kTurnArrowOwn);
   SyncSprites();
+  PlayTableSound(kCatchSound);
 }
 
 void CMahjongView::PlaceReportedMeld(int32_t id, int chair, const uint8_t* record, size_t length) {

@@ -135,6 +135,8 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   int ClockValue() override { return clock_.Value(); }
   void MoveTurnArrow(int from, int to) override { clock_.TurnArrow(from, to); }
   void TellPlayer(const std::string& markup) override { AddSystemText(markup); }
+  void PlayActionVoice(const char* name) override { PlayTableSound(std::string(name) + ".wav"); }
+  void ChairVoice(int chair, const char* name) override { (void)chair, PlayTableSound(std::string(name) + ".wav"); }
   void ToggleAutoPlay() override;
 
  protected:
@@ -149,6 +151,10 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   // The tile auto-play throws on its turn (the template: the drawn tile,
   // else the first tile of the row that is not a joker).
   virtual int32_t ChooseAutoThrow();
+  // A sound or voice file of the packs ("SndThrow.wav", "male_11.wav",
+  // "peng1.wav"); the game plays it under its sound settings. The template
+  // is silent.
+  virtual void PlayTableSound(const std::string& file) { (void)file; }
 
  private:
   int Claimed(int32_t id, const uint8_t* r, size_t n);
