@@ -30,7 +30,10 @@ CZorpView::CZorpView(CZorpApp& app) : CMahjongView(app.GetTableData(), 4), app_(
 }
 
 CZorpView::~CZorpView() {
-  if (app_.GetMainGameView() == this) app_.SetMainGameView(nullptr);
+  if (app_.GetMainGameView() == this) {
+    app_.SetMainGameView(nullptr);
+    app_.SetVoicePlayer(nullptr);
+  }
 }
 
 void CZorpView::TakeSeat() {
@@ -50,7 +53,13 @@ void CZorpView::TakeSeat() {
 
 CMahjongCard* CZorpView::NewTileSprite() { return new CZorpCard; }
 
+void CZorpView::PlayTableSound(const std::string& file) {
+  if (!file.empty()) app_.PlayVoice(file);
+}
+
 int CZorpView::OnCreate() {
+  // The game's voices and effects play through this view's engine.
+  app_.SetVoicePlayer([this](const std::string& name) { PlaySound(name.c_str(), 1, nullptr); });
   TakeSeat();
   weights_ = LoadAIWeights(app_.GetGameIniPath());
   const int rc = CMahjongView::OnCreate();

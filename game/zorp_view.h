@@ -61,6 +61,7 @@ class CZorpView : public CMahjongView {
   // Auto-play: a held flower first, else the tile the weights choose.
   int32_t ChooseAutoThrow() override;
   CMahjongCard* NewTileSprite() override;
+  void PlayTableSound(const std::string& file) override;
 
  private:
   // The seat and the senders follow the application's start data.

@@ -4,11 +4,11 @@
 // bout_x11.cmake). xdotool clicks as a user would: the start button, the chi
 // the first throw offers and the two tiles it takes, then each own drawn
 // tile, and pass, peng, kong or hu whenever the table offers them, until the
-// bout ends and the start button comes back. Screenshots of the deal, the
-// claim and the end are kept under <build>/artefacts/bout_x11/; the own hand
-// after the deal, the offered buttons and the hand after the chi are
-// compared with golden pictures in tests/fixtures/bout/ (ZORP_UPDATE_GOLDEN=1
-// rewrites them).
+// bout ends and the start button comes back; two more deals offer a peng
+// and a kong. Screenshots of the deal, the claims and the end are kept
+// under <build>/artefacts/bout_x11/seed_N/; the own hand after the deal, the
+// offered buttons and the hand after the chi are compared with golden
+// pictures in tests/fixtures/bout/ (ZORP_UPDATE_GOLDEN=1 rewrites them).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -50,6 +50,7 @@ constexpr int kRestX = 600, kRestY = 300;        // the pointer waits on the bar
 constexpr int kRowX = 0, kRowY = 596, kRowW = 760, kRowH = 92;
 constexpr int kBarX = 420, kBarY = 536, kBarW = 296, kBarH = 62;
 constexpr int kSeed = 1;
+constexpr int kPengSeed = 5, kKongSeed = 6;  // deals that offer this seat a peng, a kong
 constexpr int kRobotDelayMs = 300;
 constexpr int kBoutSeconds = 240;
 
@@ -82,6 +83,7 @@ void Click(int x, int y) {
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const fs::path& log, const std::string& env) {
+  std::fflush(stdout);  // the child must not write the parent's buffered lines again
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setpgid(0, 0);
@@ -124,8 +126,6 @@ class BoutX11 : public testing::Test {
     fs::remove_all(home_);
     fs::create_directories(home_ / "run");
     fs::permissions(home_ / "run", fs::perms::owner_all);
-    artefacts_ = fs::path(ZORP_ARTEFACTS) / "bout_x11";
-    fs::create_directories(artefacts_);
   }
   void TearDown() override {
     Stop(hall_);
@@ -164,20 +164,24 @@ class BoutX11 : public testing::Test {
     return "server:\n" + ReadAll(home_ / "server.log") + "\nhall:\n" + ReadAll(home_ / "hall.log");
   }
 
+  void Launch(const std::string& seed);
   void SeededOpening();
   void PlayOn();
+  struct Counts {
+    int throws = 0, passes = 0, pengs = 0, kongs = 0, hus = 0;
+  } counts_;
 
   fs::path home_, artefacts_;
   std::vector<uint32_t> screen_;
   pid_t server_ = -1, hall_ = -1;
 };
 
-TEST_F(BoutX11, APlayerPlaysAWholeBoutWithClicks) {
-  const std::string env = "ZORP_HOME=" + home_.string();
-  // ZORP_BOUT_SEED plays another deal (to look for claims), without the
-  // first chi and its pictures.
-  const char* other = std::getenv("ZORP_BOUT_SEED");
-  const std::string seed = other && *other ? other : std::to_string(kSeed);
+// The server with the seed, the hall and the client; the start clicked.
+void BoutX11::Launch(const std::string& seed) {
+  artefacts_ = fs::path(ZORP_ARTEFACTS) / "bout_x11" / ("seed_" + seed);
+  fs::create_directories(artefacts_);
+  fs::remove(home_ / "server.log");
+  fs::remove(home_ / "hall.log");
   server_ = Spawn({ZORP_TABLESERVER_PATH, "--port", "0", "--robots", "3", "--table", "7", "--minor", "1", "--seed",
                    seed, "--delay", std::to_string(kRobotDelayMs)},
                   home_ / "server.log", "");
@@ -197,15 +201,40 @@ TEST_F(BoutX11, APlayerPlaysAWholeBoutWithClicks) {
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   hall_ = Spawn({ZORP_HALL_PATH, "--client", ZORP_CLIENT_PATH, "--server", "127.0.0.1", "--port", port, "--chair", "0",
                  "--timeout", std::to_string(kBoutSeconds + 60)},
-                home_ / "hall.log", env);
-
+                home_ / "hall.log", "ZORP_HOME=" + home_.string());
   // The table waits for the player: the start button.
   ASSERT_TRUE(WaitFor([&] { return StartShown(); }, 30000)) << "no start button\n" << Logs();
   Keep("entered");
   Click(kStartX, kStartY);
+}
+
+TEST_F(BoutX11, APlayerPlaysAWholeBoutWithClicks) {
+  // ZORP_BOUT_SEED plays another deal (to look for claims), without the
+  // first chi and its pictures.
+  const char* other = std::getenv("ZORP_BOUT_SEED");
+  Launch(other && *other ? other : std::to_string(kSeed));
+  if (HasFatalFailure()) return;
   if (!other || !*other) SeededOpening();
   if (HasFatalFailure()) return;
   PlayOn();
+  EXPECT_GT(counts_.throws, 0);
+}
+
+// Deals where the table offers this seat a peng and a kong on a throw: the
+// player takes them, and the bout still plays to its end.
+TEST_F(BoutX11, APengAndAKongOfferedAreTaken) {
+  for (const int seed : {kPengSeed, kKongSeed}) {
+    SCOPED_TRACE(seed);
+    Launch(std::to_string(seed));
+    if (HasFatalFailure()) return;
+    PlayOn();
+    if (HasFatalFailure()) return;
+    EXPECT_GT(counts_.throws, 0);
+    EXPECT_GE(seed == kPengSeed ? counts_.pengs : counts_.kongs, 1);
+    Stop(hall_);
+    Stop(server_);
+    hall_ = server_ = -1;
+  }
 }
 
 // Seed 1: the deal, the chi its first throw offers, and the hand after it.
@@ -239,7 +268,12 @@ void BoutX11::SeededOpening() {
 void BoutX11::PlayOn() {
   // Play on as a player: throw the drawn (rightmost) tile in turn, take a
   // hu, kong or peng when offered, else pass.
-  int throws = 0, passes = 0, pengs = 0, kongs = 0, hus = 0;
+  counts_ = Counts{};
+  int& throws = counts_.throws;
+  int& passes = counts_.passes;
+  int& pengs = counts_.pengs;
+  int& kongs = counts_.kongs;
+  int& hus = counts_.hus;
   bool ended = false;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kBoutSeconds);
   int lastThrowX = -1;
@@ -254,12 +288,19 @@ void BoutX11::PlayOn() {
       Click(kHuX, kButtonY);
       ++hus;
     } else if (Lit(kGangX)) {
+      if (kongs == 0) Keep("kong_offered");
       Click(kGangX, kButtonY);
-      ++kongs;
+      if (kongs++ == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        if (Grab()) Keep("kong_done");
+      }
     } else if (Lit(kPengX)) {
       if (pengs == 0) Keep("peng_offered");
       Click(kPengX, kButtonY);
-      ++pengs;
+      if (pengs++ == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        if (Grab()) Keep("peng_done");
+      }
     } else if (Lit(kPassX)) {
       Click(kPassX, kButtonY);
       ++passes;
@@ -275,12 +316,8 @@ void BoutX11::PlayOn() {
                      << " passes\n"
                      << Logs();
   Keep("result");
-  EXPECT_GT(throws, 0);
   std::printf("bout: %d throw clicks, %d passes, %d pengs, %d kongs, %d hus\n", throws, passes, pengs, kongs, hus);
-  // The result came from the server: its log names the end of the bout.
-  const std::string gameLog = Capture("cat " + (home_ / "Game*.log").string() + " 2>/dev/null");
   Capture("cp " + (home_ / "Game*.log").string() + " " + artefacts_.string() + "/ 2>/dev/null");
-  (void)gameLog;
 }
 
 }  // namespace
