@@ -1,12 +1,15 @@
 #include "game/zorp_view.h"
 
 #include "game/zorp_app.h"
+#include "game/zorp_player_board.h"
+#include "mahjong/table_panels.h"
 #include "net/qmt_log.h"
 #include "session/frame_events.h"
 #include "session/platform_settings.h"
 
 CZorpView::CZorpView(CZorpApp& app) : CMahjongView(app.GetTableData(), 4), app_(app) {
   app_.SetMainGameView(this);
+  Panels().SetBoardMaker([] { return new CZorpPlayerBoard; });
 }
 
 CZorpView::~CZorpView() {
@@ -46,12 +49,14 @@ bool CZorpView::SendStartRequest() {
 int CZorpView::OnEvent(const EventRecord* rec) {
   if (rec && rec->code == EVENT_ENTER_GAME) {
     TakeSeat();
+    Panels().OnEvent(rec);
     // The table has no start button yet: entering the table is the player's start.
     if (OnStartButton()) QmtLog("view: the start request went out (chair %d)", OwnChair());
     return 1;
   }
   if (rec && rec->code == EVENT_ENTER_RUNNING_GAME) {
     TakeSeat();
+    Panels().OnEvent(rec);
     OnEnterRunningGame();
     return 1;
   }

@@ -7,6 +7,7 @@
 #include "frame/game_frame_object.h"
 #include "mahjong/mahjong_card.h"
 #include "mahjong/mahjong_data.h"
+#include "mahjong/table_panels.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ NoPlayLink g_noLink;
 CMahjongView::CMahjongView(CMahjongData* data, int chairCount)
     : data_(data), chairCount_(std::clamp(chairCount, 2, 4)), table_(data, kWallTiles, chairCount_) {
   SetPlayRequests(nullptr);
+  panels_ = std::make_unique<CTablePanels>(*this, data_);
 }
 
 CMahjongView::~CMahjongView() = default;
@@ -49,6 +51,7 @@ void CMahjongView::SetPlayRequests(play::PlayRequests* requests) {
 int CMahjongView::OnCreate() {
   CMainGameBase::OnCreate();
   CreateTileSprites();
+  panels_->Create(chairCount_);
   if (!data_ || !data_->IsBoutRunning()) ClearTableSprites();
   return 0;
 }
@@ -69,6 +72,7 @@ void CMahjongView::CreateTileSprites() {
 }
 
 int CMahjongView::OnEvent(const EventRecord* rec) {
+  if (panels_->OnEvent(rec)) return 1;
   if (rec && rec->code == kTileClickEvent) {
     const CMahjongCard* card = TileSprite(static_cast<int>(rec->param1));
     if (card && card->Shown && card->InHand && card->Position == 3) OnOwnTileClick(card->CardTileId);
@@ -79,6 +83,7 @@ int CMahjongView::OnEvent(const EventRecord* rec) {
 
 int CMahjongView::OnLayout() {
   SyncSprites();
+  panels_->Layout();
   return 0;
 }
 
@@ -100,6 +105,7 @@ void CMahjongView::SyncSprites() {
     CardFields fields = table_.Pool()[i];
     // A wall card is in use only while it stands in the wall.
     if (fields.State == kCardWall && !fields.Shown) fields.State = kCardNone;
+    if (fields.State == kCardHand && !panels_->IsDealt(fields.Position)) fields.Shown = 0;
     static_cast<CardFields&>(*sprites_[i]) = fields;
     sprites_[i]->Refresh(g);
   }
@@ -114,6 +120,7 @@ int CMahjongView::ShownSprites(int state) const {
 bool CMahjongView::OnStartButton() {
   if (IsLookingOn() || (data_ && data_->IsBoutRunning())) return false;
   ResetTable();
+  panels_->ShowReadyMarks();
   return SendStartRequest();
 }
 
@@ -131,6 +138,7 @@ int CMahjongView::WriteRoundHeader() {
   table_.ShowWallSprites(true);
   table_.StartDeal();
   lastThrower_ = -1;
+  panels_->OnRoundStart();
   SyncSprites();
   return 1;
 }
@@ -142,6 +150,7 @@ int CMahjongView::OnTableRefresh() {
 
 void CMahjongView::ClearTableSprites() {
   table_.ClearTableSprites();
+  panels_->ClearRound();
   lastThrower_ = -1;
   SyncSprites();
 }
@@ -153,11 +162,13 @@ int CMahjongView::OnEnterRunningGame() {
 
 void CMahjongView::RestoreGameView() {
   table_.RestoreGameView();
+  panels_->OnRestored();
   SyncSprites();
 }
 
 void CMahjongView::ResetTable() {
   table_.ResetAll();
+  panels_->ResetTable();
   SyncSprites();
 }
 
@@ -193,6 +204,7 @@ int CMahjongView::MeldDone(int32_t id, const uint8_t* r, size_t n) {
 
 int CMahjongView::OnFlower(const uint8_t* r, size_t n) {
   notes_->OnFlower(r, n);
+  panels_->OnFlower(r, n);
   SyncSprites();
   return 1;
 }
