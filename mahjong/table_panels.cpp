@@ -456,6 +456,8 @@ void CTablePanels::DrawInfoPanel() {
   if (back.record) {
     info_->Create(back.width, back.height, info_->GetBackgroundColor(), info_->GetRenderer());
     info_->SetSize(back.width, back.height);
+    // The joker follows the panel's size changes: it keeps its own.
+    if (joker_) joker_->SetSize(kJokerWidth, kJokerHeight);
   }
   info_->Clear();
   if (back.record) info_->DrawImage(&back, 0, 0, back.width, back.height, 0, 1.0);

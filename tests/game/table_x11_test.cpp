@@ -13,22 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/golden_picture.h"
 #include "engine/canvas_object.h"
 #include "engine/orbilon_wnd.h"
 #include "engine/page_object.h"
-#include "engine/paint_module.h"
 #include "engine/resource_module.h"
 #include "engine/sprite_object.h"
-#include "engine/support/x11_screen.h"
 #include "game/zorp_game_data.h"
 #include "game/zorp_notify.h"
 #include "mahjong/mahjong_card.h"
 #include "mahjong/tile_table.h"
 #include "platform/bytes.h"
-#include "platform/clock.h"
-#include "platform/png_file.h"
-#include "platform/pump.h"
+#include "ui/support/x11_golden.h"
 
 namespace fs = std::filesystem;
 
@@ -60,11 +55,6 @@ std::vector<uint8_t> HandStart() {
   for (int i = 0; i < 32; ++i) Put(r, 212 + 4 * static_cast<size_t>(i), i < 14 ? tiles[i] : -1);
   for (int i = 0; i < 144; ++i) Put(r, 340 + 4 * static_cast<size_t>(i), -1);
   return r;
-}
-
-void PumpFor(uint32_t ms) {
-  const uint32_t start = platform::TickCount();
-  while (platform::TickCount() - start < ms) platform::PumpOnce(10);
 }
 
 class TableX11 : public testing::Test {
@@ -102,26 +92,7 @@ class TableX11 : public testing::Test {
   }
 
   void ExpectPicture(COrbilonWnd& wnd, const std::string& golden) {
-    auto* paint = dynamic_cast<GdiPaintModule*>(wnd.GetCore()->GetModule(MODULE_PAINT));
-    ASSERT_NE(paint, nullptr);
-    int sx = 0, sy = 0;
-    wnd.GetWindow()->ClientToScreen(sx, sy);
-    const std::string shot = (dir_ / (golden + ".shot.png")).string();
-    std::vector<uint32_t> want, pixels;
-    for (int attempt = 0; attempt < 25; ++attempt) {
-      PumpFor(100);
-      wnd.OnPaint();
-      const uint32_t* shown = paint->GetPainter().Display();
-      ASSERT_NE(shown, nullptr);
-      want.assign(shown, shown + kWidth * kHeight);
-      ASSERT_TRUE(zorp_test::GrabScreen(sx, sy, kWidth, kHeight, shot, pixels)) << "no screenshot";
-      for (uint32_t& p : pixels) p = (p & 0xFFFFFFu) | 0xFF000000u;
-      for (uint32_t& p : want) p = (p & 0xFFFFFFu) | 0xFF000000u;
-      if (pixels == want) break;
-    }
-    ASSERT_EQ(pixels, want) << "the window does not show the engine's picture (" << golden << ")";
-    zorp_test::ExpectGoldenPicture(pixels, kWidth, kHeight,
-                                   std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/table/" + golden + ".png", golden);
+    ui_test::ExpectWindowPicture(wnd, dir_, golden, kWidth, kHeight, "table");
   }
 
   fs::path dir_;

@@ -38,7 +38,8 @@ void PumpFor(uint32_t ms) {
   while (platform::TickCount() - start < ms) platform::PumpOnce(10);
 }
 
-void ExpectWindowPicture(COrbilonWnd& wnd, const fs::path& dir, const std::string& golden, int width, int height) {
+void ExpectWindowPicture(COrbilonWnd& wnd, const fs::path& dir, const std::string& golden, int width, int height,
+                         const std::string& fixtures) {
   auto* paint = dynamic_cast<GdiPaintModule*>(wnd.GetCore()->GetModule(MODULE_PAINT));
   ASSERT_NE(paint, nullptr);
   int sx = 0, sy = 0;
@@ -59,7 +60,7 @@ void ExpectWindowPicture(COrbilonWnd& wnd, const fs::path& dir, const std::strin
   }
   ASSERT_EQ(pixels, want) << "the window does not show the engine's picture (" << golden << ")";
   zorp_test::ExpectGoldenPicture(pixels, width, height,
-                                 std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/ui/" + golden + ".png", golden);
+                                 std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/" + fixtures + "/" + golden + ".png", golden);
 }
 
 }  // namespace ui_test
