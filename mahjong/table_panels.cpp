@@ -135,6 +135,7 @@ void CTablePanels::Create(int chairCount) {
     d->SetZ(kDiceDepth);
     ShowNow(d, false);
   }
+  Layout();
 }
 
 void CTablePanels::Layout() {
