@@ -259,6 +259,10 @@ void CTablePanels::OnPlayerOffline(int32_t userId) {
   }
 }
 
+void CTablePanels::ShowAutoPlay(int chair, bool on) {
+  if (CPlayerBoard* b = BoardOfChair(chair)) b->ShowAutoPlay(on ? 1 : 0);
+}
+
 void CTablePanels::OnFlower(const uint8_t* record, size_t length) {
   constexpr size_t kChairAt = 12;
   if (!record || length < kChairAt + 4) return;

@@ -68,6 +68,8 @@ class CTablePanels {
   // The ready mark on every board whose chair the table record has ready.
   void ShowReadyMarks();
   void OnPlayerOffline(int32_t userId);
+  // Auto-play started or stopped for a chair: its board's mark.
+  void ShowAutoPlay(int chair, bool on);
   // A flower shown (the flower notification's record; its chair is checked).
   void OnFlower(const uint8_t* record, size_t length);
 

@@ -290,6 +290,10 @@ TEST_F(SeatBoards, FlowersAndBankerDice) {
   b->ShowBankerDice(none);
   want->Clear();
   EXPECT_EQ(std::vector<uint32_t>(c->GetPixels(), c->GetPixels() + n), std::vector<uint32_t>(want->GetPixels(), want->GetPixels() + n));
+  // Faces past 6 from a hostile record have no picture: nothing is drawn.
+  const int hostile[2] = {9, 1000};
+  b->ShowBankerDice(hostile);
+  EXPECT_EQ(std::vector<uint32_t>(c->GetPixels(), c->GetPixels() + n), std::vector<uint32_t>(want->GetPixels(), want->GetPixels() + n));
 }
 
 TEST_F(SeatBoards, TwoDiceHandOverToTheDealAfterOneSecond) {
@@ -322,6 +326,36 @@ TEST_F(SeatBoards, TwoDiceHandOverToTheDealAfterOneSecond) {
   EXPECT_EQ(view_->Panels().InfoText(), "200两");
   EXPECT_TRUE(BoardOf(kOwn)->DiceCanvas()->IsShown());
   EXPECT_FALSE(BoardOf(0)->DiceCanvas()->IsShown());
+}
+
+TEST_F(SeatBoards, TheInfoPanelShowsTheJokerOnlyWhenTheHandHasOne) {
+  Frame(EVENT_ENTER_GAME);
+  std::vector<uint8_t> start = HandStart({3, 5, 0, 0});
+  Put(start, 132, 100);
+  Put(start, 144, 76);
+  Send(kNotifyHandStart, start);
+  scene_.RunFor(3500);
+  CanvasObject* panel = view_->Panels().InfoPanel();
+  CanvasObject* joker = view_->Panels().JokerCanvas();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(joker, nullptr);
+  EXPECT_TRUE(panel->IsShown());
+  EXPECT_EQ(panel->GetAlpha(), 1.0) << "faded in";
+  EXPECT_TRUE(joker->IsShown());
+  // The big panel (768 px high): the joker 95 px in, 20 below the middle;
+  // the panel right of the table's middle, 35 px above it.
+  EXPECT_EQ(joker->GetX(), panel->GetLeft() + 95);
+  EXPECT_EQ(joker->GetY(), panel->GetY() + 20);
+  EXPECT_EQ(joker->GetWidth(), 26);
+  EXPECT_EQ(panel->GetLeft(), 512);
+  EXPECT_EQ(panel->GetY(), 384 - 35);
+  // The next hand has none: the panel goes between hands and comes back without it.
+  view_->ResetTable();
+  EXPECT_FALSE(panel->IsShown());
+  Send(kNotifyHandStart, HandStart({3, 5, 0, 0}));
+  scene_.RunFor(3500);
+  EXPECT_TRUE(panel->IsShown());
+  EXPECT_FALSE(joker->IsShown());
 }
 
 TEST_F(SeatBoards, FourDiceHideTheFirstPairAtOneSecondAndDealAtTwo) {
