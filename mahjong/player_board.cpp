@@ -39,7 +39,7 @@ constexpr int kPlateFrame = 0, kMarkedFrame = 1, kHoverFrame = 2;
 constexpr int kDiceWidth = 50, kDiceHeight = 30, kDiceLeft = 20, kBadgeRight = 5, kPartBelow = 3;
 constexpr int kDigitsRight = 40, kDigitsBelow = 1, kFlowerDigitsFlags = 2;
 // Places on the plate, from its top-left corner.
-constexpr int kPictureX = 50, kPictureAbove = 33, kPictureSize = 1;  // 32 x 32
+constexpr int kPictureX = 50, kPictureAbove = 33, kPictureWidth = 32, kPictureSize = 1;  // size type 1: 32 x 32
 constexpr int kFlagX = 200, kFlagY = 1;
 constexpr int kFirstDieX = 5, kFirstDieY = 3, kSecondDieY = 6;
 // The nickname keeps clear of the picture on both sides of the middle.
@@ -172,7 +172,7 @@ void CPlayerBoard::Refresh() {
   // when it would run over the picture; drawn as plain text, never as tags.
   const int w = static_cast<int>(body_->GetWidth()), h = static_cast<int>(body_->GetHeight());
   std::string name = mahjong::CutText(seat.nickname, mahjong::kNicknameBytes);
-  const int room = 2 * (w / 2 - (kPictureX + 32 + kNameClearance));
+  const int room = 2 * (w / 2 - (kPictureX + kPictureWidth + kNameClearance));
   if (TextWidth(name, kNameSize) > room) name = ShortenName(name);
   shownName_ = name;
   body_->SetFont(kNameSize, kNameWeight, kNameFace);
