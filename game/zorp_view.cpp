@@ -7,6 +7,8 @@
 #include "game/game_set_board.h"
 #include "game/zorp_app.h"
 #include "game/zorp_card.h"
+#include "game/zorp_player_board.h"
+#include "mahjong/table_panels.h"
 #include "net/qmt_log.h"
 #include "rules/tile.h"
 #include "session/frame_events.h"
@@ -27,6 +29,7 @@ constexpr const char* kAutoPlayOffText = " <z=vq系统通知> #b游戏托管已�
 
 CZorpView::CZorpView(CZorpApp& app) : CMahjongView(app.GetTableData(), 4), app_(app) {
   app_.SetMainGameView(this);
+  Panels().SetBoardMaker([] { return new CZorpPlayerBoard; });
 }
 
 CZorpView::~CZorpView() {
@@ -141,11 +144,13 @@ int CZorpView::OnEvent(const EventRecord* rec) {
   switch (rec->code) {
     case EVENT_ENTER_GAME:
       TakeSeat();
+      Panels().OnEvent(rec);
       // A player starts the bout with the start button; a looker-on waits.
       ShowStartButton(!app_.IsGamePlaying());
       return 1;
     case EVENT_ENTER_RUNNING_GAME:
       TakeSeat();
+      Panels().OnEvent(rec);
       OnEnterRunningGame();
       return 1;
     case EVENT_RESULT_CLOSED:

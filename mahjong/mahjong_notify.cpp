@@ -26,6 +26,16 @@ int32_t Word(const uint8_t* r, size_t offset) { return platform::GetLeI32(r + of
 
 constexpr int kMaxShownTiles = 32;
 
+// The notifications that move tiles on the table.
+bool MovesTiles(int32_t id) {
+  switch (id) {
+    case kNotifyCardsThrown: case kNotifyCardCaught: case kNotifyPengClaimed: case kNotifyChiClaimed:
+    case kNotifyGangClaimed: case kNotifyPengDone: case kNotifyChiDone: case kNotifyGangDone:
+    case kNotifyGangDone2: case kNotifyGangDone3: case kNotifyFlower: case kNotifyShowCards: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 CMahjongNotify::CMahjongNotify(MahjongNotifyHost* host) : CGameNotify(host), mhost_(host) {}
@@ -51,6 +61,7 @@ int CMahjongNotify::DispatchMessage(int32_t id, const uint8_t* data, int32_t len
   const auto n = static_cast<size_t>(length);
   if (n < static_cast<size_t>(minimum)) return Drop(id, n, "shorter than its record");
   if (!View() && id != kNotifyPlayerReady) return 0;
+  if (MovesTiles(id)) View()->BeforePlay(id);
   switch (id) {
     case kNotifyPlayerReady: return OnPlayerReady(data, n);
     case kNotifyCardsThrown: return OnCardsThrown(data, n);

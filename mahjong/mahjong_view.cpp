@@ -7,6 +7,7 @@
 #include "frame/game_frame_object.h"
 #include "mahjong/mahjong_card.h"
 #include "mahjong/mahjong_data.h"
+#include "mahjong/table_panels.h"
 #include "mahjong/view_texts.h"
 #include "mahjong/voice_names.h"
 #include "platform/bytes.h"
@@ -59,6 +60,7 @@ MeldRecord MeldFromBytes(const uint8_t* record, size_t length) {
 CMahjongView::CMahjongView(CMahjongData* data, int chairCount)
     : data_(data), chairCount_(std::clamp(chairCount, 2, 4)), table_(data, kWallTiles, chairCount_) {
   SetPlayRequests(nullptr);
+  panels_ = std::make_unique<CTablePanels>(*this, data_);
 }
 
 CMahjongView::~CMahjongView() = default;
@@ -102,6 +104,7 @@ int CMahjongView::OnCreate() {
   clock_.Create(this);
   CreateTileSprites();
   bar_.Create(this);
+  panels_->Create(chairCount_);
   if (!data_ || !data_->IsBoutRunning()) ClearTableSprites();
   LayoutWidgets();
   return 0;
@@ -123,6 +126,7 @@ void CMahjongView::CreateTileSprites() {
 }
 
 int CMahjongView::OnEvent(const EventRecord* rec) {
+  if (panels_->OnEvent(rec)) return 1;
   if (!rec) return CMainGameBase::OnEvent(rec);
   switch (rec->code) {
     case EVENT_FRAME_LINK_OPEN:
@@ -149,6 +153,7 @@ int CMahjongView::OnEvent(const EventRecord* rec) {
 int CMahjongView::OnLayout() {
   SyncSprites();
   LayoutWidgets();
+  panels_->Layout();
   return 0;
 }
 
@@ -177,6 +182,7 @@ void CMahjongView::SyncSprites() {
     CardFields fields = table_.Pool()[i];
     // A wall card is in use only while it stands in the wall.
     if (fields.State == kCardWall && !fields.Shown) fields.State = kCardNone;
+    if (fields.State == kCardHand && !panels_->IsDealt(fields.Position)) fields.Shown = 0;
     static_cast<CardFields&>(*sprites_[i]) = fields;
     sprites_[i]->Refresh(g);
   }
@@ -194,6 +200,7 @@ bool CMahjongView::OnStartButton() {
   if (IsLookingOn() || roundActive_) return false;
   ShowStartButton(false);
   ResetTable();
+  panels_->ShowReadyMarks();
   if (SendStartRequest()) return true;
   // Nothing went out: the player may try again.
   ShowStartButton(true);
@@ -331,6 +338,7 @@ int CMahjongView::WriteRoundHeader() {
   hasReplacement_ = false;
   roundActive_ = true;
   ShowStartButton(false);
+  panels_->OnRoundStart();
   SyncSprites();
   LayoutWidgets();
   InitActionBar();
@@ -347,6 +355,7 @@ int CMahjongView::OnTableRefresh() {
 
 void CMahjongView::ClearTableSprites() {
   table_.ClearTableSprites();
+  panels_->ClearRound();
   lastThrower_ = -1;
   SyncSprites();
 }
@@ -364,6 +373,7 @@ void CMahjongView::RestoreGameView() {
     if (const CTileTable::Card* c = table_.ThrownCard(p); c && c->Shown) lastThrower_ = p;
   roundActive_ = true;
   ShowStartButton(false);
+  panels_->OnRestored();
   SyncSprites();
   LayoutWidgets();
   InitActionBar();
@@ -378,6 +388,7 @@ void CMahjongView::ResetTable() {
   bar_.ShowBar(false, flow_->Rules().chiAllowed);
   clock_.Stop();
   clock_.Show(false);
+  panels_->ResetTable();
   SyncSprites();
 }
 
@@ -423,6 +434,7 @@ int CMahjongView::MeldDone(int32_t id, const uint8_t* r, size_t n) {
 
 int CMahjongView::OnFlower(const uint8_t* r, size_t n) {
   notes_->OnFlower(r, n);
+  panels_->OnFlower(r, n);
   SyncSprites();
   return 1;
 }

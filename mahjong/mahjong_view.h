@@ -22,6 +22,7 @@
 
 class CMahjongCard;
 class CMahjongData;
+class CTablePanels;
 
 class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayViewHost {
  public:
@@ -122,6 +123,15 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   void RestoreGameView() override;
   void ResetTable() override;
 
+  // Seat boards, dice and info panel (mahjong_view_panels.cpp).
+  CTablePanels& Panels() { return *panels_; }
+  int OnGameDataReady() override;
+  int OnPlayerReady(int chair) override;
+  int OnPlayerOffline(int32_t userId) override;
+  void BeforePlay(int32_t id) override;
+  // The end of the deal: every hand shown, the info panel and the banker's dice.
+  virtual void OnDealFinished();
+
   // PlayViewHost
   std::vector<OwnTile> OwnRow() override;
   void AnimateOwnThrow(int32_t tile) override;
@@ -201,4 +211,5 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   int timeoutTicks_ = 0;
   bool hasReplacement_ = false;
   play::DrawReply replacement_{};
+  std::unique_ptr<CTablePanels> panels_;
 };

@@ -35,4 +35,7 @@ class MahjongViewLink {
   // running bout is rebuilt from the record.
   virtual void ClearTableSprites() {}
   virtual int OnEnterRunningGame() { return 1; }
+  // A play notification is about to move tiles (its id): an opening still
+  // on show (the dice, the deal) ends at once, so the table is whole first.
+  virtual void BeforePlay(int32_t id) { (void)id; }
 };

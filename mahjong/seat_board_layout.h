@@ -1,6 +1,6 @@
 // Where a seat board and its ready animation go, and how a nickname is
-// shortened for the board. The board object (the next step of the table
-// view) asks these; they hold no state.
+// shortened for the board. The boards (CPlayerBoard, CZorpPlayerBoard) ask
+// these; they hold no state.
 #pragma once
 
 #include <string>

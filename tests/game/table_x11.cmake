@@ -2,6 +2,9 @@
 # build makes, checked against golden pictures.
 if(TARGET game_table_x11_test)
   target_link_libraries(game_table_x11_test PRIVATE engine_test_support)
+  if(TARGET ui_test_support)
+    target_link_libraries(game_table_x11_test PRIVATE ui_test_support)
+  endif()
   if(TARGET skins)
     add_dependencies(game_table_x11_test skins)
   endif()

@@ -66,6 +66,8 @@ class ViewScene : public testing::Test {
   void Deal() {
     const std::vector<uint8_t> start = HandStart();
     ASSERT_EQ(notify_.DispatchMessage(kNotifyHandStart, start.data(), static_cast<int32_t>(start.size())), 1);
+    // The dice roll, then the deal seat by seat.
+    scene_.RunFor(3200);
   }
   // Shown hand tiles of a screen position, face up or not.
   int HandTiles(int position, bool faceUp) {

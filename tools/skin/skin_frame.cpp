@@ -320,7 +320,7 @@ const PictureSpec kFrame[] = {
     {"btn_redcrossEx", 18, 18, 4, DrawCross, nullptr},
     {"btn_buycharacter", 90, 24, 4, DrawBoxButton, "购买形象"},
     {"bit_Duan", 40, 18, 9, DrawRank, nullptr},
-    {"PlayerBoardSmall", 100, 40, 1, DrawBoard, nullptr},
+    {"PlayerBoardSmall", 270, 36, 3, DrawSeatPlate, nullptr},
     {"SystemUserListBar", kListWidth, 24, 1, DrawListHeader, nullptr},
     {"SystemDivide", 2, 20, 1, DrawDivide, nullptr},
     {"UserListBlock", kListWidth, 32, 3, DrawListRow, nullptr},

@@ -221,6 +221,25 @@ void DrawCaption(Frame& f, int, const PictureSpec& spec) {
   f.Text(f.Width() / 2, f.Height() / 2, spec.label, f.Height() - 4, 700, kGoldLight, kInk);
 }
 
+}  // namespace
+
+// The seat board's plate: 0 plain, 1 marked, 2 under the pointer. The left
+// end carries the banker's dice, then the player's picture; the name sits in
+// the middle and the flower flag at the right.
+void DrawSeatPlate(Frame& f, int frame, const PictureSpec&) {
+  const double w = f.Width(), h = f.Height();
+  const uint32_t top = frame == 1 ? Mix(kRed, kFeltDark, 0.35) : frame == 2 ? Mix(kFeltLight, kFeltDark, 0.35) : Mix(kFeltDark, 0, 0.1);
+  const uint32_t bottom = frame == 1 ? Mix(kRed, 0, 0.45) : frame == 2 ? kFelt : Mix(kFeltDark, 0, 0.45);
+  f.RoundRect(0, 0, w, h, h / 2, frame == 2 ? kGoldLight : kGold, kGoldDark);
+  f.RoundRect(2, 2, w - 2, h - 2, h / 2 - 2, top, bottom);
+  // The picture's frame (32 x 32 at x 50, 33 above the bottom edge).
+  f.RoundRect(48, h - 35, 84, h - 1, 4, Mix(bottom, 0, 0.5), Mix(bottom, 0, 0.7));
+  f.RoundFrame(48, h - 35, 84, h - 1, 4, Mix(kGold, bottom, 0.4));
+  f.Line(h / 2, h - 3.5, w - h / 2, h - 3.5, 1, Mix(kGold, bottom, 0.6));
+}
+
+namespace {
+
 const PictureSpec kMahjong[] = {
     // The own hand and the thrown tile, by width class.
     {"800_largecard", 50, 72, 48, DrawLargeTile, nullptr},

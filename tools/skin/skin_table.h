@@ -40,6 +40,9 @@ std::span<const PictureSpec> ReplayPictures();
 std::span<const PictureSpec> MahjongPictures();
 // Also skins/mjtable.obr: the action buttons, the start button and its slogan.
 std::span<const PictureSpec> ActionButtonPictures();
+// The seat board's plate (three frames), drawn with the table's art and
+// packed with the frame's pictures.
+void DrawSeatPlate(Frame& f, int frame, const PictureSpec& spec);
 // skins/frame.obr: the game window's chrome, felt, boxes, boards and lists.
 std::span<const PictureSpec> FramePictures();
 // skins/side.obr: the side bar's bars, buttons, dialogs and faces, and the

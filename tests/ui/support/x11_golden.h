@@ -17,8 +17,9 @@ void Xdotool(const std::string& args);
 bool PumpUntil(const std::function<bool()>& done, uint32_t limitMs = 10000);
 void PumpFor(uint32_t ms);
 // The window's width x height picture equals the engine's composed one and
-// the golden picture of that name; shots are written into dir.
+// the golden picture of that name in tests/fixtures/<fixtures>/; shots are
+// written into dir.
 void ExpectWindowPicture(COrbilonWnd& wnd, const std::filesystem::path& dir, const std::string& golden, int width,
-                         int height);
+                         int height, const std::string& fixtures = "ui");
 
 }  // namespace ui_test
