@@ -307,6 +307,7 @@ struct Source {
   int64_t width = 0;  // row stride in pixels
   int64_t rows = 0;
   int bpp = 4;
+  int transparent = 256;  // the indexed colour key, 256 for none
 };
 
 // Resampling of the clipped source (sx, sy, cw, ch) to pw x ph, computed only
@@ -691,6 +692,9 @@ void RunRoutine(BlitRoutine routine, const Draw& run, double alpha, uint32_t key
   }
 }
 
+void DrawClipped(Geometry& g, Walk walk, BlitRoutine routine, const Source& src, const Resample& rs,
+                 bool resample, bool indexed, const uint32_t (&lut)[256], double alpha, uint32_t key);
+
 }  // namespace
 
 BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const ImageRecord& record,
@@ -702,7 +706,7 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
 
 BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const ImageRecord& record,
                      int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
-                     double alpha, uint32_t key, const BlitRect& limit) {
+                     double alpha, uint32_t key, const BlitRect* limits, size_t count) {
   if (!surface.pixels || surface.width <= 0 || surface.height <= 0) return BlitResult::Nothing;
   if (!record.pixels || record.width == 0 || record.height == 0) return BlitResult::Nothing;
   const bool indexed = IsIndexedImage(record);
@@ -715,6 +719,7 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
   src.rows = record.frameCount > 1 ? static_cast<uint16_t>(record.height * record.frameCount)
                                    : record.height;
   src.rows = std::min<int64_t>(src.rows, record.byteCount / (src.width * src.bpp));
+  src.transparent = record.colorKey <= 255 ? static_cast<int>(record.colorKey) : 256;
 
   // Clip the source rectangle to the image; a negative origin cuts it.
   int64_t sx = sourceX, sy = sourceY, cw = sourceWidth, ch = sourceHeight;
@@ -737,14 +742,9 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
   const Walk walk = WalkOf(routine);
 
   Geometry g;
-  g.clip = (params.flags & OBJ_CLIP) ? GetBlitClipRect(params, surface)
-                                      : BlitRect{0, 0, surface.width, surface.height};
-  if (g.clip.Empty()) return BlitResult::Nothing;
-  // The limit narrows the clip only; an empty result still counts as a draw,
-  // so that a limited draw reports what the whole one would.
-  g.clip = {std::max(g.clip.left, limit.left), std::max(g.clip.top, limit.top),
-            std::min(g.clip.right, limit.right), std::min(g.clip.bottom, limit.bottom)};
-  const bool limitedAway = g.clip.Empty();
+  const BlitRect clip = (params.flags & OBJ_CLIP) ? GetBlitClipRect(params, surface)
+                                                  : BlitRect{0, 0, surface.width, surface.height};
+  if (clip.Empty()) return BlitResult::Nothing;
   g.dst = surface.pixels;
   g.dstStride = surface.width;
 
@@ -772,7 +772,29 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
     RotationFactors(params.angle, walk == Walk::Smooth ? 65536 : 1024, g.c, g.s);
   }
 
-  const bool visible = !limitedAway && (walk == Walk::Straight ? ClipStraight(g) : ClipSquare(g));
+  // Everything so far holds for the whole draw; each limit narrows the clip
+  // only. An empty one still counts as a draw, so that a limited draw
+  // reports what the whole one would.
+  const Resample rs{sx, sy, cw, ch, g.w, g.h, !indexed && (params.flags & OBJ_SMOOTH_SCALE) != 0,
+                    indexed};
+  uint32_t lut[256];
+  if (indexed) BuildPalette(record, lut);
+  for (size_t li = 0; li < count; ++li) {
+    const BlitRect& limit = limits[li];
+    g.clip = {std::max(clip.left, limit.left), std::max(clip.top, limit.top), std::min(clip.right, limit.right),
+              std::min(clip.bottom, limit.bottom)};
+    if (g.clip.Empty()) continue;
+    DrawClipped(g, walk, routine, src, rs, resample, indexed, lut, alpha, key);
+  }
+  return BlitResult::Drawn;
+}
+
+namespace {
+
+// One draw inside g.clip, its geometry set up.
+void DrawClipped(Geometry& g, Walk walk, BlitRoutine routine, const Source& src, const Resample& rs,
+                 bool resample, bool indexed, const uint32_t (&lut)[256], double alpha, uint32_t key) {
+  const bool visible = walk == Walk::Straight ? ClipStraight(g) : ClipSquare(g);
 
   // The window of the source that the visible part reads.
   int64_t wx0 = 0, wy0 = 0, wx1 = g.w - 1, wy1 = g.h - 1;
@@ -800,13 +822,11 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
     wy0 = std::max<int64_t>(0, minV - 1), wy1 = std::min(g.h - 1, maxV + 1);
   }
   // Nothing of it may land inside the clip; the draw still counts as made.
-  if (!visible || wx0 > wx1 || wy0 > wy1) return BlitResult::Drawn;
+  if (!visible || wx0 > wx1 || wy0 > wy1) return;
 
-  const Resample rs{sx, sy, cw, ch, g.w, g.h, !indexed && (params.flags & OBJ_SMOOTH_SCALE) != 0,
-                    indexed};
   if (resample && !indexed && walk == Walk::Straight) {
     RunRoutine<false>(routine, ScaledDraw{g, src, MakeScaleMap(rs)}, alpha, key);
-    return BlitResult::Drawn;
+    return;
   }
   std::unique_ptr<uint32_t[]> buffer;
   SourceView view;
@@ -815,21 +835,25 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
     buffer = ResampleWindow(src, rs, wx0, wy0, ww, wh);
     view = {reinterpret_cast<const uint8_t*>(buffer.get()), ww, -wx0, -wy0};
   } else {
-    view = {src.pixels, src.width, sx, sy};
+    view = {src.pixels, src.width, rs.sx, rs.sy};
   }
 
   const bool rotated = walk == Walk::Rotated;
   if (!indexed) {
     RunRoutine<false>(routine, FetchDraw<Fetch32>{g, {view}, rotated}, alpha, key);
   } else {
-    uint32_t lut[256];
-    BuildPalette(record, lut);
-    const int transparent = record.colorKey <= 255 ? static_cast<int>(record.colorKey) : 256;
     if (src.bpp == 2) {
-      RunRoutine<true>(routine, FetchDraw<FetchIndexed16>{g, {view, lut, transparent}, rotated}, alpha, key);
+      RunRoutine<true>(routine, FetchDraw<FetchIndexed16>{g, {view, lut, src.transparent}, rotated}, alpha, key);
     } else {
-      RunRoutine<true>(routine, FetchDraw<FetchIndexed8>{g, {view, lut, transparent}, rotated}, alpha, key);
+      RunRoutine<true>(routine, FetchDraw<FetchIndexed8>{g, {view, lut, src.transparent}, rotated}, alpha, key);
     }
   }
-  return BlitResult::Drawn;
+}
+
+}  // namespace
+
+BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const ImageRecord& record,
+                     int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+                     double alpha, uint32_t key, const BlitRect& limit) {
+  return BlitImage(surface, params, record, sourceX, sourceY, sourceWidth, sourceHeight, alpha, key, &limit, 1);
 }

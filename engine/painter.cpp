@@ -230,10 +230,10 @@ BlitResult Painter::DrawSprite(BlitParams params, const ImageInfo& info, double 
     return BlitImage(s, params, *info.record, info.sourceX, sy, info.width, info.height, alpha,
                      info.colorKey);
   }
-  BlitResult result = BlitResult::Nothing;
   // The dirty rectangles the item meets, cut to its bounds and banded (y-x
-  // bands, touching bands with the same spans merged): the item is drawn
-  // once per span of its own bands, each pixel once.
+  // bands, touching bands with the same spans merged): the item is set up
+  // once and drawn once per span of its own bands, each pixel once; an item
+  // that meets none reports what drawing it would.
   const BlitRect bounds = GetBlitBounds(params);
   pieces_.clear();
   const auto first = std::lower_bound(lookup_.begin(), lookup_.end(), int64_t{bounds.top} - tallest_ + 1,
@@ -241,26 +241,20 @@ BlitResult Painter::DrawSprite(BlitParams params, const ImageInfo& info, double 
   for (auto it = first; it != lookup_.end() && it->top < bounds.bottom; ++it) {
     const BlitRect c{std::max(it->left, bounds.left), std::max(it->top, bounds.top),
                      std::min(it->right, bounds.right), std::min(it->bottom, bounds.bottom)};
-    if (!c.Empty()) pieces_.push_back({c.left, c.top, c.right, c.bottom});
+    if (!c.Empty()) pieces_.push_back(c);
   }
   if (pieces_.size() > 1) {
-    itemRegion_.SetUnion(pieces_.data(), pieces_.size());
+    boxes_.clear();
+    for (const BlitRect& c : pieces_) boxes_.push_back({c.left, c.top, c.right, c.bottom});
+    itemRegion_.SetUnion(boxes_.data(), boxes_.size());
     pieces_.clear();
-    for (size_t i = 0, n = itemRegion_.Count(); i < n; ++i) pieces_.push_back(itemRegion_.Box(i));
+    for (size_t i = 0, n = itemRegion_.Count(); i < n; ++i) {
+      const platform::RegionBox b = itemRegion_.Box(i);
+      pieces_.push_back({b.left, b.top, b.right, b.bottom});
+    }
   }
-  for (const platform::RegionBox& b : pieces_) {
-    BlitParams p = params;
-    result = BlitImage(s, p, *info.record, info.sourceX, sy, info.width, info.height, alpha,
-                       info.colorKey, BlitRect{b.left, b.top, b.right, b.bottom});
-    if (result != BlitResult::Drawn) return result;  // nothing to draw anywhere
-  }
-  // An item that meets no rectangle reports what drawing it would.
-  if (pieces_.empty()) {
-    BlitParams p = params;
-    result = BlitImage(s, p, *info.record, info.sourceX, sy, info.width, info.height, alpha,
-                       info.colorKey, BlitRect{});
-  }
-  return result;
+  return BlitImage(s, params, *info.record, info.sourceX, sy, info.width, info.height, alpha, info.colorKey,
+                   pieces_.data(), pieces_.size());
 }
 
 bool Painter::Convert(const BlitRect& r) {

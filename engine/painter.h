@@ -159,7 +159,8 @@ class Painter {
   int32_t tallest_ = 0;           // the highest of them
   platform::Region region_;       // the union, when it is built
   platform::Region itemRegion_;   // the part of the cover one item meets, banded
-  std::vector<platform::RegionBox> pieces_;
+  std::vector<platform::RegionBox> boxes_;
+  std::vector<BlitRect> pieces_;  // the part of the cover one item meets, banded
 };
 
 // The source rectangle of an image descriptor within its record (frames stacked).
