@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "engine/blit_ops.h"
 #include "engine/blit_rows.h"
@@ -102,7 +103,14 @@ struct Geometry {
   // rotated in square offsets [i0, i1] x [j0, j1] (inclusive).
   int64_t u0 = 0, u1 = 0, v0 = 0, v1 = 0;
   int64_t i0 = 0, i1 = -1, j0 = 0, j1 = -1;
+  // Nearest rotation drawn in several pieces: per row j of the square the
+  // columns whose source lies inside the image (lo, hi at 2j, 2j + 1),
+  // found once for all the pieces (kRowUnknown: not yet).
+  int64_t* rowColumns = nullptr;
 };
+
+constexpr int64_t kRowUnknown = std::numeric_limits<int64_t>::min();
+constexpr int64_t kMaxCachedRadius = 4096;
 
 // Straight placement: the rectangle (originX, originY, w, h) against the clip.
 bool ClipStraight(Geometry& g) {
@@ -236,9 +244,23 @@ void WalkRotated(const Geometry& g, const Fetch& f, const Op& op) {
     const int64_t dy = j - r;
     const int64_t nu0 = -g.s * dy;  // numerator of u at dx = 0
     const int64_t nt0 = -g.c * dy;  // numerator of t at dx = 0
+    auto inside = [&](int64_t& lo, int64_t& hi) {
+      Narrow(nu0, g.c, -fx * 1024, (g.w - fx) * 1024 - 1, lo, hi);
+      Narrow(nt0, -g.s, (gy - g.h + 1) * 1024, gy * 1024 + 1023, lo, hi);
+    };
     int64_t lo = g.i0 - r, hi = g.i1 - r;
-    Narrow(nu0, g.c, -fx * 1024, (g.w - fx) * 1024 - 1, lo, hi);
-    Narrow(nt0, -g.s, (gy - g.h + 1) * 1024, gy * 1024 + 1023, lo, hi);
+    if (g.rowColumns) {
+      // The whole square's row narrowed once; a piece's columns lie inside
+      // the square, so cutting that to them narrows alike.
+      int64_t* known = g.rowColumns + 2 * j;
+      if (known[0] == kRowUnknown) {
+        known[0] = -r, known[1] = r - 1;
+        inside(known[0], known[1]);
+      }
+      lo = std::max(lo, known[0]), hi = std::min(hi, known[1]);
+    } else {
+      inside(lo, hi);
+    }
     if (lo > hi) continue;
     uint32_t* d = g.dst + (g.originY + j) * g.dstStride;
     const int64_t x0 = g.originX + r;  // destination column of dx = 0
@@ -779,6 +801,11 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
                     indexed};
   uint32_t lut[256];
   if (indexed) BuildPalette(record, lut);
+  std::vector<int64_t> rowColumns;
+  if (walk == Walk::Rotated && count > 1 && g.radius > 0 && g.radius <= kMaxCachedRadius) {
+    rowColumns.assign(static_cast<size_t>(4 * g.radius), kRowUnknown);
+    g.rowColumns = rowColumns.data();
+  }
   for (size_t li = 0; li < count; ++li) {
     const BlitRect& limit = limits[li];
     g.clip = {std::max(clip.left, limit.left), std::max(clip.top, limit.top), std::min(clip.right, limit.right),
