@@ -6,6 +6,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #include <immintrin.h>
 #define ZORP_AES_X86 1
 #define ZORP_AESNI __attribute__((target("aes,sse4.1")))
@@ -16,12 +17,27 @@ namespace {
 
 constexpr int kMaxRounds = 14;
 
+#if ZORP_AES_X86
+// The extended state the system saves for us (XCR0).
+uint64_t SavedState() {
+  uint32_t lo = 0, hi = 0;
+  __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  return uint64_t{hi} << 32 | lo;
+}
+#endif
+
 int BestLevel() {
 #if ZORP_AES_X86
-  __builtin_cpu_init();
-  if (!__builtin_cpu_supports("aes") || !__builtin_cpu_supports("sse4.1")) return 0;
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vaes")) return 2;
-  return 1;
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return 0;
+  const bool aes = (c >> 25) & 1, sse41 = (c >> 19) & 1, osxsave = (c >> 27) & 1;
+  if (!aes || !sse41) return 0;
+  // 512-bit VAES: the instructions, and the system saving the SSE, AVX,
+  // mask and upper ZMM registers across switches.
+  if (!osxsave || (SavedState() & 0xe6) != 0xe6) return 1;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return 1;
+  const bool avx512f = (b >> 16) & 1, vaes = (c >> 9) & 1;
+  return avx512f && vaes ? 2 : 1;
 #else
   return 0;
 #endif
