@@ -204,16 +204,24 @@ void CopyRows(const Geometry& g, const Fetch32& f) {
 }
 
 #if ZORP_BLIT_AVX2
-// Composes n0 - n0 % 8 pixels of a rotated row from d on; returns how many.
+// The source pixels of eight rotated columns from their 10-bit numerators.
+ZORP_AVX2 inline __m256i Gather8(const int* base, __m256i stride, __m256i colBase, __m256i rowBase, __m256i u,
+                                 __m256i t) {
+  const __m256i col = _mm256_add_epi32(colBase, _mm256_srai_epi32(u, 10));
+  const __m256i row = _mm256_sub_epi32(rowBase, _mm256_srai_epi32(t, 10));
+  return _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col), 4);
+}
+
+// Composes the n0 (at least 8) pixels of a rotated row from d on; returns n0.
 template <class Op>
 ZORP_AVX2 int64_t RotatedSpan8(const Fetch32& f, const Op& op, uint32_t* d, int64_t n0, int64_t nu,
                                int64_t nt, int64_t c, int64_t s, int64_t fx, int64_t gy) {
   const int64_t n = n0 - n0 % 8;
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  __m256i vnu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(nu)),
-                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(c))));
-  __m256i vnt = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int32_t>(nt)),
-                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(s))));
+  const __m256i laneU = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(c)));
+  const __m256i laneT = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(s)));
+  __m256i vnu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(nu)), laneU);
+  __m256i vnt = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int32_t>(nt)), laneT);
   const __m256i stepU = _mm256_set1_epi32(static_cast<int32_t>(c * 8));
   const __m256i stepT = _mm256_set1_epi32(static_cast<int32_t>(s * 8));
   const __m256i colBase = _mm256_set1_epi32(static_cast<int32_t>(fx + f.view.baseX));
@@ -221,16 +229,24 @@ ZORP_AVX2 int64_t RotatedSpan8(const Fetch32& f, const Op& op, uint32_t* d, int6
   const __m256i stride = _mm256_set1_epi32(static_cast<int32_t>(f.view.stride));
   const int* base = reinterpret_cast<const int*>(f.view.data);
   for (int64_t i = 0; i < n; i += 8) {
-    const __m256i col = _mm256_add_epi32(colBase, _mm256_srai_epi32(vnu, 10));
-    const __m256i row = _mm256_sub_epi32(rowBase, _mm256_srai_epi32(vnt, 10));
-    const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col);
-    const __m256i sp = _mm256_i32gather_epi32(base, idx, 4);
+    const __m256i sp = Gather8(base, stride, colBase, rowBase, vnu, vnt);
     auto* dp = reinterpret_cast<__m256i*>(d + i);
     _mm256_storeu_si256(dp, op.Eight(_mm256_loadu_si256(dp), sp));
     vnu = _mm256_add_epi32(vnu, stepU);
     vnt = _mm256_sub_epi32(vnt, stepT);
   }
-  return n;
+  if (n < n0) {
+    // The last few: the eight that end the row, composed again only in the
+    // lanes not yet done (the others keep what they now hold).
+    const int64_t j = n0 - 8;
+    const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(nu + c * j)), laneU);
+    const __m256i t = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int32_t>(nt - s * j)), laneT);
+    auto* dp = reinterpret_cast<__m256i*>(d + j);
+    const __m256i dv = _mm256_loadu_si256(dp);
+    const __m256i fresh = _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(static_cast<int>(n - j - 1)));
+    _mm256_storeu_si256(dp, _mm256_blendv_epi8(dv, op.Eight(dv, Gather8(base, stride, colBase, rowBase, u, t)), fresh));
+  }
+  return n0;
 }
 #endif
 
@@ -269,7 +285,7 @@ void WalkRotated(const Geometry& g, const Fetch& f, const Op& op) {
     if constexpr (std::is_same_v<Fetch, Fetch32> && HasEight<Op>) {
       // Eight destination pixels at a time, their source pixels gathered;
       // the numerators stay within 32 bits for images below 2^21 pixels a side.
-      if (SimdLevel() >= 2 && g.w < (1 << 21) && g.h < (1 << 21) && hi - lo >= 8) {
+      if (SimdLevel() >= 2 && g.w < (1 << 21) && g.h < (1 << 21) && hi - lo >= 7) {
         const int64_t done = RotatedSpan8(f, op, d + x0 + lo, hi - lo + 1, nu, nt, g.c, g.s, fx, gy);
         lo += done;
         nu += g.c * done, nt -= g.s * done;
