@@ -1,9 +1,11 @@
 // One frame painted by dirty rectangles against the floor of any frame: a
 // memcpy of the whole 1366 x 768 picture. 200 sprites (64 x 64 with alpha, a
 // quarter of them rotated and a quarter scaled) over 50, 100 or 400 dirty
-// rectangles of up to 64 x 64. Ours and the peer run in alternating rounds in
-// this process; the counter "ratio" is the median of the per-round ratios
-// (time of our frame / time of the memcpy), also printed at the end.
+// rectangles of up to 64 x 64, the same every frame (as where things change in
+// place) or moving (two sets taking turns, so no frame's rectangles are the
+// last one's). Ours and the peer run in alternating rounds in this process;
+// the counter "ratio" is the median of the per-round ratios (time of our
+// frame / time of the memcpy), also printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/blit.h"
@@ -50,9 +53,11 @@ struct Scene {
   ImageRecord record{};
   ImageInfo info;
   std::vector<BlitParams> items;
-  std::vector<BlitRect> dirty;
+  std::vector<BlitRect> dirty[2];
+  bool moving = false;
+  int frame = 0;
 
-  explicit Scene(int rects) {
+  Scene(int rects, bool moves) : moving(moves) {
     painter.SetSize(kW, kH);
     painter.Fill(0x00406080);
     record.width = 64, record.height = 64;
@@ -73,14 +78,16 @@ struct Scene {
       p.width = i % 4 == 1 ? 96 : 64, p.height = i % 4 == 1 ? 80 : 64;
       p.angle = i % 4 == 2 ? 25 : 0;
     }
-    dirty.resize(static_cast<size_t>(rects));
-    for (BlitRect& r : dirty) {
-      r.left = next(kW), r.top = next(kH);
-      r.right = r.left + 8 + next(56), r.bottom = r.top + 8 + next(56);
+    for (std::vector<BlitRect>& set : dirty) {
+      set.resize(static_cast<size_t>(rects));
+      for (BlitRect& r : set) {
+        r.left = next(kW), r.top = next(kH);
+        r.right = r.left + 8 + next(56), r.bottom = r.top + 8 + next(56);
+      }
     }
   }
   void Frame() {
-    std::vector<BlitRect> rects = dirty;
+    std::vector<BlitRect> rects = dirty[moving ? (frame++ & 1) : 0];
     painter.BeginPresent(rects.data(), static_cast<int>(rects.size()));
     for (const BlitParams& p : items) painter.DrawSprite(p, info, 1.0);
     painter.EndPresent();
@@ -88,8 +95,8 @@ struct Scene {
   }
 };
 
-std::map<int, double>& Ratios() {
-  static std::map<int, double> ratios;
+std::map<std::pair<int, int>, double>& Ratios() {
+  static std::map<std::pair<int, int>, double> ratios;
   return ratios;
 }
 
@@ -102,7 +109,8 @@ double Seconds(F&& f, int times) {
 
 void BM_DirtyFrameVsMemcpy(benchmark::State& state) {
   const int rects = static_cast<int>(state.range(0));
-  Scene scene(rects);
+  const bool moving = state.range(1) != 0;
+  Scene scene(rects, moving);
   std::vector<uint32_t> a(static_cast<size_t>(kW) * kH, 1), b(a.size());
   auto copy = [&] {
     std::memcpy(b.data(), a.data(), a.size() * 4);
@@ -120,11 +128,11 @@ void BM_DirtyFrameVsMemcpy(benchmark::State& state) {
   const double median = ratios.empty() ? 0 : ratios[ratios.size() / 2];
   state.counters["ratio"] = median;
   state.counters["pieces"] = static_cast<double>(scene.painter.CoverSize());
-  state.SetLabel(std::to_string(rects) + " rects");
-  Ratios()[rects] = median;
+  state.SetLabel(std::to_string(rects) + (moving ? " rects, moving" : " rects"));
+  Ratios()[{moving ? 1 : 0, rects}] = median;
 }
 
-BENCHMARK(BM_DirtyFrameVsMemcpy)->Arg(50)->Arg(100)->Arg(400)->MinTime(0.5);
+BENCHMARK(BM_DirtyFrameVsMemcpy)->ArgsProduct({{50, 100, 400}, {0, 1}})->MinTime(0.5);
 
 }  // namespace
 
@@ -132,7 +140,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (const auto& [rects, ratio] : Ratios())
-    std::printf("dirty frame of 200 sprites, %d rects: %.2f x a memcpy of the frame\n", rects, ratio);
+  for (const auto& [key, ratio] : Ratios())
+    std::printf("dirty frame of 200 sprites, %d rects%s: %.2f x a memcpy of the frame\n", key.second,
+                key.first ? " moving" : "", ratio);
   return 0;
 }

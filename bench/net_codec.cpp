@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "net/qmt_aes.h"
 #include "net/qmt_codec.h"
 #include "net/qmt_key.h"
 
@@ -71,6 +72,27 @@ void BM_PlainEvpAes(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kSize);
 }
 BENCHMARK(BM_PlainEvpAes)->Arg(1)->Arg(0);
+
+// The cipher's blocks of 64 KB at each level (0 EVP, 1 AES-NI, 2 VAES), keyed once.
+void BM_AesBlocksByLevel(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const bool encrypt = state.range(1) != 0;
+  if (QmtSetAesLevel(level) != level) {
+    state.SkipWithError("the processor lacks this level");
+    QmtSetAesLevel(-1);
+    return;
+  }
+  std::vector<uint8_t> in(65536, 0x5a), out(in.size());
+  QmtAesEcb aes;
+  aes.SetKey(QmtDefaultPacketKey().data(), 128, encrypt);
+  for (auto _ : state) {
+    aes.Blocks(in.data(), out.data(), in.size() / 16);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
+  QmtSetAesLevel(-1);
+}
+BENCHMARK(BM_AesBlocksByLevel)->ArgsProduct({{0, 1, 2}, {1, 0}});
 
 void BM_PlainZlib(benchmark::State& state) {
   const auto m = Message();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "engine/blit_ops.h"
 #include "engine/blit_rows.h"
@@ -102,7 +103,14 @@ struct Geometry {
   // rotated in square offsets [i0, i1] x [j0, j1] (inclusive).
   int64_t u0 = 0, u1 = 0, v0 = 0, v1 = 0;
   int64_t i0 = 0, i1 = -1, j0 = 0, j1 = -1;
+  // Nearest rotation drawn in several pieces: per row j of the square the
+  // columns whose source lies inside the image (lo, hi at 2j, 2j + 1),
+  // found once for all the pieces (kRowUnknown: not yet).
+  int64_t* rowColumns = nullptr;
 };
+
+constexpr int64_t kRowUnknown = std::numeric_limits<int64_t>::min();
+constexpr int64_t kMaxCachedRadius = 4096;
 
 // Straight placement: the rectangle (originX, originY, w, h) against the clip.
 bool ClipStraight(Geometry& g) {
@@ -196,16 +204,24 @@ void CopyRows(const Geometry& g, const Fetch32& f) {
 }
 
 #if ZORP_BLIT_AVX2
-// Composes n0 - n0 % 8 pixels of a rotated row from d on; returns how many.
+// The source pixels of eight rotated columns from their 10-bit numerators.
+ZORP_AVX2 inline __m256i Gather8(const int* base, __m256i stride, __m256i colBase, __m256i rowBase, __m256i u,
+                                 __m256i t) {
+  const __m256i col = _mm256_add_epi32(colBase, _mm256_srai_epi32(u, 10));
+  const __m256i row = _mm256_sub_epi32(rowBase, _mm256_srai_epi32(t, 10));
+  return _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col), 4);
+}
+
+// Composes the n0 (at least 8) pixels of a rotated row from d on; returns n0.
 template <class Op>
 ZORP_AVX2 int64_t RotatedSpan8(const Fetch32& f, const Op& op, uint32_t* d, int64_t n0, int64_t nu,
                                int64_t nt, int64_t c, int64_t s, int64_t fx, int64_t gy) {
   const int64_t n = n0 - n0 % 8;
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  __m256i vnu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(nu)),
-                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(c))));
-  __m256i vnt = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int32_t>(nt)),
-                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(s))));
+  const __m256i laneU = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(c)));
+  const __m256i laneT = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(s)));
+  __m256i vnu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(nu)), laneU);
+  __m256i vnt = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int32_t>(nt)), laneT);
   const __m256i stepU = _mm256_set1_epi32(static_cast<int32_t>(c * 8));
   const __m256i stepT = _mm256_set1_epi32(static_cast<int32_t>(s * 8));
   const __m256i colBase = _mm256_set1_epi32(static_cast<int32_t>(fx + f.view.baseX));
@@ -213,16 +229,24 @@ ZORP_AVX2 int64_t RotatedSpan8(const Fetch32& f, const Op& op, uint32_t* d, int6
   const __m256i stride = _mm256_set1_epi32(static_cast<int32_t>(f.view.stride));
   const int* base = reinterpret_cast<const int*>(f.view.data);
   for (int64_t i = 0; i < n; i += 8) {
-    const __m256i col = _mm256_add_epi32(colBase, _mm256_srai_epi32(vnu, 10));
-    const __m256i row = _mm256_sub_epi32(rowBase, _mm256_srai_epi32(vnt, 10));
-    const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col);
-    const __m256i sp = _mm256_i32gather_epi32(base, idx, 4);
+    const __m256i sp = Gather8(base, stride, colBase, rowBase, vnu, vnt);
     auto* dp = reinterpret_cast<__m256i*>(d + i);
     _mm256_storeu_si256(dp, op.Eight(_mm256_loadu_si256(dp), sp));
     vnu = _mm256_add_epi32(vnu, stepU);
     vnt = _mm256_sub_epi32(vnt, stepT);
   }
-  return n;
+  if (n < n0) {
+    // The last few: the eight that end the row, composed again only in the
+    // lanes not yet done (the others keep what they now hold).
+    const int64_t j = n0 - 8;
+    const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(nu + c * j)), laneU);
+    const __m256i t = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int32_t>(nt - s * j)), laneT);
+    auto* dp = reinterpret_cast<__m256i*>(d + j);
+    const __m256i dv = _mm256_loadu_si256(dp);
+    const __m256i fresh = _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(static_cast<int>(n - j - 1)));
+    _mm256_storeu_si256(dp, _mm256_blendv_epi8(dv, op.Eight(dv, Gather8(base, stride, colBase, rowBase, u, t)), fresh));
+  }
+  return n0;
 }
 #endif
 
@@ -236,9 +260,23 @@ void WalkRotated(const Geometry& g, const Fetch& f, const Op& op) {
     const int64_t dy = j - r;
     const int64_t nu0 = -g.s * dy;  // numerator of u at dx = 0
     const int64_t nt0 = -g.c * dy;  // numerator of t at dx = 0
+    auto inside = [&](int64_t& lo, int64_t& hi) {
+      Narrow(nu0, g.c, -fx * 1024, (g.w - fx) * 1024 - 1, lo, hi);
+      Narrow(nt0, -g.s, (gy - g.h + 1) * 1024, gy * 1024 + 1023, lo, hi);
+    };
     int64_t lo = g.i0 - r, hi = g.i1 - r;
-    Narrow(nu0, g.c, -fx * 1024, (g.w - fx) * 1024 - 1, lo, hi);
-    Narrow(nt0, -g.s, (gy - g.h + 1) * 1024, gy * 1024 + 1023, lo, hi);
+    if (g.rowColumns) {
+      // The whole square's row narrowed once; a piece's columns lie inside
+      // the square, so cutting that to them narrows alike.
+      int64_t* known = g.rowColumns + 2 * j;
+      if (known[0] == kRowUnknown) {
+        known[0] = -r, known[1] = r - 1;
+        inside(known[0], known[1]);
+      }
+      lo = std::max(lo, known[0]), hi = std::min(hi, known[1]);
+    } else {
+      inside(lo, hi);
+    }
     if (lo > hi) continue;
     uint32_t* d = g.dst + (g.originY + j) * g.dstStride;
     const int64_t x0 = g.originX + r;  // destination column of dx = 0
@@ -247,7 +285,7 @@ void WalkRotated(const Geometry& g, const Fetch& f, const Op& op) {
     if constexpr (std::is_same_v<Fetch, Fetch32> && HasEight<Op>) {
       // Eight destination pixels at a time, their source pixels gathered;
       // the numerators stay within 32 bits for images below 2^21 pixels a side.
-      if (SimdLevel() >= 2 && g.w < (1 << 21) && g.h < (1 << 21) && hi - lo >= 8) {
+      if (SimdLevel() >= 2 && g.w < (1 << 21) && g.h < (1 << 21) && hi - lo >= 7) {
         const int64_t done = RotatedSpan8(f, op, d + x0 + lo, hi - lo + 1, nu, nt, g.c, g.s, fx, gy);
         lo += done;
         nu += g.c * done, nt -= g.s * done;
@@ -307,6 +345,7 @@ struct Source {
   int64_t width = 0;  // row stride in pixels
   int64_t rows = 0;
   int bpp = 4;
+  int transparent = 256;  // the indexed colour key, 256 for none
 };
 
 // Resampling of the clipped source (sx, sy, cw, ch) to pw x ph, computed only
@@ -691,6 +730,9 @@ void RunRoutine(BlitRoutine routine, const Draw& run, double alpha, uint32_t key
   }
 }
 
+void DrawClipped(Geometry& g, Walk walk, BlitRoutine routine, const Source& src, const Resample& rs,
+                 bool resample, bool indexed, const uint32_t (&lut)[256], double alpha, uint32_t key);
+
 }  // namespace
 
 BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const ImageRecord& record,
@@ -702,7 +744,7 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
 
 BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const ImageRecord& record,
                      int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
-                     double alpha, uint32_t key, const BlitRect& limit) {
+                     double alpha, uint32_t key, const BlitRect* limits, size_t count) {
   if (!surface.pixels || surface.width <= 0 || surface.height <= 0) return BlitResult::Nothing;
   if (!record.pixels || record.width == 0 || record.height == 0) return BlitResult::Nothing;
   const bool indexed = IsIndexedImage(record);
@@ -715,6 +757,7 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
   src.rows = record.frameCount > 1 ? static_cast<uint16_t>(record.height * record.frameCount)
                                    : record.height;
   src.rows = std::min<int64_t>(src.rows, record.byteCount / (src.width * src.bpp));
+  src.transparent = record.colorKey <= 255 ? static_cast<int>(record.colorKey) : 256;
 
   // Clip the source rectangle to the image; a negative origin cuts it.
   int64_t sx = sourceX, sy = sourceY, cw = sourceWidth, ch = sourceHeight;
@@ -737,14 +780,9 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
   const Walk walk = WalkOf(routine);
 
   Geometry g;
-  g.clip = (params.flags & OBJ_CLIP) ? GetBlitClipRect(params, surface)
-                                      : BlitRect{0, 0, surface.width, surface.height};
-  if (g.clip.Empty()) return BlitResult::Nothing;
-  // The limit narrows the clip only; an empty result still counts as a draw,
-  // so that a limited draw reports what the whole one would.
-  g.clip = {std::max(g.clip.left, limit.left), std::max(g.clip.top, limit.top),
-            std::min(g.clip.right, limit.right), std::min(g.clip.bottom, limit.bottom)};
-  const bool limitedAway = g.clip.Empty();
+  const BlitRect clip = (params.flags & OBJ_CLIP) ? GetBlitClipRect(params, surface)
+                                                  : BlitRect{0, 0, surface.width, surface.height};
+  if (clip.Empty()) return BlitResult::Nothing;
   g.dst = surface.pixels;
   g.dstStride = surface.width;
 
@@ -772,7 +810,34 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
     RotationFactors(params.angle, walk == Walk::Smooth ? 65536 : 1024, g.c, g.s);
   }
 
-  const bool visible = !limitedAway && (walk == Walk::Straight ? ClipStraight(g) : ClipSquare(g));
+  // Everything so far holds for the whole draw; each limit narrows the clip
+  // only. An empty one still counts as a draw, so that a limited draw
+  // reports what the whole one would.
+  const Resample rs{sx, sy, cw, ch, g.w, g.h, !indexed && (params.flags & OBJ_SMOOTH_SCALE) != 0,
+                    indexed};
+  uint32_t lut[256];
+  if (indexed) BuildPalette(record, lut);
+  std::vector<int64_t> rowColumns;
+  if (walk == Walk::Rotated && count > 1 && g.radius > 0 && g.radius <= kMaxCachedRadius) {
+    rowColumns.assign(static_cast<size_t>(4 * g.radius), kRowUnknown);
+    g.rowColumns = rowColumns.data();
+  }
+  for (size_t li = 0; li < count; ++li) {
+    const BlitRect& limit = limits[li];
+    g.clip = {std::max(clip.left, limit.left), std::max(clip.top, limit.top), std::min(clip.right, limit.right),
+              std::min(clip.bottom, limit.bottom)};
+    if (g.clip.Empty()) continue;
+    DrawClipped(g, walk, routine, src, rs, resample, indexed, lut, alpha, key);
+  }
+  return BlitResult::Drawn;
+}
+
+namespace {
+
+// One draw inside g.clip, its geometry set up.
+void DrawClipped(Geometry& g, Walk walk, BlitRoutine routine, const Source& src, const Resample& rs,
+                 bool resample, bool indexed, const uint32_t (&lut)[256], double alpha, uint32_t key) {
+  const bool visible = walk == Walk::Straight ? ClipStraight(g) : ClipSquare(g);
 
   // The window of the source that the visible part reads.
   int64_t wx0 = 0, wy0 = 0, wx1 = g.w - 1, wy1 = g.h - 1;
@@ -800,13 +865,11 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
     wy0 = std::max<int64_t>(0, minV - 1), wy1 = std::min(g.h - 1, maxV + 1);
   }
   // Nothing of it may land inside the clip; the draw still counts as made.
-  if (!visible || wx0 > wx1 || wy0 > wy1) return BlitResult::Drawn;
+  if (!visible || wx0 > wx1 || wy0 > wy1) return;
 
-  const Resample rs{sx, sy, cw, ch, g.w, g.h, !indexed && (params.flags & OBJ_SMOOTH_SCALE) != 0,
-                    indexed};
   if (resample && !indexed && walk == Walk::Straight) {
     RunRoutine<false>(routine, ScaledDraw{g, src, MakeScaleMap(rs)}, alpha, key);
-    return BlitResult::Drawn;
+    return;
   }
   std::unique_ptr<uint32_t[]> buffer;
   SourceView view;
@@ -815,21 +878,25 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
     buffer = ResampleWindow(src, rs, wx0, wy0, ww, wh);
     view = {reinterpret_cast<const uint8_t*>(buffer.get()), ww, -wx0, -wy0};
   } else {
-    view = {src.pixels, src.width, sx, sy};
+    view = {src.pixels, src.width, rs.sx, rs.sy};
   }
 
   const bool rotated = walk == Walk::Rotated;
   if (!indexed) {
     RunRoutine<false>(routine, FetchDraw<Fetch32>{g, {view}, rotated}, alpha, key);
   } else {
-    uint32_t lut[256];
-    BuildPalette(record, lut);
-    const int transparent = record.colorKey <= 255 ? static_cast<int>(record.colorKey) : 256;
     if (src.bpp == 2) {
-      RunRoutine<true>(routine, FetchDraw<FetchIndexed16>{g, {view, lut, transparent}, rotated}, alpha, key);
+      RunRoutine<true>(routine, FetchDraw<FetchIndexed16>{g, {view, lut, src.transparent}, rotated}, alpha, key);
     } else {
-      RunRoutine<true>(routine, FetchDraw<FetchIndexed8>{g, {view, lut, transparent}, rotated}, alpha, key);
+      RunRoutine<true>(routine, FetchDraw<FetchIndexed8>{g, {view, lut, src.transparent}, rotated}, alpha, key);
     }
   }
-  return BlitResult::Drawn;
+}
+
+}  // namespace
+
+BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const ImageRecord& record,
+                     int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+                     double alpha, uint32_t key, const BlitRect& limit) {
+  return BlitImage(surface, params, record, sourceX, sourceY, sourceWidth, sourceHeight, alpha, key, &limit, 1);
 }

@@ -6,6 +6,7 @@
 // is chosen once per draw and its inner loops carry no mode decisions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/image_record.h"
@@ -112,6 +113,13 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
 BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const ImageRecord& record,
                      int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
                      double alpha, uint32_t key, const BlitRect& limit);
+
+// The same draw limited to the pixels inside any of `count` disjoint
+// rectangles, set up once for them all (no limits: nothing is touched, and
+// the result is still the whole draw's).
+BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const ImageRecord& record,
+                     int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+                     double alpha, uint32_t key, const BlitRect* limits, size_t count);
 
 // Where the blitter reports drawing errors ("256color pic without rgbquad!"):
 // the engine's error log, unless a test sets its own (null restores the log).

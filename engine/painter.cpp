@@ -126,6 +126,8 @@ void Painter::SetSize(int width, int height) {
   background_ = std::make_unique<uint32_t[]>(n);
   work_ = std::make_unique<uint32_t[]>(n);
   display_ = std::make_unique<uint32_t[]>(n);
+  workMatchesDisplay_ = true;  // all zero
+  stale_.clear();
   deviceDepth_ = Depth();
   device_.reset();
   if (deviceDepth_ == 16 || deviceDepth_ == 24) {
@@ -219,7 +221,30 @@ void Painter::BeginPresent(BlitRect* rects, int count) {
   tallest_ = 0;
   for (const BlitRect& r : lookup_) tallest_ = std::max(tallest_, r.bottom - r.top);
   if (!background_) return;
+  CatchUp();
   for (const BlitRect& r : cover_) CopyRect(background_.get(), work_.get(), r);
+  stale_ = cover_;  // the work buffer differs there until the present ends
+}
+
+// The work and display buffers change places at the end of a present, so the
+// work buffer then holds the picture from before that present where it drew.
+// Those pixels take the display's first, unless this present restores them
+// anyway: where the same places are dirty frame after frame (a rectangle
+// inside the one at its place in this present's list), nothing is copied
+// twice.
+void Painter::CatchUp() {
+  if (!workMatchesDisplay_) {
+    std::memcpy(work_.get(), display_.get(), static_cast<size_t>(width_) * height_ * 4);
+    workMatchesDisplay_ = true;
+  } else if (stale_ != cover_) {
+    for (size_t i = 0; i < stale_.size(); ++i) {
+      const BlitRect& r = stale_[i];
+      const bool restored = i < cover_.size() && cover_[i].left <= r.left && cover_[i].top <= r.top &&
+                            cover_[i].right >= r.right && cover_[i].bottom >= r.bottom;
+      if (!restored) CopyRect(display_.get(), work_.get(), r);
+    }
+  }
+  stale_.clear();
 }
 
 BlitResult Painter::DrawSprite(BlitParams params, const ImageInfo& info, double alpha) {
@@ -227,13 +252,14 @@ BlitResult Painter::DrawSprite(BlitParams params, const ImageInfo& info, double 
   const SurfaceInfo s = Surface(work_.get());
   const int32_t sy = FrameSourceY(info);
   if (!clipToDirty_) {
+    workMatchesDisplay_ = false;  // drawn outside the dirty rectangles too
     return BlitImage(s, params, *info.record, info.sourceX, sy, info.width, info.height, alpha,
                      info.colorKey);
   }
-  BlitResult result = BlitResult::Nothing;
   // The dirty rectangles the item meets, cut to its bounds and banded (y-x
-  // bands, touching bands with the same spans merged): the item is drawn
-  // once per span of its own bands, each pixel once.
+  // bands, touching bands with the same spans merged): the item is set up
+  // once and drawn once per span of its own bands, each pixel once; an item
+  // that meets none reports what drawing it would.
   const BlitRect bounds = GetBlitBounds(params);
   pieces_.clear();
   const auto first = std::lower_bound(lookup_.begin(), lookup_.end(), int64_t{bounds.top} - tallest_ + 1,
@@ -241,26 +267,20 @@ BlitResult Painter::DrawSprite(BlitParams params, const ImageInfo& info, double 
   for (auto it = first; it != lookup_.end() && it->top < bounds.bottom; ++it) {
     const BlitRect c{std::max(it->left, bounds.left), std::max(it->top, bounds.top),
                      std::min(it->right, bounds.right), std::min(it->bottom, bounds.bottom)};
-    if (!c.Empty()) pieces_.push_back({c.left, c.top, c.right, c.bottom});
+    if (!c.Empty()) pieces_.push_back(c);
   }
   if (pieces_.size() > 1) {
-    itemRegion_.SetUnion(pieces_.data(), pieces_.size());
+    boxes_.clear();
+    for (const BlitRect& c : pieces_) boxes_.push_back({c.left, c.top, c.right, c.bottom});
+    itemRegion_.SetUnion(boxes_.data(), boxes_.size());
     pieces_.clear();
-    for (size_t i = 0, n = itemRegion_.Count(); i < n; ++i) pieces_.push_back(itemRegion_.Box(i));
+    for (size_t i = 0, n = itemRegion_.Count(); i < n; ++i) {
+      const platform::RegionBox b = itemRegion_.Box(i);
+      pieces_.push_back({b.left, b.top, b.right, b.bottom});
+    }
   }
-  for (const platform::RegionBox& b : pieces_) {
-    BlitParams p = params;
-    result = BlitImage(s, p, *info.record, info.sourceX, sy, info.width, info.height, alpha,
-                       info.colorKey, BlitRect{b.left, b.top, b.right, b.bottom});
-    if (result != BlitResult::Drawn) return result;  // nothing to draw anywhere
-  }
-  // An item that meets no rectangle reports what drawing it would.
-  if (pieces_.empty()) {
-    BlitParams p = params;
-    result = BlitImage(s, p, *info.record, info.sourceX, sy, info.width, info.height, alpha,
-                       info.colorKey, BlitRect{});
-  }
-  return result;
+  return BlitImage(s, params, *info.record, info.sourceX, sy, info.width, info.height, alpha, info.colorKey,
+                   pieces_.data(), pieces_.size());
 }
 
 bool Painter::Convert(const BlitRect& r) {
@@ -281,9 +301,16 @@ bool Painter::Convert(const BlitRect& r) {
 
 bool Painter::EndPresent() {
   if (!display_) return true;  // not sized yet: nothing was composed
-  for (const BlitRect& r : cover_) CopyRect(work_.get(), display_.get(), r);
-  // The device copy changes only where the display did.
   bool ok = deviceDepth_ == 16 || deviceDepth_ == 24 || deviceDepth_ == 32;
+  if (workMatchesDisplay_ && ok) {
+    // Everything was drawn inside the dirty rectangles onto a copy of the
+    // display: the work buffer is the new picture whole.
+    std::swap(work_, display_);
+  } else {
+    for (const BlitRect& r : cover_) CopyRect(work_.get(), display_.get(), r);
+    stale_.clear();
+  }
+  // The device copy changes only where the display did.
   for (const BlitRect& r : cover_) ok = ok && Convert(r);
   if (ok && presenter_) {
     const uint8_t* bits = deviceDepth_ == 32 ? reinterpret_cast<const uint8_t*>(display_.get())

@@ -125,8 +125,11 @@ class Painter {
 
   // One present: BeginPresent clamps the rectangles to the buffer (in place)
   // and restores them from the background; DrawSprite draws an item into the
-  // work buffer; EndPresent copies the rectangles to the display, converts
-  // them to the screen's depth, hands the picture over and invalidates them.
+  // work buffer; EndPresent makes the work buffer the display (it swaps the
+  // two when every item was drawn inside the rectangles, and copies the
+  // rectangles across otherwise), converts them to the screen's depth, hands
+  // the picture over and invalidates them. Outside the rectangles the
+  // display never changes.
   void BeginPresent(BlitRect* rects, int count);
   BlitResult DrawSprite(BlitParams params, const ImageInfo& info, double alpha);
   // False when the screen depth is not 16, 24 or 32 (the picture is not updated).
@@ -142,6 +145,7 @@ class Painter {
  private:
   SurfaceInfo Surface(uint32_t* pixels) const;
   void CopyRect(const uint32_t* from, uint32_t* to, const BlitRect& r) const;
+  void CatchUp();
   bool Convert(const BlitRect& r);
 
   Presenter* presenter_;
@@ -159,7 +163,12 @@ class Painter {
   int32_t tallest_ = 0;           // the highest of them
   platform::Region region_;       // the union, when it is built
   platform::Region itemRegion_;   // the part of the cover one item meets, banded
-  std::vector<platform::RegionBox> pieces_;
+  std::vector<platform::RegionBox> boxes_;
+  // Where the work buffer may differ from the display (it matches it
+  // elsewhere unless an item was drawn whole).
+  std::vector<BlitRect> stale_;
+  bool workMatchesDisplay_ = true;
+  std::vector<BlitRect> pieces_;  // the part of the cover one item meets, banded
 };
 
 // The source rectangle of an image descriptor within its record (frames stacked).

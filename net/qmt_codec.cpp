@@ -1,6 +1,5 @@
 #include "net/qmt_codec.h"
 
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "net/qmt_aes.h"
 #include "net/qmt_message.h"
 #include "net/qmt_packet.h"
 
@@ -40,44 +40,16 @@ void PrependStored(CQmtBuffer& buffer) {
   buffer.Prepend(front, kLayerFront);
 }
 
-struct CipherCtxFree {
-  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
+bool AesKeyBitsOk(uint32_t keyBits) { return keyBits == 128 || keyBits == 192 || keyBits == 256; }
 
-const EVP_CIPHER* AesFor(uint32_t keyBits) {
-  switch (keyBits) {
-    case 128: return EVP_aes_128_ecb();
-    case 192: return EVP_aes_192_ecb();
-    case 256: return EVP_aes_256_ecb();
-    default: return nullptr;
-  }
-}
-
-// One thread's cipher context per direction, kept with its key: setting a
-// context up costs more than a small message's blocks, and ECB carries no
-// state from one call to the next (every call feeds whole blocks).
-struct CachedCipher {
-  std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx;
-  const EVP_CIPHER* aes = nullptr;
-  uint8_t key[32] = {};
-};
-
-CachedCipher& CacheFor(bool encrypt) {
-  thread_local CachedCipher cache[2];
-  return cache[encrypt ? 1 : 0];
-}
-
-EVP_CIPHER_CTX* CipherFor(bool encrypt, const EVP_CIPHER* aes, const uint8_t* key, uint32_t keyBits) {
-  CachedCipher& c = CacheFor(encrypt);
-  const size_t keyBytes = keyBits / 8;
-  if (c.ctx && c.aes == aes && std::memcmp(c.key, key, keyBytes) == 0) return c.ctx.get();
-  if (!c.ctx) c.ctx.reset(EVP_CIPHER_CTX_new());
-  c.aes = nullptr;
-  if (!c.ctx || EVP_CipherInit_ex(c.ctx.get(), aes, nullptr, key, nullptr, encrypt ? 1 : 0) != 1) return nullptr;
-  EVP_CIPHER_CTX_set_padding(c.ctx.get(), 0);
-  c.aes = aes;
-  std::memcpy(c.key, key, keyBytes);
-  return c.ctx.get();
+// One thread's keyed cipher per direction: keying costs more than a small
+// message's blocks, and ECB carries no state from one call to the next
+// (every call feeds whole blocks).
+QmtAesEcb* CipherFor(bool encrypt, const uint8_t* key, uint32_t keyBits) {
+  thread_local QmtAesEcb cache[2];
+  QmtAesEcb& c = cache[encrypt ? 1 : 0];
+  if (c.Holds(key, keyBits, encrypt) || c.SetKey(key, keyBits, encrypt)) return &c;
+  return nullptr;
 }
 
 // ECB over whole blocks, then one block of the remaining bytes and zero fill.
@@ -87,19 +59,13 @@ int AesEcb(bool encrypt, const uint8_t* key, uint32_t keyBits, const uint8_t* in
   if (length > 0xFFFFFFFFull) return 0;
   if (outputLength) *outputLength = static_cast<uint32_t>(length);
   if (!output) return 1;
-  const EVP_CIPHER* aes = AesFor(keyBits);
-  if (!aes || !key || (n && !input)) return 0;
-  EVP_CIPHER_CTX* ctx = CipherFor(encrypt, aes, key, keyBits);
-  if (!ctx) return 0;
+  if (!AesKeyBitsOk(keyBits) || !key || (n && !input)) return 0;
+  QmtAesEcb* aes = CipherFor(encrypt, key, keyBits);
+  if (!aes) return 0;
   const uint32_t whole = n / 16 * 16;
-  int written = 0;
   uint8_t last[16] = {};
   if (n > whole) std::memcpy(last, input + whole, n - whole);
-  if ((whole && EVP_CipherUpdate(ctx, output, &written, input, static_cast<int>(whole)) != 1) ||
-      EVP_CipherUpdate(ctx, output + whole, &written, last, 16) != 1) {
-    CacheFor(encrypt).aes = nullptr;  // set up afresh next time
-    return 0;
-  }
+  if (!aes->Blocks(input, output, whole / 16) || !aes->Blocks(last, output + whole, 1)) return 0;
   return 1;
 }
 
@@ -351,8 +317,8 @@ namespace {
 // last block is filled with zero bytes, as AesEcb does), into out.
 class PieceDecipher {
  public:
-  PieceDecipher(EVP_CIPHER_CTX* ctx, const QmtSpan* pieces, size_t count, uint32_t skip, uint32_t payload)
-      : ctx_(ctx), pieces_(pieces), count_(count), skip_(skip), payload_(payload) {}
+  PieceDecipher(QmtAesEcb* aes, const QmtSpan* pieces, size_t count, uint32_t skip, uint32_t payload)
+      : aes_(aes), pieces_(pieces), count_(count), skip_(skip), payload_(payload) {}
 
   bool Blocks(uint32_t first, uint32_t blocks, uint8_t* out) {
     uint32_t at = first * 16;  // offset in the cipher text
@@ -364,10 +330,9 @@ class PieceDecipher {
       }
       const uint32_t limit = piece_ < count_ ? std::min(pieceEnd(), payload_) : 0;
       const uint32_t inPiece = limit > at ? limit - at : 0;
-      int written = 0;
       if (inPiece >= 16) {
         const uint32_t run = std::min(inPiece / 16, blocks);
-        if (EVP_CipherUpdate(ctx_, out, &written, Text(at), static_cast<int>(run * 16)) != 1) return false;
+        if (!aes_->Blocks(Text(at), out, run)) return false;
         out += run * 16;
         at += run * 16;
         blocks -= run;
@@ -376,7 +341,7 @@ class PieceDecipher {
       // A block across two pieces or past the end: gathered, zero-filled.
       uint8_t block[16] = {};
       Gather(at, block);
-      if (EVP_CipherUpdate(ctx_, out, &written, block, 16) != 1) return false;
+      if (!aes_->Blocks(block, out, 1)) return false;
       out += 16;
       at += 16;
       --blocks;
@@ -408,7 +373,7 @@ class PieceDecipher {
     }
   }
 
-  EVP_CIPHER_CTX* ctx_;
+  QmtAesEcb* aes_;
   const QmtSpan* pieces_;
   size_t count_;
   uint32_t skip_;
@@ -426,8 +391,7 @@ int CQmtCodec::DecodeInto(const QmtSpan* pieces, size_t count, int32_t words[6],
   if (count == 0 || pieces[0].length < kLayerFront) return -1;
   const QmtLayerHeader h = QmtReadLayerHeader(pieces[0].data);
   const uint32_t payload = QmtGetU32(pieces[0].data + QMT_LAYER_HEADER_SIZE);
-  const EVP_CIPHER* aes = AesFor(keyBits_);
-  if (h.method == 0 || !(h.method & QMT_CIPHER_AES) || !aes || !key_) return -1;
+  if (h.method == 0 || !(h.method & QMT_CIPHER_AES) || !AesKeyBitsOk(keyBits_) || !key_) return -1;
   uint64_t total = 0;
   for (size_t i = 0; i < count; ++i) total += pieces[i].length;
   // The stored front of the plain text: the compression layer's header and
@@ -435,14 +399,11 @@ int CQmtCodec::DecodeInto(const QmtSpan* pieces, size_t count, int32_t words[6],
   constexpr uint32_t kFront = kLayerFront + QMT_MESSAGE_HEADER_SIZE + 4;
   static_assert(kFront == 48);
   if (payload != total - kLayerFront || h.inputLength > payload || h.inputLength < kFront) return -1;
-  EVP_CIPHER_CTX* ctx = CipherFor(false, aes, key_, keyBits_);
-  if (!ctx) return -1;
-  PieceDecipher text(ctx, pieces, count, kLayerFront, payload);
+  QmtAesEcb* aes = CipherFor(false, key_, keyBits_);
+  if (!aes) return -1;
+  PieceDecipher text(aes, pieces, count, kLayerFront, payload);
   uint8_t front[kFront];
-  if (!text.Blocks(0, kFront / 16, front)) {
-    CacheFor(false).aes = nullptr;
-    return -1;
-  }
+  if (!text.Blocks(0, kFront / 16, front)) return -1;
   if (QmtReadLayerHeader(front).method != 0) return -1;  // compressed: Decode inflates it
   const int32_t length = QmtGetI32(front + kLayerFront + QMT_MESSAGE_HEADER_SIZE);
   if (length < 0 || static_cast<uint32_t>(length) > h.inputLength - kFront) {
@@ -455,7 +416,6 @@ int CQmtCodec::DecodeInto(const QmtSpan* pieces, size_t count, int32_t words[6],
   uint8_t last[16];
   if ((whole && !text.Blocks(kFront / 16, whole, block.get())) ||
       (rest && !text.Blocks(kFront / 16 + whole, 1, last))) {
-    CacheFor(false).aes = nullptr;
     if (failure) *failure = "the cipher layer does not decode (another key or damaged bytes)";
     return 0;
   }

@@ -499,6 +499,10 @@ int CQmtSocket::OnRead() {
     if (desynchronised_) continue;
     peer->receiveBuffer.Commit(static_cast<uint32_t>(n));
     if (!ProcessPackets(*peer)) good = 0;
+    // A short read has taken all there was: the next bytes wake the poll
+    // (it reports readiness for as long as any are waiting), which saves
+    // the read that would only say EAGAIN.
+    if (static_cast<uint32_t>(n) < chunkSize) break;
   }
   if (firstData) {
     firstReadDone_ = true;

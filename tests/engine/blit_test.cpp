@@ -382,6 +382,18 @@ TEST_P(BlitDifferential, MatchesScalarModelAcrossTheCaseTable) {
                     }
                   }
                   if (!limitedOk && ++failures <= 10) ADD_FAILURE() << "limited draw differs, case " << cases;
+                  // The same limit as three disjoint pieces, set up once: the same pixels.
+                  const int midX = (limit.left + limit.right) / 2, midY = (limit.top + limit.bottom) / 2;
+                  const BlitRect pieces[] = {{limit.left, limit.top, limit.right, midY},
+                                             {limit.left, midY, midX, limit.bottom},
+                                             {midX, midY, limit.right, limit.bottom}};
+                  std::vector<uint32_t> split = backdrop;
+                  SurfaceInfo ss{split.data(), kSW, kSH, 4, IMAGE_BLEND_KEY};
+                  BlitParams m = Place(pos.x, pos.y, sz.w, sz.h, angle, flags);
+                  m.x = q.x, m.y = q.y, m.clipLeft = q.clipLeft, m.clipTop = q.clipTop;
+                  m.clipRight = q.clipRight, m.clipBottom = q.clipBottom;
+                  const BlitResult rm = BlitImage(ss, m, images[im].record, src.x, src.y, src.w, src.h, alpha, key, pieces, 3);
+                  if ((rm != rl || split != part) && ++failures <= 10) ADD_FAILURE() << "split draw differs, case " << cases;
                   // Nothing changes outside the draw's bounds.
                   BlitParams b = Place(pos.x, pos.y, sz.w, sz.h, angle, flags);
                   const BlitRect bounds = GetBlitBounds(b);

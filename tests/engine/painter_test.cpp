@@ -266,6 +266,62 @@ TEST(PainterDirty, ClippedItemsMatchWholeItems) {
   EXPECT_GT(drawnFrames, 30);
 }
 
+// The work and display buffers change places at the end of a clipped
+// present, so the pixels an earlier present drew must reach the work buffer
+// again before the next one: rectangles that repeat, that lie inside later
+// ones, that move away, a background changed without a dirty rectangle and
+// a present drawn unclipped in between all give the display of a painter
+// that copies the rectangles across.
+TEST(PainterDirty, SwappedBuffersKeepEveryEarlierPictureOutsideTheRectangles) {
+  HeadlessPresenter screenA, screenB;
+  Painter copying(&screenA), swapping(&screenB);
+  copying.SetClipToDirty(false);
+  Image image(9, 7, IMAGE_ALPHA, 3);
+  image.info.record = &image.record;
+  for (Painter* p : {&copying, &swapping}) {
+    p->SetSize(48, 32);
+    p->Fill(0x00336699);
+  }
+  struct Frame {
+    std::vector<BlitRect> rects;
+    uint32_t fill;        // 0: the background stays
+    bool unclipped;       // the swapping painter draws this one whole
+  };
+  const Frame frames[] = {
+      {{{0, 0, 48, 32}}, 0, false},
+      {{{4, 4, 20, 16}}, 0x00102030, false},             // a new background, shown only here
+      {{{4, 4, 20, 16}}, 0, false},                      // the same place again
+      {{{6, 6, 12, 12}}, 0x00405060, false},             // inside the last one
+      {{{30, 10, 44, 30}}, 0, false},                    // elsewhere: the earlier ones must stay
+      {{{2, 2, 8, 8}, {30, 10, 44, 30}}, 0x00708090, true},
+      {{{10, 20, 26, 30}, {2, 2, 8, 8}}, 0, false},
+      {{{10, 20, 26, 30}}, 0x00A0B0C0, false},
+      {{}, 0, false},                                    // nothing dirty
+      {{{0, 0, 24, 32}}, 0, false},
+  };
+  int at = 0;
+  for (const Frame& f : frames) {
+    if (f.fill) {
+      copying.Fill(f.fill);
+      swapping.Fill(f.fill);
+    }
+    swapping.SetClipToDirty(!f.unclipped);
+    std::vector<BlitRect> a = f.rects, b = f.rects;
+    copying.BeginPresent(a.data(), static_cast<int>(a.size()));
+    swapping.BeginPresent(b.data(), static_cast<int>(b.size()));
+    for (int k = 0; k < 3; ++k) {
+      BlitParams p;
+      p.centreX = 8 + 13 * ((at + k) % 4), p.centreY = 6 + 9 * ((at * 3 + k) % 3);
+      p.width = 14, p.height = 11, p.angle = k == 1 ? 30 : 0;
+      ASSERT_EQ(copying.DrawSprite(p, image.info, 1.0), swapping.DrawSprite(p, image.info, 1.0));
+    }
+    ASSERT_TRUE(copying.EndPresent());
+    ASSERT_TRUE(swapping.EndPresent());
+    ASSERT_EQ(screenB.Picture(), screenA.Picture()) << "frame " << at;
+    ++at;
+  }
+}
+
 TEST(PainterHeadless, WritesThePictureAsPng) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zorp_painter_test";
   std::filesystem::create_directories(dir);
