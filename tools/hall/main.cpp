@@ -22,6 +22,7 @@ void Usage() {
       "  --server HOST --port N                      the game server (127.0.0.1, 0 = the default)\n"
       "  --fields N                                  fields of the command line (12)\n"
       "  --sign TEXT                                 the signature the hall answers with\n"
+      "  --robot-seats                               the table server's robots sit in the other chairs\n"
       "  --no-start                                  do not answer the ready post\n"
       "  --vanish-after MS                           close the hall window MS after the start data\n"
       "  --timeout S                                 kill the client after S seconds (0: never)\n"
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
       o.fields = std::atoi(v), ++i;
     } else if (a == "--match") {
       match = true;
+    } else if (a == "--robot-seats") {
+      o.robotSeats = true;
     } else if (a == "--no-start") {
       o.answerReady = false;
     } else if (a == "--vanish-after" && v) {

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The table server numbers its robots from here by chair.
+constexpr int32_t kRobotUserBase = 9000;
+
 UserRecord User(int32_t id, int32_t chair, int32_t lookOn, const std::string& nick, int32_t table) {
   UserRecord u;
   u.SetWord(UserRecord::kUserId, id);
@@ -82,6 +85,8 @@ StartDataParts ScriptedHall::DefaultStart() const {
   for (int32_t chair = 0; chair < 4; ++chair) {
     if (chair == seatedChair) {
       p.seats.push_back(User(options_.userId, chair, 0, "我自己", options_.table));
+    } else if (options_.robotSeats) {
+      p.seats.push_back(User(kRobotUserBase + chair, chair, 0, "机器人" + std::to_string(chair), options_.table));
     } else if (chair != 3 || options_.lookOn) {
       p.seats.push_back(User(2000 + chair, chair, 0, "玩家" + std::to_string(chair), options_.table));
     }

@@ -26,6 +26,9 @@ struct HallScriptOptions {
   int32_t table = 7;
   int32_t chair = 1;
   int32_t lookOn = 0;
+  // The table server's robots (user 9000 + chair) in every other chair,
+  // instead of two made-up players and a free chair.
+  bool robotSeats = false;
   std::string gameName = "zorp";
   int32_t port = 0;
   // How many '|' fields the command line has (9 to 15; fewer for the
