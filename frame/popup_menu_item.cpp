@@ -55,7 +55,11 @@ void CPopupMenuItem::DrawState(int state) {
       break;
   }
   const int width = c->GetPixelWidth(), height = c->GetPixelHeight();
-  if (text) c->DrawText(indent_, static_cast<int>(height / 2.0 - GetFontSize() / 2.0), Text().c_str());
+  if (text) {
+    const int y = static_cast<int>(height / 2.0 - GetFontSize() / 2.0);
+    if (plain_) c->DrawPlainText(indent_, y, Text().c_str());
+    else c->DrawText(indent_, y, Text().c_str());
+  }
   if (separator_) {
     const uint32_t keep = c->GetTextColor();
     c->SetTextColor(upperLine_, 1.0);

@@ -34,6 +34,10 @@ class CPopupMenuItem : public CTextButtonObject {
   // Kept only when positive; the indent in force.
   virtual int SetIndent(int indent);
   virtual void SetBold(int on) { bold_ = on; }
+  // A label taken from another player (a nickname) is drawn as typed: its
+  // '#' and '<' never start mark-up.
+  void SetPlainText(bool plain) { plain_ = plain; }
+  bool IsPlainText() const { return plain_; }
   // A pressed colour of 0 inverts the picture instead.
   virtual void SetColours(uint32_t normal, uint32_t hover, uint32_t pressed);
   virtual void SetSeparatorColours(uint32_t upper, uint32_t lower);
@@ -60,4 +64,5 @@ class CPopupMenuItem : public CTextButtonObject {
   ImageInfo icon_;
   int indent_ = kDefaultIndent;
   int bold_ = 0;
+  bool plain_ = false;
 };

@@ -239,6 +239,7 @@ void CUserList::ShowMenu(int show, int x, int y) {
       icon.height = std::min(icon.height - kIconFirstRow, kIconH);
     }
     item->SetIcon(icon);
+    item->SetPlainText(true);
     item->SetText(u->Nickname().c_str());
   }
   if (auto* item = menu_->ItemAt(kItemSilver)) item->SetText(FormatText("银子：%d两", u->Silver()).c_str());

@@ -433,6 +433,25 @@ TEST(PopupMenuItem, StateLooks) {
   EXPECT_EQ(item->GetIconSize(), 16);
 }
 
+// A nickname in the menu is drawn as typed: "<c=255>" shows its characters,
+// where the canvas's mark-up would take it as a colour tag and draw nothing.
+TEST(PopupMenuItem, PlainLabelsShowTheirMarkUpCharacters) {
+  Menu m;
+  const auto inked = [](CPopupMenuItem* item) {
+    CanvasObject* c = item->GetSurface();
+    item->DrawState(CPopupMenuItem::kNormal);
+    int n = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 100; ++x) n += (c->GetPixel(x, y) & 0xFFFFFF) != CPopupMenuItem::kDefaultNormal;
+    return n;
+  };
+  CPopupMenuItem* markUp = m.Add("<c=255>", 1);
+  CPopupMenuItem* plain = m.Add("<c=255>", 2);
+  plain->SetPlainText(true);
+  EXPECT_EQ(inked(markUp), 0);
+  EXPECT_GT(inked(plain), 0);
+}
+
 // A list box 200 x 100 at (160, 120) with rows of 200 x 24 ("list_row").
 struct List {
   FrameScene scene;
