@@ -6,6 +6,7 @@
 
 #include "game/main_frame.h"
 #include "game/zorp_tables.h"
+#include "platform/bytes.h"
 #include "platform/ini.h"
 #include "rules/random.h"
 #include "session/format_text.h"
@@ -228,6 +229,8 @@ CZorpApp::~CZorpApp() = default;
 void CZorpApp::LoadGameSet() {
   const std::string ini = GetGameIniPath();
   for (const GameSetting& s : kGameSet) this->*s.field = platform::IniReadInt(ini, kGameSetSection, s.key, 0);
+  // Only read: the player turns recording on in the file, the settings board does not.
+  RecordReplay = platform::IniReadInt(ini, "REPLAY", "Record", 0);
 }
 
 void CZorpApp::SaveGameSet() {
@@ -311,4 +314,42 @@ bool CZorpApp::CreateMainWnd() {
 int CZorpApp::ExitInstance() {
   SaveGameSet();
   return CGameApp::ExitInstance();
+}
+
+// ---- replay checkpoints ----------------------------------------------------------------
+
+void CZorpApp::SaveReplayState(std::vector<uint8_t>* out) {
+  CGameApp::SaveReplayState(out);
+  std::vector<uint8_t> data, view;
+  gameData.SaveState(&data);
+  if (view_) view_->SaveViewState(&view);
+  for (const std::vector<uint8_t>* block : {&data, &view}) {
+    platform::AppendLe32(*out, static_cast<uint32_t>(block->size()));
+    out->insert(out->end(), block->begin(), block->end());
+  }
+}
+
+bool CZorpApp::RestoreReplayState(const uint8_t* in, size_t length) {
+  std::vector<uint8_t> probe;
+  CGameApp::SaveReplayState(&probe);
+  const size_t base = probe.size();
+  if (!in || length < base + 4) return false;
+  // The two blocks behind the frame's records, each after its length.
+  size_t at = base;
+  const uint8_t* blocks[2] = {};
+  size_t sizes[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    if (length - at < 4) return false;
+    sizes[i] = platform::GetLe32(in + at);
+    at += 4;
+    if (length - at < sizes[i]) return false;
+    blocks[i] = in + at;
+    at += sizes[i];
+  }
+  std::vector<uint8_t> data;
+  gameData.SaveState(&data);
+  if (at != length || sizes[0] != data.size() || !CGameApp::RestoreReplayState(in, base)) return false;
+  if (!gameData.RestoreState(blocks[0], sizes[0])) return false;
+  if (view_ && sizes[1] && !view_->RestoreViewState(blocks[1], sizes[1])) return false;
+  return true;
 }

@@ -1,5 +1,6 @@
 #include "game/zorp_view.h"
 
+#include "frame/vqrep_panel.h"
 #include "game/zorp_app.h"
 #include "net/qmt_log.h"
 #include "session/frame_events.h"
@@ -17,7 +18,8 @@ void CZorpView::TakeSeat() {
   SetOwnChair(app_.GetChairNO());
   Table().SetLookOn(app_.IsLookOn());
   auto* connection = dynamic_cast<CGameConnection*>(app_.GetConnection());
-  if (!connection || app_.IsLookOn()) {
+  // A replay is watched: nothing is sent from its table.
+  if (!connection || app_.IsLookOn() || app_.IsReplayMode()) {
     SetPlayRequests(nullptr);
     return;
   }
@@ -50,6 +52,11 @@ int CZorpView::OnEvent(const EventRecord* rec) {
     if (OnStartButton()) QmtLog("view: the start request went out (chair %d)", OwnChair());
     return 1;
   }
+  if (rec && rec->code == EVENT_PLAYERS_RESTORED) {
+    // A replay sets the own seat to the recording player's.
+    TakeSeat();
+    return 1;
+  }
   if (rec && rec->code == EVENT_ENTER_RUNNING_GAME) {
     TakeSeat();
     OnEnterRunningGame();
@@ -61,4 +68,32 @@ int CZorpView::OnEvent(const EventRecord* rec) {
 int CZorpView::WriteRoundHeader() {
   TakeSeat();
   return CMahjongView::WriteRoundHeader();
+}
+
+int CZorpView::OnGameDataReady() {
+  if (app_.IsReplayMode()) OpenReplay();
+  return CMahjongView::OnGameDataReady();
+}
+
+void CZorpView::OpenReplay() {
+  CVqRepPanel* panel = GetRecorder();
+  if (!panel) return;
+  panel->MoveTo(kReplayPanelX + panel->GetWidth() / 2, kReplayPanelY + panel->GetHeight() / 2);
+  panel->SetTopMost();
+  panel->SetZ(kReplayPanelDepth);
+  panel->Show();
+  panel->Update();
+  if (app_.replayFile.empty()) return;
+  CVqRepPlayer& player = panel->Player();
+  if (!player.OpenFile(app_.replayFile)) {
+    QmtLog("replay: %s was not opened", app_.replayFile.c_str());
+    return;
+  }
+  // Opened at a chosen record (the last one for a step past the end).
+  if (app_.replayStep != 0) {
+    player.SeekToIndex(app_.replayStep < 0 ? player.RecordCount() : app_.replayStep);
+    player.UpdateButtons();
+  }
+  player.DrawProgressText();
+  QmtLog("replay: %s open at record %d of %d", app_.replayFile.c_str(), player.RecordIndex(), player.RecordCount());
 }

@@ -19,6 +19,12 @@ class CZorpView : public CMahjongView {
   int OnCreate() override;
   int OnEvent(const EventRecord* rec) override;
   int WriteRoundHeader() override;
+  // In replay playback the player panel is placed and the replay the
+  // program was started for is opened.
+  int OnGameDataReady() override;
+
+  static constexpr int kReplayPanelX = 100, kReplayPanelY = 100;
+  static constexpr double kReplayPanelDepth = 20000.0;
 
  protected:
   bool IsLookingOn() override;
@@ -27,6 +33,7 @@ class CZorpView : public CMahjongView {
  private:
   // The seat and the senders follow the application's start data.
   void TakeSeat();
+  void OpenReplay();
 
   CZorpApp& app_;
   std::unique_ptr<ConnectionPlayLink> link_;

@@ -151,6 +151,12 @@ class ClaimFlow {
   std::vector<int32_t> CollectSameTiles(int32_t tile);
   int CountConcealedGangs();
 
+  // What the claims hold between notifications as bytes (the replay
+  // player's checkpoints), and back; the senders and the view stay.
+  void SaveState(std::vector<uint8_t>* out) const;
+  bool RestoreState(const uint8_t* in, size_t length);
+  static size_t StateSize();
+
  private:
   void SetPendingClaim(int kind);
   void Done();

@@ -5,6 +5,7 @@
 #include "engine/input_module_events.h"
 #include "engine/sprite_object.h"
 #include "frame/game_frame_object.h"
+#include "frame/vqrep_panel.h"
 #include "mahjong/mahjong_card.h"
 #include "mahjong/mahjong_data.h"
 
@@ -49,6 +50,13 @@ void CMahjongView::SetPlayRequests(play::PlayRequests* requests) {
 int CMahjongView::OnCreate() {
   CMainGameBase::OnCreate();
   CreateTileSprites();
+  CreateReplayRecorder();
+  if (CVqRepPanel* recorder = GetRecorder()) {
+    recorder->roundSource = [this] {
+      if (!data_) return VqRepRound{};
+      return VqRepRound{data_->GetRoundNo(), data_->GetBankerChair(), data_->GetBaseScore(), data_->GetBaseSilver()};
+    };
+  }
   if (!data_ || !data_->IsBoutRunning()) ClearTableSprites();
   return 0;
 }

@@ -91,6 +91,10 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   int OnEnterRunningGame() override;
   void RestoreGameView() override;
   void ResetTable() override;
+  void SaveViewState(std::vector<uint8_t>* out) override;
+  bool RestoreViewState(const uint8_t* in, size_t length) override;
+  // A replay checkpoint set the table back: the tile objects follow it.
+  void OnReplayStateRestored() override;
 
   // PlayViewHost
   std::vector<OwnTile> OwnRow() override;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class MahjongViewLink {
  public:
@@ -35,4 +36,9 @@ class MahjongViewLink {
   // running bout is rebuilt from the record.
   virtual void ClearTableSprites() {}
   virtual int OnEnterRunningGame() { return 1; }
+  // The table as the view shows it, for the replay player's checkpoints:
+  // appended to out, and set back from what SaveViewState wrote (false and
+  // nothing changed when the bytes are not that).
+  virtual void SaveViewState(std::vector<uint8_t>* out) { (void)out; }
+  virtual bool RestoreViewState(const uint8_t* in, size_t length) { (void)in, (void)length; return true; }
 };
