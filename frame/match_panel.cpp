@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frame/chat_escape.h"
 #include "platform/bytes.h"
 #include "session/frame_events.h"
 
@@ -345,7 +346,9 @@ void CMatchPanel::ShowMatchResult(const MatchResultRecord& record) {
   model_.resultRank = record.Rank();
   model_.resultRankText = Printf("第%d名", record.Rank());
   std::string award = "\r\n";
-  if (record.AwardId() > 0) award += Printf("  <c=%u>%s\r\n", kAwardLineColour, record.AwardText().c_str());
+  // The award's name is the server's text: shown as it is, never as mark-up.
+  if (record.AwardId() > 0)
+    award += Printf("  <c=%u>%s\r\n", kAwardLineColour, EscapeChatText(record.AwardText()).c_str());
   if (const int32_t silver = record.Word(MatchResultRecord::kSilver)) award += Printf("  银两   +%d\r\n", silver);
   if (const int32_t tickets = record.Word(MatchResultRecord::kTickets)) award += Printf("  奖券   +%d\r\n", tickets);
   award += "\r\n";
