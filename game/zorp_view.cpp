@@ -48,8 +48,8 @@ bool CZorpView::SendStartRequest() {
 int CZorpView::OnEvent(const EventRecord* rec) {
   if (rec && rec->code == EVENT_ENTER_GAME) {
     TakeSeat();
-    // The table has no start button yet: entering the table is the player's start.
-    if (OnStartButton()) QmtLog("view: the start request went out (chair %d)", OwnChair());
+    // A player starts the bout with the start button; a looker-on waits.
+    ShowStartButton(!app_.IsGamePlaying());
     return 1;
   }
   if (rec && rec->code == EVENT_PLAYERS_RESTORED) {
@@ -64,6 +64,8 @@ int CZorpView::OnEvent(const EventRecord* rec) {
   }
   return CMahjongView::OnEvent(rec);
 }
+
+void CZorpView::AddSystemText(const std::string& markup) { app_.AddSystemText(markup); }
 
 int CZorpView::WriteRoundHeader() {
   TakeSeat();

@@ -13,6 +13,9 @@ class CZorpApp;
 
 class CZorpView : public CMahjongView {
  public:
+  // This game's tile options for the rules kit.
+  static constexpr int32_t kTableOptions = static_cast<int32_t>(0x80003000u);
+
   explicit CZorpView(CZorpApp& app);
   ~CZorpView() override;
 
@@ -29,6 +32,8 @@ class CZorpView : public CMahjongView {
  protected:
   bool IsLookingOn() override;
   bool SendStartRequest() override;
+  int32_t GetRuleFlags() override { return kTableOptions; }
+  void AddSystemText(const std::string& markup) override;
 
  private:
   // The seat and the senders follow the application's start data.

@@ -8,6 +8,9 @@
 #include "frame/vqrep_panel.h"
 #include "mahjong/mahjong_card.h"
 #include "mahjong/mahjong_data.h"
+#include "platform/bytes.h"
+#include "rules/rules_kit.h"
+#include "rules/tile.h"
 
 namespace {
 
@@ -19,6 +22,29 @@ class NoPlayLink : public play::PlayLink {
 };
 
 NoPlayLink g_noLink;
+
+// The view's own events.
+constexpr int kReplacementEvent = 80001102;  // 200 ms after an own kong: the replacement draw
+constexpr uint32_t kReplacementMs = 200;
+// The clock-out message goes out on the 3rd, 13th, 23rd ... tick at zero.
+constexpr int kClockOutEvery = 10, kClockOutFirst = 3;
+
+int32_t Word(const uint8_t* r, size_t n, size_t at) { return r && at + 4 <= n ? platform::GetLeI32(r + at) : -1; }
+
+// A meld record from the words of a notification or an execute body: 12
+// chair, 16 source chair, 20 the claimed tile, 24-32 the other tiles.
+MeldRecord MeldFromWords(const int32_t* w) {
+  MeldRecord r;
+  r.chair = w[3], r.source = w[4], r.claimed = w[5];
+  for (int i = 0; i < 3; ++i) r.others[i] = w[6 + i];
+  return r;
+}
+
+MeldRecord MeldFromBytes(const uint8_t* record, size_t length) {
+  int32_t w[9];
+  for (size_t i = 0; i < 9; ++i) w[i] = Word(record, length, 4 * i);
+  return MeldFromWords(w);
+}
 
 }  // namespace
 
@@ -34,22 +60,37 @@ void CMahjongView::SetOwnChair(int chair) {
   if (flow_) SetPlayRequests(ownRequests_);
 }
 
+ClaimRules CMahjongView::MakeRules() {
+  ClaimRules rules;
+  rules.ownChair = table_.OwnChair();
+  rules.chairCount = chairCount_;
+  rules.ruleFlags = GetRuleFlags();
+  rules.lookOn = IsLookingOn();
+  if (data_ && data_->GetTableRecord()) {
+    rules.joker1 = data_->GetJoker1() > 0 ? data_->GetJoker1() : -1;
+    rules.joker2 = data_->GetJoker2() > 0 ? data_->GetJoker2() : -1;
+    rules.chiAllowed = data_->IsChiAllowed();
+    if (data_->GetThrowSeconds() > 0) rules.throwSeconds = data_->GetThrowSeconds();
+    if (data_->GetClaimSeconds() > 0) rules.claimSeconds = data_->GetClaimSeconds();
+  }
+  return rules;
+}
+
 void CMahjongView::SetPlayRequests(play::PlayRequests* requests) {
   ownRequests_ = requests;
   if (!requests) {
     fallback_ = std::make_unique<play::PlayRequests>(&g_noLink, play::TableBody{}, std::string());
     requests = fallback_.get();
   }
-  ClaimRules rules;
-  rules.ownChair = table_.OwnChair();
-  rules.chairCount = chairCount_;
-  flow_ = std::make_unique<ClaimFlow>(requests, this, rules);
+  flow_ = std::make_unique<ClaimFlow>(requests, this, MakeRules());
   notes_ = std::make_unique<PlayNotifications>(flow_.get(), this, requests);
 }
 
 int CMahjongView::OnCreate() {
   CMainGameBase::OnCreate();
+  clock_.Create(this);
   CreateTileSprites();
+  bar_.Create(this);
   CreateReplayRecorder();
   if (CVqRepPanel* recorder = GetRecorder()) {
     recorder->roundSource = [this] {
@@ -58,6 +99,7 @@ int CMahjongView::OnCreate() {
     };
   }
   if (!data_ || !data_->IsBoutRunning()) ClearTableSprites();
+  LayoutWidgets();
   return 0;
 }
 
@@ -77,9 +119,21 @@ void CMahjongView::CreateTileSprites() {
 }
 
 int CMahjongView::OnEvent(const EventRecord* rec) {
-  if (rec && rec->code == kTileClickEvent) {
-    const CMahjongCard* card = TileSprite(static_cast<int>(rec->param1));
-    if (card && card->Shown && card->InHand && card->Position == 3) OnOwnTileClick(card->CardTileId);
+  if (!rec) return CMainGameBase::OnEvent(rec);
+  switch (rec->code) {
+    case kTileClickEvent: {
+      const CMahjongCard* card = TileSprite(static_cast<int>(rec->param1));
+      if (card && card->Shown && card->InHand && card->Position == 3) OnOwnTileClick(card->CardTileId);
+      return 1;
+    }
+    case TableClock::kTickEvent: OnClockTick(); return 1;
+    case TableClock::kArrowStepEvent: clock_.StepArrow(); return 1;
+    case kReplacementEvent: ShowPendingReplacement(); return 1;
+    case ActionBar::kStartEvent: OnStartButton(); return 1;
+    default: break;
+  }
+  if (const int kind = ActionBar::KindOfEvent(rec->code)) {
+    OnActionButton(kind);
     return 1;
   }
   return CMainGameBase::OnEvent(rec);
@@ -87,7 +141,15 @@ int CMahjongView::OnEvent(const EventRecord* rec) {
 
 int CMahjongView::OnLayout() {
   SyncSprites();
+  LayoutWidgets();
   return 0;
+}
+
+void CMahjongView::LayoutWidgets() {
+  const TableGeometry g = Geometry();
+  const PageRect area{g.left, g.top, g.right, g.bottom};
+  clock_.Layout(area);
+  bar_.Layout(area, g.viewHeight, g.V(OwnHandDepth), flow_->Rules().chiAllowed);
 }
 
 TableGeometry CMahjongView::Geometry() {
@@ -119,15 +181,130 @@ int CMahjongView::ShownSprites(int state) const {
   return n;
 }
 
+void CMahjongView::ShowStartButton(bool show) {
+  bar_.ShowStart(show && !IsLookingOn());
+}
+
 bool CMahjongView::OnStartButton() {
-  if (IsLookingOn() || (data_ && data_->IsBoutRunning())) return false;
+  if (IsLookingOn() || roundActive_) return false;
+  ShowStartButton(false);
   ResetTable();
-  return SendStartRequest();
+  if (SendStartRequest()) return true;
+  // Nothing went out: the player may try again.
+  ShowStartButton(true);
+  return false;
 }
 
 bool CMahjongView::OnOwnTileClick(int32_t tile) {
-  if (!flow_ || table_.FindHandTile(3, tile) < 0) return false;
+  if (!flow_ || IsLookingOn()) return false;
+  const int slot = table_.FindHandTile(3, tile);
+  const CTileTable::Card* c = table_.HandCard(3, slot);
+  if (!c) return false;
+  if (flow_->AutoPlayOn()) ToggleAutoPlay();
+  if (flow_->PendingClaim() == play::CLAIM_KIND_CHI) {
+    if (!c->Disabled) flow_->OnChiChoiceClick(tile);
+    return true;
+  }
+  if (flow_->PendingClaim() == play::CLAIM_KIND_GANG) {
+    if (!c->Disabled) flow_->OnGangChoiceClick(tile);
+    return true;
+  }
+  if (c->Disabled || !c->InHand) return false;
+  if (IsFlowerTile(tile, flow_->Rules().joker1, flow_->Rules().joker2, GetRuleFlags())) return ReplaceFlower(tile);
   return flow_->ThrowTile(tile);
+}
+
+bool CMahjongView::ReplaceFlower(int32_t tile) {
+  if (!ownRequests_ || IsLookingOn() || table_.FindHandTile(3, tile) < 0) return false;
+  play::DrawReply draw;
+  if (!ownRequests_->SendFlower(tile, &draw)) return false;
+  const ClaimRules& rules = flow_->Rules();
+  flow_->SetAllButtons(false);
+  flow_->SetMayDraw(false);
+  flow_->SetTurnArrow(kTurnArrowOwn);
+  RemoveFlower(OwnChair(), tile);
+  if (draw.tile >= 0) {
+    table_.DrawTile(3, draw.wallIndex, draw.tile);
+    SetClock(rules.throwSeconds);
+    SyncSprites();
+    flow_->UpdateGangButton();
+    flow_->UpdateHuButton(draw.options);
+  } else {
+    // No replacement left: the turn passes on.
+    SetClock(rules.claimSeconds);
+    clock_.TurnArrow(kTurnArrowOwn, kTurnArrowAfterOwn);
+    flow_->SetTurnArrow(kTurnArrowAfterOwn);
+  }
+  SyncSprites();
+  return true;
+}
+
+void CMahjongView::OnActionButton(int kind) {
+  if (!flow_ || IsLookingOn() || !bar_.IsEnabled(kind)) return;
+  flow_->OnActionButton(kind);
+  SyncSprites();
+}
+
+void CMahjongView::ToggleAutoPlay() {
+  notes_->ToggleAutoPlay(GetTime(), roundActive_);
+}
+
+int32_t CMahjongView::ChooseAutoThrow() {
+  for (const OwnTile& t : OwnRow()) {
+    if (t.id < 0 || !t.inHand) continue;
+    if (!IsJokerTile(t.id, flow_->Rules().joker1, flow_->Rules().joker2, GetRuleFlags())) return t.id;
+  }
+  return -1;
+}
+
+// ---- the clock -------------------------------------------------------------------
+
+void CMahjongView::SetClock(int seconds) {
+  if (seconds < 0) return;
+  clock_.SetValue(seconds);
+  timeoutTicks_ = 0;
+}
+
+void CMahjongView::OnClockTick() {
+  if (!roundActive_ || !flow_) return;
+  const int s = clock_.Value();
+  if (s >= 1) {
+    timeoutTicks_ = 0;
+    clock_.CountDown();
+    if (flow_->AutoPlayOn() && !IsLookingOn() && flow_->AutoPlayStep() == 2) {
+      const int32_t tile = ChooseAutoThrow();
+      if (tile >= 0) OnOwnTileClick(tile);
+    }
+    return;
+  }
+  if (timeoutTicks_ == 0) {
+    flow_->ResolvePendingClaim();
+    SyncSprites();
+  }
+  ++timeoutTicks_;
+  if (timeoutTicks_ % kClockOutEvery == kClockOutFirst && ownRequests_ && !IsLookingOn())
+    ownRequests_->SendGameMessage(play::kMsgClockOut, nullptr, 0);
+}
+
+void CMahjongView::BeginPlay() {
+  const ClaimRules& rules = flow_->Rules();
+  const bool mustThrow = data_ && data_->IsMustThrow();
+  SetClock(mustThrow ? rules.throwSeconds : rules.claimSeconds);
+  const int current = data_ ? data_->GetCurrentChair() : -1;
+  const int p = ChairToPosition(current);
+  flow_->SetMayDraw(true);
+  if (p >= 0) {
+    clock_.SetArrow(2 * p);
+    flow_->SetTurnArrow(p == 3 ? kTurnArrowOwn : 2 * p);
+  }
+}
+
+void CMahjongView::InitActionBar() {
+  flow_->SetAllButtons(false);
+  bar_.ShowBar(!IsLookingOn(), flow_->Rules().chiAllowed);
+  if (IsLookingOn() || !data_ || data_->GetCurrentChair() != OwnChair()) return;
+  flow_->UpdateGangButton();
+  flow_->UpdateHuButton(data_->GetOwnClaimFlags());
 }
 
 // ---- the table's notifications ------------------------------------------------
@@ -138,8 +315,17 @@ int CMahjongView::WriteRoundHeader() {
   table_.AllocWallSprites();
   table_.ShowWallSprites(true);
   table_.StartDeal();
+  table_.SortHand(3);
   lastThrower_ = -1;
+  hasReplacement_ = false;
+  roundActive_ = true;
+  ShowStartButton(false);
   SyncSprites();
+  LayoutWidgets();
+  InitActionBar();
+  BeginPlay();
+  clock_.Show(true);
+  clock_.Start();
   return 1;
 }
 
@@ -160,22 +346,44 @@ int CMahjongView::OnEnterRunningGame() {
 }
 
 void CMahjongView::RestoreGameView() {
+  SetPlayRequests(ownRequests_);
   table_.RestoreGameView();
+  lastThrower_ = -1;
+  for (int p = 0; p < 4; ++p)
+    if (const CTileTable::Card* c = table_.ThrownCard(p); c && c->Shown) lastThrower_ = p;
+  roundActive_ = true;
+  ShowStartButton(false);
   SyncSprites();
+  LayoutWidgets();
+  InitActionBar();
+  BeginPlay();
+  clock_.Show(true);
+  clock_.Start();
 }
 
 void CMahjongView::ResetTable() {
   table_.ResetAll();
+  flow_->SetAllButtons(false);
+  bar_.ShowBar(false, flow_->Rules().chiAllowed);
+  clock_.Stop();
+  clock_.Show(false);
   SyncSprites();
 }
 
 int CMahjongView::OnCardsThrown(const uint8_t* r, size_t n) {
+  const int thrower = Word(r, n, 4);
+  const int p = ChairToPosition(thrower);
+  const bool ownEcho = thrower == OwnChair() && !flow_->HasDrawnTile();
   notes_->OnCardsThrown(r, n);
+  if (p >= 0 && !ownEcho) clock_.TurnArrow(2 * p, 2 * PrevChair4(p));
   SyncSprites();
   return 1;
 }
 
 int CMahjongView::OnCardCaught(const uint8_t* r, size_t n) {
+  const int chair = Word(r, n, 0);
+  // The own draw was shown from its reply already.
+  if (chair == OwnChair() && !IsLookingOn() && flow_->HasDrawnTile()) return 1;
   SettleThrown();
   notes_->OnCardCaught(r, n);
   SyncSprites();
@@ -183,7 +391,10 @@ int CMahjongView::OnCardCaught(const uint8_t* r, size_t n) {
 }
 
 int CMahjongView::OnPassed(const uint8_t*, size_t) {
+  SetClock(0);
+  timeoutTicks_ = 1;  // the clock's own run-out must not resolve a second time
   notes_->OnPassed();
+  SyncSprites();
   return 1;
 }
 
@@ -205,6 +416,11 @@ int CMahjongView::OnFlower(const uint8_t* r, size_t n) {
   return 1;
 }
 
+int CMahjongView::OnGameMessage(const uint8_t* r, size_t n) {
+  notes_->OnGameMessage(r, n, GetTime());
+  return 1;
+}
+
 int CMahjongView::OnShowCards(int chair, const int32_t* tiles, int count) {
   const int p = ChairToPosition(chair);
   if (p < 0 || !tiles) return 1;
@@ -213,6 +429,42 @@ int CMahjongView::OnShowCards(int chair, const int32_t* tiles, int count) {
   std::copy(tiles, tiles + std::clamp(count, 0, 32), ids);
   table_.ShiftHandRight(p, ids);
   SyncSprites();
+  return 1;
+}
+
+int CMahjongView::OnRoundEnd(const uint8_t* r, size_t n) {
+  roundActive_ = false;
+  clock_.Stop();
+  clock_.Show(false);
+  flow_->SetAllButtons(false);
+  bar_.ShowBar(false, flow_->Rules().chiAllowed);
+  table_.ClearSelectionMarks();
+  const bool selfDrawn = data_ && data_->IsSelfDrawnWin();
+  const int32_t winTile = Word(r, n, kResultWinTile);
+  for (int chair = 0; chair < chairCount_; ++chair) {
+    const int p = ChairToPosition(chair);
+    if (p < 0) continue;
+    int32_t ids[32];
+    for (size_t i = 0; i < 32; ++i) ids[i] = Word(r, n, kResultHands + 128 * static_cast<size_t>(chair) + 4 * i);
+    if (Word(r, n, kResultWinValues + 4 * static_cast<size_t>(chair)) <= 0) {
+      const CTileTable::Card* drawn = table_.HandCard(p, 0);
+      if (drawn && drawn->Shown && drawn->InHand) table_.ShiftHandLeft(p, ids);
+      else table_.ShiftHandRight(p, ids);
+      continue;
+    }
+    if (selfDrawn) {
+      for (int32_t& id : ids)
+        if (id == winTile) {
+          id = -1;
+          break;
+        }
+    }
+    table_.ShiftHandRight(p, ids);
+    table_.ShowOpenTile(p, winTile);
+  }
+  SyncSprites();
+  ShowStartButton(true);
+  ShowResult(r, n);
   return 1;
 }
 
@@ -228,7 +480,8 @@ std::vector<OwnTile> CMahjongView::OwnRow() {
   for (int slot = 0; slot < kHandSlotsUsed; ++slot) {
     const CTileTable::Card* c = table_.HandCard(3, slot);
     if (slot == 0) {
-      row.push_back({c && c->Shown && c->InHand ? c->CardTileId : -1, c && c->Shown && c->InHand, 0, false});
+      row.push_back({c && c->Shown && c->InHand ? c->CardTileId : -1, c && c->Shown && c->InHand, 0,
+                     c && c->Selected != 0});
       continue;
     }
     if (!c || !c->Shown) continue;
@@ -241,14 +494,15 @@ void CMahjongView::AnimateOwnThrow(int32_t tile) {
   SettleThrown();
   const int slot = table_.FindHandTile(3, tile);
   if (slot < 0) return;
+  table_.ClearSelectionMarks();
   table_.ThrowTile(3, slot);
-  if (slot > 0) table_.InsertDrawnTileSorted(3);
   lastThrower_ = 3;
   SyncSprites();
 }
 
 bool CMahjongView::PreviousThrowShown() {
-  const CTileTable::Card* c = table_.ThrownCard(ChairToPosition(PrevChair(OwnChair())));
+  // The chair before the own one in turn is the next chair: position 0.
+  const CTileTable::Card* c = table_.ThrownCard(0);
   return c && c->Shown && c->State == kCardThrown;
 }
 
@@ -257,7 +511,7 @@ void CMahjongView::ShowThrown(int chair, int32_t tile) {
   if (p < 0) return;
   SettleThrown();
   int slot = table_.FindHandTile(p, tile);
-  if (slot < 0) {
+  if (slot < 0 || !table_.HandCard(p, slot)->InHand) {
     // The others' hands are backs: the drawn tile goes, else the row's last.
     const CTileTable::Card* drawn = table_.HandCard(p, 0);
     slot = drawn && drawn->Shown && drawn->InHand ? 0 : table_.GetLastHandIndex(p);
@@ -266,7 +520,6 @@ void CMahjongView::ShowThrown(int chair, int32_t tile) {
   if (!c) return;
   c->CardTileId = tile;
   table_.ThrowTile(p, slot);
-  if (slot > 0) table_.InsertDrawnTileSorted(p);
   lastThrower_ = p;
 }
 
@@ -279,15 +532,123 @@ void CMahjongView::ShowDrawn(int chair, int32_t wallIndex, int32_t tile) {
 }
 
 void CMahjongView::ShowOwnDraw(const play::DrawReply& draw) {
+  SettleThrown();
   table_.InsertDrawnTileSorted(3);
   table_.DrawTile(3, draw.wallIndex, draw.tile);
+  clock_.TurnArrow(clock_.Arrow(), kTurnArrowOwn);
   SyncSprites();
 }
 
 void CMahjongView::PlaceReportedMeld(int32_t id, int chair, const uint8_t* record, size_t length) {
-  (void)id, (void)chair, (void)record, (void)length;
-  // The placing of melds reported by the server follows the table record,
-  // which the server resends with every meld: rebuild from it.
-  SettleThrown();
-  table_.RestoreGameView();
+  const int p = ChairToPosition(chair);
+  if (p < 0) return;
+  const MeldRecord r = MeldFromBytes(record, length);
+  switch (id) {
+    case kNtfPengDone: table_.PlaceMeld(p, kMeldPeng, r, false); break;
+    case kNtfChiDone: table_.PlaceMeld(p, kMeldChi, r, false); break;
+    case kNtfMnGangDone: table_.PlaceMnGang(p, r, false); break;
+    case kNtfAnGangDone: table_.PlaceAnGang(p, r, false); break;
+    case kNtfPnGangDone: table_.PlacePnGang(p, r, false); break;
+    default: return;
+  }
+  // A claimed tile left the thrower's place: nothing stays to settle.
+  if (id == kNtfPengDone || id == kNtfChiDone || id == kNtfMnGangDone) lastThrower_ = -1;
+}
+
+void CMahjongView::PlaceMeld(MeldPlace kind, const play::MeldCopy& body) {
+  MeldRecord r = MeldFromWords(body.data());
+  switch (kind) {
+    case MeldPlace::kPeng: table_.PlaceMeld(3, kMeldPeng, r, false); break;
+    case MeldPlace::kChi: table_.PlaceMeld(3, kMeldChi, r, false); break;
+    case MeldPlace::kMnGang: table_.PlaceMnGang(3, r, false); break;
+    case MeldPlace::kAnGang: table_.PlaceAnGang(3, r, false); break;
+    case MeldPlace::kPnGang: table_.PlacePnGang(3, r, false); break;
+  }
+  if (kind == MeldPlace::kPeng || kind == MeldPlace::kChi || kind == MeldPlace::kMnGang) lastThrower_ = -1;
+  SyncSprites();
+}
+
+void CMahjongView::ShowReplacementLater(const play::DrawReply& draw) {
+  replacement_ = draw;
+  hasReplacement_ = true;
+  EventRecord e;
+  if (!Wait(kReplacementMs, MakeEventRecord(&e, GetId(), kReplacementEvent, 0, 0))) ShowPendingReplacement();
+}
+
+void CMahjongView::ShowPendingReplacement() {
+  if (!hasReplacement_) return;
+  hasReplacement_ = false;
+  if (replacement_.tile < 0) return;
+  table_.InsertDrawnTileSorted(3);
+  table_.DrawTile(3, replacement_.wallIndex, replacement_.tile);
+  SyncSprites();
+  flow_->UpdateGangButton();
+  flow_->UpdateHuButton(replacement_.options);
+  SyncSprites();
+}
+
+void CMahjongView::RemoveFlower(int chair, int32_t tile) {
+  const int p = ChairToPosition(chair);
+  if (p < 0) return;
+  CTileTable::Card* c = table_.HasHandTile(p) ? table_.RemoveHandTile(p, tile) : nullptr;
+  if (!c) {
+    // A hidden hand: the drawn back goes, else the row's last.
+    const CTileTable::Card* drawn = table_.HandCard(p, 0);
+    const int slot = drawn && drawn->Shown && drawn->InHand ? 0 : table_.GetLastHandIndex(p);
+    if (slot >= 0) c = table_.RemoveHandTile(p, table_.HandCard(p, slot)->CardTileId);
+  }
+  if (c) *c = CTileTable::Card{};
+  table_.InsertDrawnTileSorted(p);
+}
+
+void CMahjongView::TurnTo(int chair) {
+  const int p = ChairToPosition(chair);
+  if (p >= 0) clock_.TurnArrow(clock_.Arrow(), 2 * p);
+}
+
+void CMahjongView::SetSelected(int32_t id, bool selected) {
+  const int slot = table_.FindHandTile(3, id);
+  if (CTileTable::Card* c = table_.HandCard(3, slot)) c->Selected = selected ? 1 : 0;
+  SyncSprites();
+}
+
+void CMahjongView::ClearSelection() {
+  table_.ClearSelectionMarks();
+  SyncSprites();
+}
+
+void CMahjongView::ButtonChanged(int kind, bool enabled) { bar_.Enable(kind, enabled); }
+
+void CMahjongView::ChoiceImage(int kind, bool cancel) {
+  bar_.ChoiceImage(kind, cancel);
+  if (cancel) {
+    choiceKind_ = kind;
+    MarkChoice(kind);
+  } else if (choiceKind_ == kind) {
+    choiceKind_ = 0;
+    ClearSelection();
+  }
+}
+
+void CMahjongView::MarkChoice(int kind) {
+  std::vector<int32_t> open;
+  if (kind == kButtonChi) {
+    const play::ClaimRecord& chi = flow_->Record(kButtonChi);
+    for (int i = 0; i < play::kTileListEntries; ++i)
+      if (chi[play::ClaimRecord::kList + i] >= 0) open.push_back(chi[play::ClaimRecord::kList + i]);
+  } else {
+    // Tiles whose value the row holds four times (hand and pengs).
+    TileCounts counts;
+    const std::vector<OwnTile> row = OwnRow();
+    for (const OwnTile& t : row)
+      if (t.id >= 0 && (t.inHand || t.meldKind == kMeldPeng)) counts.Add(GetTileValue(t.id, GetRuleFlags()), 1);
+    for (const OwnTile& t : row)
+      if (t.id >= 0 && t.inHand && counts[GetTileValue(t.id, GetRuleFlags())] >= 4) open.push_back(t.id);
+  }
+  for (int slot = 0; slot < kFullHandSize; ++slot) {
+    CTileTable::Card* c = table_.HandCard(3, slot);
+    if (!c || !c->Shown || !c->InHand) continue;
+    c->Disabled = std::find(open.begin(), open.end(), c->CardTileId) == open.end() ? 1 : 0;
+  }
+  SyncSprites();
 }

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "frame/main_game_base.h"
+#include "mahjong/action_bar.h"
 #include "mahjong/card_geometry.h"
 #include "mahjong/mahjong_view_link.h"
 #include "mahjong/play_notifications.h"
+#include "mahjong/table_clock.h"
 #include "mahjong/tile_table.h"
 
 class CMahjongCard;
@@ -69,9 +71,25 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   // while a bout runs; else the table is cleared and the start request goes
   // out. False when nothing went out.
   virtual bool OnStartButton();
+  // The result board's "next hand": the same as the start button.
+  virtual bool OnNextHand() { return OnStartButton(); }
+  // The start button and its slogan (entering the table, after a result).
+  void ShowStartButton(bool show);
 
-  // A click on an own tile: in turn it is thrown through the claim flow.
+  // A click on an own tile: a choice of the chi or kong mode, a flower to
+  // replace, or in turn the tile thrown through the claim flow.
   bool OnOwnTileClick(int32_t tile);
+  // A flower of the own hand replaced: true when the server took it.
+  bool ReplaceFlower(int32_t tile);
+  // A click on an action button (1 peng, 2 kong, 3 chi, 4 hu, 5 pass).
+  void OnActionButton(int kind);
+
+  // The clock event (once a second while a bout is shown): the seconds
+  // count down; at 0 a waiting claim is resolved or the own draw goes out.
+  void OnClockTick();
+  TableClock& Clock() { return clock_; }
+  ActionBar& Bar() { return bar_; }
+  bool RoundActive() const { return roundActive_; }
 
   // MahjongViewLink
   int WriteRoundHeader() override;
@@ -87,6 +105,8 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   int OnGangDone(int32_t id, const uint8_t* r, size_t n) override { return MeldDone(id, r, n); }
   int OnFlower(const uint8_t* r, size_t n) override;
   int OnShowCards(int chair, const int32_t* tiles, int count) override;
+  int OnRoundEnd(const uint8_t* r, size_t n) override;
+  int OnGameMessage(const uint8_t* r, size_t n) override;
   void ClearTableSprites() override;
   int OnEnterRunningGame() override;
   void RestoreGameView() override;
@@ -104,11 +124,33 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   void ShowDrawn(int chair, int32_t wallIndex, int32_t tile) override;
   void ShowOwnDraw(const play::DrawReply& draw) override;
   void PlaceReportedMeld(int32_t id, int chair, const uint8_t* record, size_t length) override;
+  void RemoveFlower(int chair, int32_t tile) override;
+  void TurnTo(int chair) override;
+  void SetSelected(int32_t id, bool selected) override;
+  void ClearSelection() override;
+  void RedrawOwnRow() override { SyncSprites(); }
+  void ButtonChanged(int kind, bool enabled) override;
+  void ChoiceImage(int kind, bool cancel) override;
+  void PlaceMeld(MeldPlace kind, const play::MeldCopy& body) override;
+  void ShowReplacementLater(const play::DrawReply& draw) override;
+  void SetClock(int seconds) override;
+  int ClockValue() override { return clock_.Value(); }
+  void MoveTurnArrow(int from, int to) override { clock_.TurnArrow(from, to); }
+  void TellPlayer(const std::string& markup) override { AddSystemText(markup); }
+  void ToggleAutoPlay() override;
 
  protected:
   CMahjongData* Data() const { return data_; }
   virtual bool IsLookingOn() { return false; }
   virtual bool SendStartRequest() { return false; }
+  // The rules kit's options of this game's tiles (0 in the template).
+  virtual int32_t GetRuleFlags() { return 0; }
+  // The bout's result arrived (211080, after the hands were opened): the
+  // game shows its result board here. The template shows nothing more.
+  virtual void ShowResult(const uint8_t* record, size_t length) { (void)record, (void)length; }
+  // The tile auto-play throws on its turn (the template: the drawn tile,
+  // else the first tile of the row that is not a joker).
+  virtual int32_t ChooseAutoThrow();
 
  private:
   int Claimed(int32_t id, const uint8_t* r, size_t n);
@@ -116,6 +158,16 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   void CreateTileSprites();
   // The thrown tile of the chair that threw before goes to its discards.
   void SettleThrown();
+  ClaimRules MakeRules();
+  // After the deal and a rebuild: the bar shown with every button off; the
+  // own turn offers a kong or hu from the hand.
+  void InitActionBar();
+  // The clock and the arrow at the start of play.
+  void BeginPlay();
+  void LayoutWidgets();
+  // Tiles outside the open chi or kong choice are dimmed.
+  void MarkChoice(int kind);
+  void ShowPendingReplacement();
 
   CMahjongData* data_;
   int chairCount_;
@@ -128,4 +180,11 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   std::unique_ptr<ClaimFlow> flow_;
   std::unique_ptr<PlayNotifications> notes_;
   int lastThrower_ = -1;
+  TableClock clock_;
+  ActionBar bar_;
+  bool roundActive_ = false;
+  int choiceKind_ = 0;  // the button whose tile choice is open
+  int timeoutTicks_ = 0;
+  bool hasReplacement_ = false;
+  play::DrawReply replacement_{};
 };

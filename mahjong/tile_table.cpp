@@ -261,8 +261,11 @@ bool CTileTable::HasHandTile(int position) const {
 
 CTileTable::Card* CTileTable::DrawTile(int position, int wallIndex, int tileId) {
   if (position < 0 || position > 3 || SlotAt(position, 0) != kEmpty) return nullptr;
-  if (Card* w = WallCard(wallIndex)) w->Shown = 0;
-  const int free = FreeCard();
+  // The wall's own card leaves the wall and becomes the drawn tile, so a
+  // bout never uses more cards than the wall holds.
+  int free = wallIndex >= 0 && wallIndex < wallTiles_ ? wall_[static_cast<size_t>(wallIndex)] : kEmpty;
+  if (free != kEmpty) wall_[static_cast<size_t>(wallIndex)] = kEmpty;
+  else free = FreeCard();
   if (free == kEmpty) return nullptr;
   Card& c = pool_[static_cast<size_t>(free)];
   ResetCard(c);
@@ -305,6 +308,12 @@ CTileTable::Card* CTileTable::RemoveHandTile(int position, int tileId) {
     return c;
   }
   return nullptr;
+}
+
+void CTileTable::ClearSelectionMarks() {
+  for (int slot = 0; slot < kHandSlots; ++slot) {
+    if (Card* c = HandCard(3, slot)) c->Selected = 0, c->Disabled = 0;
+  }
 }
 
 void CTileTable::MoveHandTile(int from, int to) {
@@ -633,14 +642,26 @@ bool CTileTable::PlaceAnGang(int position, const MeldRecord& r, bool restoring) 
   if (position < 0 || position > 3) return false;
   const int group = FreeMeldGroup(position);
   if (group < 0) return false;
-  int cards[4];
-  for (int k = 0; k < 3; ++k) {
-    const int last = GetLastHandIndex(position);
-    if (last < 0) return false;
-    cards[k] = Slot(position, last);
-    Slot(position, last) = kEmpty;
+  int cards[4] = {kEmpty, kEmpty, kEmpty, kEmpty};
+  const bool byId = !restoring && position == 3 && HasHandTile(3);
+  if (byId) {
+    // A known hand gives up the four tiles by id; the drawn tile sorts in.
+    const int ids[4] = {r.others[0], r.others[1], r.others[2], r.claimed};
+    for (int k = 0; k < 4; ++k)
+      if (FindHandTile(3, ids[k]) < 0 || !HandCard(3, FindHandTile(3, ids[k]))->InHand) return false;
+    for (int k = 0; k < 4; ++k) cards[k] = IndexOf(RemoveHandTile(3, ids[k]));
+    InsertDrawnTileSorted(3);
+  } else {
+    for (int k = 0; k < 3; ++k) {
+      const int last = GetLastHandIndex(position);
+      if (last < 0) return false;
+      cards[k] = Slot(position, last);
+      Slot(position, last) = kEmpty;
+    }
   }
-  if (restoring) {
+  if (byId) {
+    // The fourth tile came from the hand with the other three.
+  } else if (restoring) {
     cards[3] = FreeCard();
     if (cards[3] == kEmpty) return false;
     ResetCard(pool_[static_cast<size_t>(cards[3])]);

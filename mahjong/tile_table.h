@@ -69,6 +69,8 @@ class CTileTable {
   void SetHandTiles(int position, const int32_t list[32]);
   Card* RemoveHandTile(int position, int tileId);
   void MoveHandTile(int from, int to);
+  // The own row's choice marks (selected, dimmed) cleared.
+  void ClearSelectionMarks();
   void CloseHandGap(int position);
   void InsertDrawnTileSorted(int position);
   void SortHand(int position);

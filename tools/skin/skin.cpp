@@ -29,6 +29,7 @@ constexpr skin::PackSpec kPacks[] = {
     {"common.obr", skin::CommonPictures},
     {"replay.obr", skin::ReplayPictures},
     {"mjtable.obr", skin::MahjongPictures},
+    {"mjtable.obr", skin::ActionButtonPictures},
     {"frame.obr", skin::FramePictures},
     {"side.obr", skin::SidePictures, "表情索引.text", skin::FaceIndexText},
     {"match.obr", skin::MatchPictures},

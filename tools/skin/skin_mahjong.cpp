@@ -175,7 +175,7 @@ void DrawClockHand(Frame& f, int frame, const PictureSpec&) {
   f.Disc(cx, cy, r, Mix(kFeltDark, 0, 0.3), kFeltDark);
   f.Disc(cx, cy, r - 3, kFelt, kFeltDark);
   // Direction 2p points at position p: 0 left, 2 top, 4 right, 6 bottom.
-  const double angle = kPi + frame * kPi / 4;
+  const double angle = kPi - frame * kPi / 4;
   const double tx = cx + std::cos(angle) * r * 0.95, ty = cy - std::sin(angle) * r * 0.95;
   const double bx = cx + std::cos(angle) * r * 0.45, by = cy - std::sin(angle) * r * 0.45;
   const double nx = std::sin(angle) * r * 0.22, ny = std::cos(angle) * r * 0.22;

@@ -38,6 +38,8 @@ std::span<const PictureSpec> CommonPictures();
 std::span<const PictureSpec> ReplayPictures();
 // skins/mjtable.obr: the table: tile sets, wall, dice, clock, seat boards.
 std::span<const PictureSpec> MahjongPictures();
+// Also skins/mjtable.obr: the action buttons, the start button and its slogan.
+std::span<const PictureSpec> ActionButtonPictures();
 // skins/frame.obr: the game window's chrome, felt, boxes, boards and lists.
 std::span<const PictureSpec> FramePictures();
 // skins/side.obr: the side bar's bars, buttons, dialogs and faces, and the
