@@ -59,6 +59,7 @@ class CZorpApp::Hosts {
     CMahjongData* GetMahjongData() override { return &app_.gameData; }
     CZorpGameData* GetZorpData() override { return &app_.gameData; }
     bool IsRejectKanPaiAsk() override { return app_.IsRejectKanPaiAsk() != 0; }
+    bool IsReplaying() override { return app_.IsReplayMode(); }
     int32_t GetUserOption(int32_t userId) override { return app_.GetUserOption(userId); }
     void OnAppGameResult(const uint8_t* record, size_t length) override { app_.OnGameResult(record, length); }
     bool IsMatch() override { return app_.IsMatch(); }

@@ -8,6 +8,7 @@
 #include "frame/vqrep_panel.h"
 #include "mahjong/mahjong_card.h"
 #include "mahjong/mahjong_data.h"
+#include "mahjong/own_play_records.h"
 #include "platform/bytes.h"
 #include "rules/rules_kit.h"
 #include "rules/tile.h"
@@ -491,6 +492,7 @@ std::vector<OwnTile> CMahjongView::OwnRow() {
 }
 
 void CMahjongView::AnimateOwnThrow(int32_t tile) {
+  RecordOwnPlay(own_play::kOwnThrow, own_play::ThrowRecord(tile));
   SettleThrown();
   const int slot = table_.FindHandTile(3, tile);
   if (slot < 0) return;
@@ -532,6 +534,7 @@ void CMahjongView::ShowDrawn(int chair, int32_t wallIndex, int32_t tile) {
 }
 
 void CMahjongView::ShowOwnDraw(const play::DrawReply& draw) {
+  RecordOwnPlay(own_play::kOwnDraw, own_play::DrawRecord(draw));
   SettleThrown();
   table_.InsertDrawnTileSorted(3);
   table_.DrawTile(3, draw.wallIndex, draw.tile);
@@ -556,6 +559,7 @@ void CMahjongView::PlaceReportedMeld(int32_t id, int chair, const uint8_t* recor
 }
 
 void CMahjongView::PlaceMeld(MeldPlace kind, const play::MeldCopy& body) {
+  RecordOwnPlay(own_play::kOwnMeld, own_play::MeldRecord(kind, body));
   MeldRecord r = MeldFromWords(body.data());
   switch (kind) {
     case MeldPlace::kPeng: table_.PlaceMeld(3, kMeldPeng, r, false); break;
@@ -569,6 +573,7 @@ void CMahjongView::PlaceMeld(MeldPlace kind, const play::MeldCopy& body) {
 }
 
 void CMahjongView::ShowReplacementLater(const play::DrawReply& draw) {
+  RecordOwnPlay(own_play::kOwnReplacement, own_play::DrawRecord(draw));
   replacement_ = draw;
   hasReplacement_ = true;
   EventRecord e;

@@ -39,6 +39,8 @@ class MahjongViewLink {
   // The table as the view shows it, for the replay player's checkpoints:
   // appended to out, and set back from what SaveViewState wrote (false and
   // nothing changed when the bytes are not that).
+  // A recorded own move (own_play ids), its length checked.
+  virtual int OnOwnPlayRecord(int32_t id, const uint8_t* r, size_t n) { (void)id, (void)r, (void)n; return 1; }
   virtual void SaveViewState(std::vector<uint8_t>* out) { (void)out; }
   virtual bool RestoreViewState(const uint8_t* in, size_t length) { (void)in, (void)length; return true; }
 };
