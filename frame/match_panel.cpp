@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frame/chat_escape.h"
+#include "net/qmt_log.h"
 #include "platform/bytes.h"
 #include "session/frame_events.h"
 
@@ -92,6 +93,7 @@ void CMatchPanel::OfferSignUp(int feeGap) {
 bool CMatchPanel::ShowEntryState(int32_t reply) {
   const MatchEntryState* s = FindState(reply);
   if (!s) return false;
+  QmtLog("match: entry state %d (%s)", reply, s->picture);
   if (s->stopsCountdown) StopCountdown();
   ShowWait(s->picture);
   if (s->offersSignUp) OfferSignUp(s->feeGap);
@@ -103,6 +105,7 @@ bool CMatchPanel::ShowEntryState(int32_t reply) {
 }
 
 void CMatchPanel::OnMatchEntered() {
+  QmtLog("match: entered");
   StartCountdown();
   const MatchStateBlock* m = host_->MatchState();
   const int32_t signedUp = m ? m->SignedUp() : 0;
@@ -179,6 +182,7 @@ void CMatchPanel::OnGiveUpButton() {
 }
 
 void CMatchPanel::OnSignUpOk() {
+  QmtLog("match: signed up");
   HideMatchSignUpWidgets();
   host_->ShowSystemBoard("恭喜您，报名成功！", kBoardWhite, 16);
   model_.systemBoardShown = true;
@@ -186,6 +190,7 @@ void CMatchPanel::OnSignUpOk() {
 }
 
 void CMatchPanel::OnWithdrawOk() {
+  QmtLog("match: gave up");
   HideMatchSignUpWidgets();
   host_->ShowSystemBoard("您已退赛！", kBoardWhite, 16);
   model_.systemBoardShown = true;
@@ -210,6 +215,7 @@ void CMatchPanel::HideMatchWaitWidgets() {
 }
 
 void CMatchPanel::OnMatchBegin() {
+  QmtLog("match: begins");
   host_->BringToFront();
   host_->DeliverEvent("SubSystem", EVENT_MATCH_BEGIN, 0);
   HideMatchSignUpWidgets();
@@ -241,6 +247,7 @@ void CMatchPanel::HideMatchAnimation() {
 }
 
 void CMatchPanel::OnKnockoutRound() {
+  QmtLog("match: knock-out round %d", host_->KnockoutStage());
   HideMatchWaitWidgets();
   HideMatchAnimation();
   const int32_t round = host_->KnockoutStage();
@@ -357,6 +364,7 @@ void CMatchPanel::ShowMatchResult(const MatchResultRecord& record) {
   model_.resultAwardText = award;
   model_.resultAwardButton = record.AwardId() > 0;
   model_.resultShown = true;
+  QmtLog("match: result, rank %d", record.Rank());
   model_.dimShown = true;
   host_->SortRanking();
   host_->RequestPanelUserAction();

@@ -140,8 +140,37 @@ class CZorpApp::Hosts {
       void NotifyLookerLeave(int32_t) override { Refresh(); }
       void NotifyRandomTable() override { Refresh(); }
       void NotifyTableChanged() override { Refresh(); }
+      // The match's notifications go on to the frame's match panel.
+      void OnKnockoutRound() override {
+        if (GameFrameNotifyLink* m = Match()) m->OnKnockoutRound();
+      }
+      void QueueMatchEnd(const uint8_t* d, size_t n) override {
+        if (GameFrameNotifyLink* m = Match()) m->QueueMatchEnd(d, n);
+      }
+      void QueueMatchResult(const uint8_t* d, size_t n) override {
+        if (GameFrameNotifyLink* m = Match()) m->QueueMatchResult(d, n);
+      }
+      void OnMatchBegin(const uint8_t* d, size_t n) override {
+        if (GameFrameNotifyLink* m = Match()) m->OnMatchBegin(d, n);
+      }
+      void ShowSystemCancel() override {
+        if (GameFrameNotifyLink* m = Match()) m->ShowSystemCancel();
+      }
+      void OnSignUpOk() override {
+        if (GameFrameNotifyLink* m = Match()) m->OnSignUpOk();
+      }
+      void OnWithdrawOk() override {
+        if (GameFrameNotifyLink* m = Match()) m->OnWithdrawOk();
+      }
+      void OnTablesRemaining(const uint8_t* d, size_t n) override {
+        if (GameFrameNotifyLink* m = Match()) m->OnTablesRemaining(d, n);
+      }
 
      private:
+      GameFrameNotifyLink* Match() {
+        GameFrameLink* frame = app_.GetGameFrame();
+        return frame ? frame->GetMatchNotifyLink() : nullptr;
+      }
       void Refresh() {
         app_.RefreshUserList();
         if (GameFrameLink* frame = app_.GetGameFrame()) frame->DeliverEvent("SubSystem", EVENT_REFRESH_USERS, 0);
@@ -193,6 +222,11 @@ class CZorpApp::Hosts {
     void OnEnterGameRunning(const uint8_t*, size_t) override { app_.OnEnterGameRunning(); }
     void OnEnterGameRestored(const uint8_t*, size_t) override { app_.OnEnterGameRestored(); }
     void OnSilverTooLow(const uint8_t* data, size_t length) override { app_.OnSilverTooLow(data, length); }
+    // The match entry's answer: entered (with the match state), or one of the entry states.
+    void OnMatchReply(int32_t code, const uint8_t* data, size_t length) override {
+      if (code == 210500) app_.OnMatchEntered(data, length);
+      else app_.OnMatchReply(code);
+    }
     void OnSilverTooHigh(const uint8_t* data, size_t length) override { app_.OnSilverTooHigh(data, length); }
     void StoreTableInfo(const uint8_t* data, size_t length) override {
       app_.gameData.tableInfo.fill(0);
