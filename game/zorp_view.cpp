@@ -11,7 +11,10 @@ CZorpView::CZorpView(CZorpApp& app) : CMahjongView(app.GetTableData(), 4), app_(
 }
 
 CZorpView::~CZorpView() {
-  if (app_.GetMainGameView() == this) app_.SetMainGameView(nullptr);
+  if (app_.GetMainGameView() == this) {
+    app_.SetMainGameView(nullptr);
+    app_.SetVoicePlayer(nullptr);
+  }
 }
 
 void CZorpView::TakeSeat() {
@@ -30,7 +33,13 @@ void CZorpView::TakeSeat() {
   SetPlayRequests(requests_.get());
 }
 
+void CZorpView::PlayTableSound(const std::string& file) {
+  if (!file.empty()) app_.PlayVoice(file);
+}
+
 int CZorpView::OnCreate() {
+  // The game's voices and effects play through this view's engine.
+  app_.SetVoicePlayer([this](const std::string& name) { PlaySound(name.c_str(), 1, nullptr); });
   TakeSeat();
   return CMahjongView::OnCreate();
 }

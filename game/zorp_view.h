@@ -34,6 +34,7 @@ class CZorpView : public CMahjongView {
   bool SendStartRequest() override;
   int32_t GetRuleFlags() override { return kTableOptions; }
   void AddSystemText(const std::string& markup) override;
+  void PlayTableSound(const std::string& file) override;
 
  private:
   // The seat and the senders follow the application's start data.

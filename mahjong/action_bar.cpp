@@ -131,10 +131,10 @@ void ActionBar::ChoiceImage(int kind, bool cancel) {
   b->Update();
 }
 
-void ActionBar::ShowStart(bool show) {
+void ActionBar::ShowStart(bool show, bool slogan) {
   for (SceneObject* o : {static_cast<SceneObject*>(start_), static_cast<SceneObject*>(slogan_)}) {
     if (!o) continue;
-    if (show) o->Show();
+    if (show && (o == start_ || slogan)) o->Show();
     else o->Hide();
     o->Update();
   }

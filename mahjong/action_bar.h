@@ -37,7 +37,8 @@ class ActionBar {
   // The kind a click event stands for; 0 for another event.
   static int KindOfEvent(int code);
 
-  void ShowStart(bool show);
+  // The slogan goes with the start button on entering the table only.
+  void ShowStart(bool show, bool slogan = true);
   bool IsStartShown() const;
 
   CButtonObject* Button(int kind) const;

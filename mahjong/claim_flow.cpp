@@ -180,6 +180,9 @@ void ClaimFlow::OnGangClaimed(int32_t /*claimer*/, int32_t source, int32_t tile,
 
 void ClaimFlow::CancelPendingClaim() {
   SetAllButtons(false);
+  // A draw or a meld the server reports settles the tile: no answer is
+  // waited for any more.
+  claimReplyPending_ = false;
   if (pendingClaim_) {
     SetPendingClaim(0);
     host_->ClearSelection();

@@ -9,6 +9,7 @@
 #include "mahjong/mahjong_card.h"
 #include "mahjong/mahjong_data.h"
 #include "mahjong/own_play_records.h"
+#include "mahjong/voice_names.h"
 #include "platform/bytes.h"
 #include "rules/rules_kit.h"
 #include "rules/tile.h"
@@ -29,6 +30,7 @@ constexpr int kReplacementEvent = 80001102;  // 200 ms after an own kong: the re
 constexpr uint32_t kReplacementMs = 200;
 // The clock-out message goes out on the 3rd, 13th, 23rd ... tick at zero.
 constexpr int kClockOutEvery = 10, kClockOutFirst = 3;
+constexpr char kThrowSound[] = "SndThrow.wav", kCatchSound[] = "SndCatch.wav", kOpenSound[] = "SndTanPai.wav";
 
 int32_t Word(const uint8_t* r, size_t n, size_t at) { return r && at + 4 <= n ? platform::GetLeI32(r + at) : -1; }
 
@@ -182,9 +184,7 @@ int CMahjongView::ShownSprites(int state) const {
   return n;
 }
 
-void CMahjongView::ShowStartButton(bool show) {
-  bar_.ShowStart(show && !IsLookingOn());
-}
+void CMahjongView::ShowStartButton(bool show, bool slogan) { bar_.ShowStart(show && !IsLookingOn(), slogan); }
 
 bool CMahjongView::OnStartButton() {
   if (IsLookingOn() || roundActive_) return false;
@@ -197,11 +197,15 @@ bool CMahjongView::OnStartButton() {
 }
 
 bool CMahjongView::OnOwnTileClick(int32_t tile) {
-  if (!flow_ || IsLookingOn()) return false;
-  const int slot = table_.FindHandTile(3, tile);
-  const CTileTable::Card* c = table_.HandCard(3, slot);
-  if (!c) return false;
+  if (!flow_ || IsLookingOn() || table_.FindHandTile(3, tile) < 0) return false;
+  // A player's own click ends auto-play first.
   if (flow_->AutoPlayOn()) ToggleAutoPlay();
+  return PlayOwnTile(tile);
+}
+
+bool CMahjongView::PlayOwnTile(int32_t tile) {
+  const CTileTable::Card* c = table_.HandCard(3, table_.FindHandTile(3, tile));
+  if (!c || !flow_ || IsLookingOn()) return false;
   if (flow_->PendingClaim() == play::CLAIM_KIND_CHI) {
     if (!c->Disabled) flow_->OnChiChoiceClick(tile);
     return true;
@@ -274,7 +278,7 @@ void CMahjongView::OnClockTick() {
     clock_.CountDown();
     if (flow_->AutoPlayOn() && !IsLookingOn() && flow_->AutoPlayStep() == 2) {
       const int32_t tile = ChooseAutoThrow();
-      if (tile >= 0) OnOwnTileClick(tile);
+      if (tile >= 0) PlayOwnTile(tile);
     }
     return;
   }
@@ -464,7 +468,8 @@ int CMahjongView::OnRoundEnd(const uint8_t* r, size_t n) {
     table_.ShowOpenTile(p, winTile);
   }
   SyncSprites();
-  ShowStartButton(true);
+  if (Word(r, n, kResultQuietFlag) == 0) PlayTableSound(kOpenSound);
+  ShowStartButton(true, false);
   ShowResult(r, n);
   return 1;
 }
@@ -500,6 +505,8 @@ void CMahjongView::AnimateOwnThrow(int32_t tile) {
   table_.ThrowTile(3, slot);
   lastThrower_ = 3;
   SyncSprites();
+  PlayTableSound(kThrowSound);
+  PlayTableSound(mahjong::TileVoiceFile(false, tile));
 }
 
 bool CMahjongView::PreviousThrowShown() {
@@ -523,14 +530,18 @@ void CMahjongView::ShowThrown(int chair, int32_t tile) {
   c->CardTileId = tile;
   table_.ThrowTile(p, slot);
   lastThrower_ = p;
+  PlayTableSound(kThrowSound);
+  PlayTableSound(mahjong::TileVoiceFile(false, tile));
 }
 
 void CMahjongView::ShowDrawn(int chair, int32_t wallIndex, int32_t tile) {
   const int p = ChairToPosition(chair);
-  if (p < 0) return;
+  // A kong without a replacement (the wall is empty) draws nothing.
+  if (p < 0 || wallIndex < 0) return;
   // A drawn tile still standing apart (a missed throw echo) joins the row first.
   table_.InsertDrawnTileSorted(p);
   table_.DrawTile(p, wallIndex, p == 3 ? tile : 200);
+  PlayTableSound(kCatchSound);
 }
 
 void CMahjongView::ShowOwnDraw(const play::DrawReply& draw) {
@@ -540,6 +551,7 @@ void CMahjongView::ShowOwnDraw(const play::DrawReply& draw) {
   table_.DrawTile(3, draw.wallIndex, draw.tile);
   clock_.TurnArrow(clock_.Arrow(), kTurnArrowOwn);
   SyncSprites();
+  PlayTableSound(kCatchSound);
 }
 
 void CMahjongView::PlaceReportedMeld(int32_t id, int chair, const uint8_t* record, size_t length) {

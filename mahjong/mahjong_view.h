@@ -73,12 +73,14 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   virtual bool OnStartButton();
   // The result board's "next hand": the same as the start button.
   virtual bool OnNextHand() { return OnStartButton(); }
-  // The start button and its slogan (entering the table, after a result).
-  void ShowStartButton(bool show);
+  // The start button (entering the table with its slogan, after a result).
+  void ShowStartButton(bool show, bool slogan = true);
 
   // A click on an own tile: a choice of the chi or kong mode, a flower to
   // replace, or in turn the tile thrown through the claim flow.
   bool OnOwnTileClick(int32_t tile);
+  // The same for auto-play, which stays on.
+  bool PlayOwnTile(int32_t tile);
   // A flower of the own hand replaced: true when the server took it.
   bool ReplaceFlower(int32_t tile);
   // A click on an action button (1 peng, 2 kong, 3 chi, 4 hu, 5 pass).
@@ -139,6 +141,8 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   int ClockValue() override { return clock_.Value(); }
   void MoveTurnArrow(int from, int to) override { clock_.TurnArrow(from, to); }
   void TellPlayer(const std::string& markup) override { AddSystemText(markup); }
+  void PlayActionVoice(const char* name) override { PlayTableSound(std::string(name) + ".wav"); }
+  void ChairVoice(int chair, const char* name) override { (void)chair, PlayTableSound(std::string(name) + ".wav"); }
   void ToggleAutoPlay() override;
 
  protected:
@@ -153,6 +157,10 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   // The tile auto-play throws on its turn (the template: the drawn tile,
   // else the first tile of the row that is not a joker).
   virtual int32_t ChooseAutoThrow();
+  // A sound or voice file of the packs ("SndThrow.wav", "male_11.wav",
+  // "peng1.wav"); the game plays it under its sound settings. The template
+  // is silent.
+  virtual void PlayTableSound(const std::string& file) { (void)file; }
 
  private:
   int Claimed(int32_t id, const uint8_t* r, size_t n);

@@ -4,6 +4,7 @@
 // to the thrower's discards when the next chair draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "game/zorp_notify.h"
 #include "mahjong/mahjong_card.h"
 #include "mahjong/mahjong_view.h"
+#include "mahjong/play_requests.h"
 #include "platform/bytes.h"
+#include "ui/button_object.h"
 #include "ui/support/ui_scene.h"
 
 namespace {
@@ -130,4 +133,232 @@ TEST_F(ViewScene, ThrowGoesToTheMiddleThenToTheDiscards) {
   EXPECT_EQ(view_->ShownSprites(kCardWall), 144 - 54);
 }
 
+// ---- play: the clock, the own draw, claims and melds -----------------------------
+
+// The server as the own requests meet it: every request answered 10; a draw
+// gives the next tile of a made-up wall.
+class PlayServer : public play::PlayLink {
+ public:
+  struct Sent {
+    int32_t id;
+    std::vector<uint8_t> body;
+  };
+  std::vector<Sent> sent;
+  int32_t nextTile = 100, nextWall = 100;
+  bool Send(int32_t id, const std::vector<uint8_t>& body, int wait, int32_t* code,
+            std::vector<uint8_t>* reply) override {
+    sent.push_back({id, body});
+    if (!wait) return true;
+    *code = play::kAnswerDone;
+    reply->assign(play::kDrawReplySize, 0);
+    if (id == play::kReqCatch) {
+      platform::PutLeI32(reply->data() + 4, nextTile++);
+      platform::PutLeI32(reply->data() + 8, nextWall++);
+    }
+    return true;
+  }
+  int Count(int32_t id) const {
+    return static_cast<int>(std::count_if(sent.begin(), sent.end(), [id](const Sent& s) { return s.id == id; }));
+  }
+};
+
+// The hand start with chair 2 (position 0, the seat before the own one in
+// turn) as the banker who throws first: the own seat draws after it.
+std::vector<uint8_t> HandStartBankerBefore() {
+  std::vector<uint8_t> r = HandStart();
+  Put(r, 44, 2);
+  Put(r, 52, 2);
+  Put(r, 196 + 4 * kOwn, 13);
+  Put(r, 196 + 4 * 2, 14);
+  Put(r, 112, 1);  // chi allowed
+  // The own 13: two 1-characters (ids 0 and 9) among them, so a thrown
+  // third one (18) offers a peng.
+  const int tiles[13] = {0, 1, 9, 19, 28, 40, 49, 58, 77, 86, 95, 108, 112};
+  for (int i = 0; i < 32; ++i) Put(r, 212 + 4 * static_cast<size_t>(i), i < 13 ? tiles[i] : -1);
+  return r;
+}
+
+class ViewPlay : public ViewScene {
+ protected:
+  void SetUp() override {
+    ViewScene::SetUp();
+    view_->SetPlayRequests(&requests_);
+    const std::vector<uint8_t> start = HandStartBankerBefore();
+    ASSERT_EQ(notify_.DispatchMessage(kNotifyHandStart, start.data(), static_cast<int32_t>(start.size())), 1);
+  }
+  void Thrown(int chair, int32_t tile, int32_t ownOptions) {
+    std::vector<uint8_t> r(128, 0);
+    Put(r, 4, chair);
+    Put(r, 24 + 4 * kOwn, ownOptions);
+    Put(r, 84, tile);
+    ASSERT_EQ(notify_.DispatchMessage(kNtfThrown, r.data(), static_cast<int32_t>(r.size())), 1);
+  }
+  void Notice(int32_t id, std::vector<uint8_t> r) {
+    ASSERT_EQ(notify_.DispatchMessage(id, r.data(), static_cast<int32_t>(r.size())), 1);
+  }
+  // A meld notice; a kong's carries the replacement draw from wall index `wall`.
+  std::vector<uint8_t> Meld(int chair, int source, int32_t tile, int32_t a, int32_t b, int32_t c = -1, int32_t wall = -1) {
+    std::vector<uint8_t> r(64, 0);
+    Put(r, 12, chair), Put(r, 16, source), Put(r, 20, tile), Put(r, 24, a), Put(r, 28, b), Put(r, 32, c);
+    Put(r, 40, wall), Put(r, 44, wall >= 0 ? 200 : -1);
+    return r;
+  }
+  std::vector<uint8_t> Drawn(int chair, int32_t tile, int32_t wall) {
+    std::vector<uint8_t> r(16, 0);
+    Put(r, 0, chair), Put(r, 4, tile), Put(r, 8, wall);
+    return r;
+  }
+  // Meld tiles shown in a position's row.
+  int MeldTiles(int position) {
+    int n = 0;
+    for (int slot = 0; slot < kHandSlots; ++slot) {
+      const CTileTable::Card* c = view_->Table().HandCard(position, slot);
+      n += c && c->Shown && !c->InHand && c->MeldKind != 0;
+    }
+    return n;
+  }
+  bool Lit(int kind) { return view_->Bar().IsEnabled(kind); }
+  // Tiles a position still holds in its hand (a concealed kong's backs aside).
+  int Held(int position) {
+    int n = 0;
+    for (int slot = 0; slot < kHandSlots; ++slot) {
+      const CTileTable::Card* c = view_->Table().HandCard(position, slot);
+      n += c && c->Shown && c->InHand;
+    }
+    return n;
+  }
+
+  PlayServer server_;
+  play::PlayRequests requests_{&server_, play::TableBody{501, 1, 7, kOwn}, "VIEW-TEST"};
+};
+
+TEST_F(ViewPlay, TheClaimClockRunningOutSendsTheOwnDraw) {
+  // The table shows the clock and its five buttons, none lit.
+  ASSERT_NE(view_->Clock().Hand(), nullptr);
+  EXPECT_TRUE(view_->Clock().IsShown());
+  for (int kind = 1; kind <= 5; ++kind) {
+    ASSERT_NE(view_->Bar().Button(kind), nullptr) << kind;
+    EXPECT_TRUE(view_->Bar().Button(kind)->IsShown()) << kind;
+    EXPECT_FALSE(Lit(kind)) << kind;
+  }
+  Thrown(2, 130, 0);
+  // The hand turns to the own seat; the claim clock counts down.
+  const int claim = view_->Clock().Value();
+  ASSERT_GT(claim, 0);
+  for (int i = 0; i < claim; ++i) view_->OnClockTick();
+  EXPECT_EQ(view_->Clock().Value(), 0);
+  EXPECT_EQ(server_.Count(play::kReqCatch), 0) << "no draw before the clock runs out";
+  view_->OnClockTick();
+  ASSERT_EQ(server_.Count(play::kReqCatch), 1);
+  // The drawn tile stands apart in slot 0; the thrown one went to the discards.
+  const CTileTable::Card* drawn = view_->Table().HandCard(3, 0);
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn->CardTileId, 100);
+  EXPECT_EQ(HandTiles(3, true), 14);
+  EXPECT_EQ(view_->ShownSprites(kCardDiscard), 1);
+  EXPECT_EQ(view_->ShownSprites(kCardThrown), 0);
+  scene_.RunFor(1000);
+  EXPECT_EQ(view_->Clock().Arrow(), 6) << "the clock's hand turned to the own seat";
+  // A further tick at zero never draws twice.
+  view_->OnClockTick();
+  EXPECT_EQ(server_.Count(play::kReqCatch), 1);
+  // The drawn tile is thrown by a click and the next draw finds the row
+  // whole: 13 tiles in the hand, none lost.
+  ASSERT_TRUE(view_->OnOwnTileClick(100));
+  EXPECT_EQ(server_.Count(play::kReqThrow), 1);
+  EXPECT_EQ(HandTiles(3, true), 13);
+  EXPECT_EQ(view_->Table().HandCard(3, 0), nullptr);
+}
+
+TEST_F(ViewPlay, ThePassNoticeEndsTheClaimWaitAtOnce) {
+  Thrown(2, 18, kOptPeng | kOptPass);  // the third 1-character
+  EXPECT_TRUE(Lit(kButtonPeng));
+  EXPECT_TRUE(Lit(kButtonPass));
+  EXPECT_FALSE(Lit(kButtonChi));
+  EXPECT_FALSE(Lit(kButtonHu));
+  view_->OnActionButton(kButtonPass);
+  EXPECT_EQ(server_.Count(play::kReqPass), 1);
+  EXPECT_FALSE(Lit(kButtonPeng));
+  Notice(kNtfPassed, std::vector<uint8_t>(16, 0));
+  EXPECT_EQ(server_.Count(play::kReqCatch), 1) << "the own draw follows the pass notice";
+  // The clock's own run-out later does not draw again.
+  for (int i = 0; i < 20; ++i) view_->OnClockTick();
+  EXPECT_EQ(server_.Count(play::kReqCatch), 1);
+}
+
+TEST_F(ViewPlay, AnOwnPengTakesTheThrownTileAndLeavesATileToThrow) {
+  Thrown(2, 18, kOptPeng | kOptPass);
+  view_->OnActionButton(kButtonPeng);
+  EXPECT_EQ(server_.Count(play::kReqPengClaim), 1);
+  EXPECT_EQ(server_.Count(play::kReqPengExecute), 1);
+  EXPECT_EQ(MeldTiles(3), 3);
+  EXPECT_EQ(view_->ShownSprites(kCardThrown), 0);
+  // 13 - 2 in the hand; the rightmost one is the tile to throw.
+  EXPECT_EQ(HandTiles(3, true) - MeldTiles(3), 11);
+  ASSERT_NE(view_->Table().HandCard(3, 0), nullptr);
+  const int32_t toThrow = view_->Table().HandCard(3, 0)->CardTileId;
+  EXPECT_TRUE(view_->OnOwnTileClick(toThrow));
+  EXPECT_EQ(server_.Count(play::kReqThrow), 1);
+}
+
+TEST_F(ViewPlay, MeldsOfTheOtherSeatsComeFromTheirNotifications) {
+  // Chair 2 throws; chair 3 (position 1) pengs it from its backs.
+  Thrown(2, 78, 0);
+  Notice(kNtfPengDone, Meld(3, 2, 78, 87, 96));  // three 7-circles
+  EXPECT_EQ(MeldTiles(1), 3);
+  EXPECT_EQ(view_->ShownSprites(kCardThrown), 0) << "the claimed tile left the middle";
+  EXPECT_EQ(Held(1), 11);
+  ASSERT_NE(view_->Table().HandCard(1, 0), nullptr) << "the claimer holds a tile to throw";
+  // It throws; chair 0 (position 2) kongs that throw and draws its
+  // replacement from the wall's tail.
+  Thrown(3, 120, 0);
+  Notice(kNtfMnGangDone, Meld(0, 3, 120, 121, 122, 123, 39));
+  EXPECT_EQ(MeldTiles(2), 4);
+  EXPECT_EQ(Held(2), 10 + 1);
+  // Then a concealed kong of backs, with its replacement.
+  Notice(kNtfAnGangDone, Meld(0, 0, 200, 200, 200, 200, 38));
+  EXPECT_EQ(MeldTiles(2), 8);
+  EXPECT_EQ(Held(2), 7 + 1);
+  EXPECT_EQ(view_->ShownSprites(kCardDiscard), 0) << "no claimed tile lands in a discard row";
+  // Chair 3 grows its peng with the fourth 7-circle it drew: the meld takes
+  // a fourth tile, the hand gives one up and draws the replacement.
+  Thrown(0, 60, 0);
+  Notice(kNtfDrawn, Drawn(3, 200, 93));
+  Notice(kNtfPnGangDone, Meld(3, 3, 105, 78, 87, 96, 37));
+  EXPECT_EQ(MeldTiles(1), 4);
+  EXPECT_EQ(Held(1), 10 + 1);
+  const CTileTable::Card* fourth = view_->Table().MeldCard(1, 0, 3);
+  ASSERT_NE(fourth, nullptr);
+  EXPECT_EQ(fourth->CardTileId, 105);
+}
+
+TEST_F(ViewPlay, EveryDrawOfALongBoutFindsItsTile) {
+  // More draws than the pool holds spare cards: each takes its wall card.
+  for (int i = 0; i < 60; ++i) {
+    Thrown(2, 1 + i % 100, 0);
+    ASSERT_EQ(view_->Table().HandCard(0, 0), nullptr) << "throw " << i;
+    Notice(kNtfDrawn, Drawn(2, 200, 93 + i));
+    ASSERT_NE(view_->Table().HandCard(0, 0), nullptr) << "draw " << i;
+  }
+  EXPECT_EQ(Held(0), 14);
+}
+
+TEST_F(ViewPlay, TheResultOpensTheHandsAndBringsBackTheStartButton) {
+  EXPECT_FALSE(view_->Bar().IsStartShown());
+  std::vector<uint8_t> result(2676 + 88 * 4, 0);
+  for (int chair = 0; chair < 4; ++chair)
+    for (int i = 0; i < 32; ++i) Put(result, 704 + 128 * static_cast<size_t>(chair) + 4 * static_cast<size_t>(i), i < 13 ? 4 * i + chair : -1);
+  Put(result, 516 + 4 * 2, 1);  // chair 2 wins
+  Put(result, 540, 130);
+  Notice(211080, result);
+  EXPECT_FALSE(view_->RoundActive());
+  EXPECT_TRUE(view_->Bar().IsStartShown());
+  EXPECT_FALSE(view_->Clock().IsShown());
+  EXPECT_EQ(view_->ShownSprites(kCardOpened), 4 * 13 + 1);
+  // The clock no longer acts, and the start button starts the next bout.
+  view_->OnClockTick();
+  EXPECT_EQ(server_.Count(play::kReqCatch), 0);
+}
+
 }  // namespace
+

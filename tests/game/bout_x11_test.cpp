@@ -1,0 +1,323 @@
+// A whole bout as a player plays it: our table server with three robots
+// (seeded, so the deal and the first claim are the same every run), the
+// scripted hall, and the real client under an X server (xvfb-run, see
+// bout_x11.cmake). xdotool clicks as a user would: the start button, the chi
+// the first throw offers and the two tiles it takes, then each own drawn
+// tile, and pass, peng, kong or hu whenever the table offers them, until the
+// bout ends and the start button comes back; two more deals offer a peng
+// and a kong. Screenshots of the deal, the claims and the end are kept
+// under <build>/artefacts/bout_x11/seed_N/; the own hand after the deal, the
+// offered buttons and the hand after the chi are compared with golden
+// pictures in tests/fixtures/bout/ (ZORP_UPDATE_GOLDEN=1 rewrites them).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/support/golden_picture.h"
+#include "engine/support/x11_screen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The window fills the 1024 x 720 work area; the table area is left of the
+// side bar. The places a player clicks, in screen pixels.
+constexpr int kScreenW = 1024, kScreenH = 720;
+constexpr int kStartX = 383, kStartY = 597;      // the start button
+constexpr int kButtonY = 566;                    // the action row: its centres
+constexpr int kPassX = 455, kHuX = 521, kGangX = 577, kPengX = 633, kChiX = 689;
+constexpr int kHandY = 635;                      // the own tiles' middle
+constexpr int kHandScanY = 652;                  // a row of pixels through every own tile face
+constexpr int kTableRight = 760;
+constexpr int kOwnTileWidth = 50;
+constexpr int kHandLeft = 27, kFaceTopY = 612;  // the first own tile's left edge; high on every face
+constexpr int kRestX = 600, kRestY = 300;        // the pointer waits on the bare felt
+// Golden regions: the own row, and the action row over the own wall.
+constexpr int kRowX = 0, kRowY = 596, kRowW = 760, kRowH = 92;
+constexpr int kBarX = 420, kBarY = 536, kBarW = 296, kBarH = 62;
+constexpr int kSeed = 1;
+constexpr int kPengSeed = 5, kKongSeed = 6;  // deals that offer this seat a peng, a kong
+constexpr int kRobotDelayMs = 300;
+constexpr int kBoutSeconds = 240;
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb At(const std::vector<uint32_t>& px, int x, int y) {
+  const uint32_t p = px[static_cast<size_t>(y) * kScreenW + static_cast<size_t>(x)];
+  return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+}
+// A lit action button is gold; an unlit one grey.
+bool Gold(Rgb c) { return c.r > 180 && c.g > 130 && c.b < 140 && c.r - c.b > 80; }
+// The ivory face of a tile.
+bool Ivory(Rgb c) { return c.r > 215 && c.g > 205 && c.b > 180; }
+
+std::string Capture(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+  }
+  return out;
+}
+
+void Click(int x, int y) {
+  const std::string cmd = "xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+                          " click 1 mousemove --sync " + std::to_string(kRestX) + " " + std::to_string(kRestY);
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& log, const std::string& env) {
+  std::fflush(stdout);  // the child must not write the parent's buffered lines again
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    if (FILE* f = std::freopen(log.c_str(), "w", stdout)) (void)f;
+    ::dup2(STDOUT_FILENO, STDERR_FILENO);
+    if (!env.empty()) ::putenv(const_cast<char*>(env.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    std::_Exit(127);
+  }
+  return pid;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(-pid, SIGTERM);
+  for (int i = 0; i < 50; ++i) {
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ::kill(-pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class BoutX11 : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display";
+    home_ = fs::path(testing::TempDir()) / ("bout_x11_" + std::to_string(::getpid()));
+    fs::remove_all(home_);
+    fs::create_directories(home_ / "run");
+    fs::permissions(home_ / "run", fs::perms::owner_all);
+  }
+  void TearDown() override {
+    Stop(hall_);
+    Stop(server_);
+    std::error_code ec;
+    fs::remove_all(home_, ec);
+  }
+
+  bool Grab() { return zorp_test::GrabScreen(0, 0, kScreenW, kScreenH, (home_ / "screen.png").string(), screen_); }
+  // Waits until the screen shows what done looks for (grabbing every 150 ms).
+  bool WaitFor(const std::function<bool()>& done, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      if (Grab() && done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    return false;
+  }
+  void Keep(const std::string& name) { fs::copy_file(home_ / "screen.png", artefacts_ / (name + ".png"), fs::copy_options::overwrite_existing); }
+  void Region(int x, int y, int w, int h, const std::string& golden) {
+    std::vector<uint32_t> part(static_cast<size_t>(w) * h);
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) part[static_cast<size_t>(j) * w + i] = screen_[static_cast<size_t>(y + j) * kScreenW + x + i];
+    zorp_test::ExpectGoldenPicture(part, w, h, std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/bout/" + golden + ".png",
+                                   golden);
+  }
+  bool Lit(int x) { return Gold(At(screen_, x - 14, kButtonY)); }
+  bool StartShown() { return Gold(At(screen_, kStartX - 40, kStartY)); }
+  // The right edge of the rightmost own tile: slot 0, the tile a player throws.
+  int RightmostTile() {
+    for (int x = kTableRight - 1; x > 0; --x)
+      if (Ivory(At(screen_, x, kHandScanY))) return x;
+    return -1;
+  }
+  std::string Logs() {
+    return "server:\n" + ReadAll(home_ / "server.log") + "\nhall:\n" + ReadAll(home_ / "hall.log");
+  }
+
+  void Launch(const std::string& seed);
+  void SeededOpening();
+  void PlayOn();
+  struct Counts {
+    int throws = 0, passes = 0, pengs = 0, kongs = 0, hus = 0;
+  } counts_;
+
+  fs::path home_, artefacts_;
+  std::vector<uint32_t> screen_;
+  pid_t server_ = -1, hall_ = -1;
+};
+
+// The server with the seed, the hall and the client; the start clicked.
+void BoutX11::Launch(const std::string& seed) {
+  artefacts_ = fs::path(ZORP_ARTEFACTS) / "bout_x11" / ("seed_" + seed);
+  fs::create_directories(artefacts_);
+  fs::remove(home_ / "server.log");
+  fs::remove(home_ / "hall.log");
+  server_ = Spawn({ZORP_TABLESERVER_PATH, "--port", "0", "--robots", "3", "--table", "7", "--minor", "1", "--seed",
+                   seed, "--delay", std::to_string(kRobotDelayMs)},
+                  home_ / "server.log", "");
+  std::string port;
+  for (int i = 0; i < 100 && port.empty(); ++i) {
+    const std::string log = ReadAll(home_ / "server.log");
+    const std::string mark = "listening on 127.0.0.1:";
+    const size_t at = log.find(mark);
+    int n = 0;
+    if (at != std::string::npos && std::sscanf(log.c_str() + at + mark.size(), "%d", &n) == 1) port = std::to_string(n);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(port.empty()) << Logs();
+  // The hall and the client meet in a runtime folder of the test's own.
+  setenv("XDG_RUNTIME_DIR", (home_ / "run").c_str(), 1);
+  setenv("ZORP_HOME", home_.c_str(), 1);
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  hall_ = Spawn({ZORP_HALL_PATH, "--client", ZORP_CLIENT_PATH, "--server", "127.0.0.1", "--port", port, "--chair", "0",
+                 "--timeout", std::to_string(kBoutSeconds + 60)},
+                home_ / "hall.log", "ZORP_HOME=" + home_.string());
+  // The table waits for the player: the start button.
+  ASSERT_TRUE(WaitFor([&] { return StartShown(); }, 30000)) << "no start button\n" << Logs();
+  Keep("entered");
+  Click(kStartX, kStartY);
+}
+
+TEST_F(BoutX11, APlayerPlaysAWholeBoutWithClicks) {
+  // ZORP_BOUT_SEED plays another deal (to look for claims), without the
+  // first chi and its pictures.
+  const char* other = std::getenv("ZORP_BOUT_SEED");
+  Launch(other && *other ? other : std::to_string(kSeed));
+  if (HasFatalFailure()) return;
+  if (!other || !*other) SeededOpening();
+  if (HasFatalFailure()) return;
+  PlayOn();
+  EXPECT_GT(counts_.throws, 0);
+}
+
+// Deals where the table offers this seat a peng and a kong on a throw: the
+// player takes them, and the bout still plays to its end.
+TEST_F(BoutX11, APengAndAKongOfferedAreTaken) {
+  for (const int seed : {kPengSeed, kKongSeed}) {
+    SCOPED_TRACE(seed);
+    Launch(std::to_string(seed));
+    if (HasFatalFailure()) return;
+    PlayOn();
+    if (HasFatalFailure()) return;
+    EXPECT_GT(counts_.throws, 0);
+    EXPECT_GE(seed == kPengSeed ? counts_.pengs : counts_.kongs, 1);
+    Stop(hall_);
+    Stop(server_);
+    hall_ = server_ = -1;
+  }
+}
+
+// Seed 1: the deal, the chi its first throw offers, and the hand after it.
+void BoutX11::SeededOpening() {
+  // The deal: the own hand of 13 and the banker's first throw, which offers
+  // this seat a chi (and a pass).
+  ASSERT_TRUE(WaitFor([&] { return Lit(kChiX) && Lit(kPassX); }, 15000)) << "no chi offered\n" << Logs();
+  Keep("deal");
+  Region(kRowX, kRowY, kRowW, kRowH, "deal_hand");
+  Region(kBarX, kBarY, kBarW, kBarH, "chi_offered");
+  EXPECT_FALSE(Lit(kPengX));
+  EXPECT_FALSE(Lit(kHuX));
+
+  // Chi: the button opens the choice; the two tiles that stay lit make the meld.
+  Click(kChiX, kButtonY);
+  ASSERT_TRUE(WaitFor([&] { return !Lit(kPassX); }, 3000));
+  Keep("chi_choice");
+  std::vector<int> lit;
+  for (int x = kHandLeft + 3; x < kTableRight; x += kOwnTileWidth)
+    if (Ivory(At(screen_, x, kFaceTopY))) lit.push_back(x + kOwnTileWidth / 2 - 3);
+  ASSERT_EQ(lit.size(), 2u) << "the chi choice leaves two tiles lit";
+  for (int x : lit) Click(x, kHandY);
+  // The meld is placed and this seat throws next: the hand closes to 11 + 1.
+  ASSERT_TRUE(WaitFor([&] { return !Lit(kChiX) && RightmostTile() > 0; }, 3000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ASSERT_TRUE(Grab());
+  Keep("chi_done");
+  Region(kRowX, kRowY, kRowW, kRowH, "hand_after_chi");
+}
+
+void BoutX11::PlayOn() {
+  // Play on as a player: throw the drawn (rightmost) tile in turn, take a
+  // hu, kong or peng when offered, else pass.
+  counts_ = Counts{};
+  int& throws = counts_.throws;
+  int& passes = counts_.passes;
+  int& pengs = counts_.pengs;
+  int& kongs = counts_.kongs;
+  int& hus = counts_.hus;
+  bool ended = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kBoutSeconds);
+  int lastThrowX = -1;
+  while (std::chrono::steady_clock::now() < end) {
+    if (!Grab()) continue;
+    if (StartShown()) {
+      ended = true;
+      break;
+    }
+    if (Lit(kHuX)) {
+      Keep("hu_offered");
+      Click(kHuX, kButtonY);
+      ++hus;
+    } else if (Lit(kGangX)) {
+      if (kongs == 0) Keep("kong_offered");
+      Click(kGangX, kButtonY);
+      if (kongs++ == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        if (Grab()) Keep("kong_done");
+      }
+    } else if (Lit(kPengX)) {
+      if (pengs == 0) Keep("peng_offered");
+      Click(kPengX, kButtonY);
+      if (pengs++ == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        if (Grab()) Keep("peng_done");
+      }
+    } else if (Lit(kPassX)) {
+      Click(kPassX, kButtonY);
+      ++passes;
+    } else if (const int x = RightmostTile(); x > 0) {
+      // Only the tile of the own turn leaves; a click out of turn does nothing.
+      Click(x - kOwnTileWidth / 2, kHandY);
+      if (x != lastThrowX) ++throws;
+      lastThrowX = x;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  ASSERT_TRUE(ended) << "the bout did not end in " << kBoutSeconds << " s: " << throws << " throws, " << passes
+                     << " passes\n"
+                     << Logs();
+  Keep("result");
+  std::printf("bout: %d throw clicks, %d passes, %d pengs, %d kongs, %d hus\n", throws, passes, pengs, kongs, hus);
+  Capture("cp " + (home_ / "Game*.log").string() + " " + artefacts_.string() + "/ 2>/dev/null");
+}
+
+}  // namespace
