@@ -16,12 +16,10 @@
 #include "engine/engine_tools.h"
 #include "engine/orbilon_wnd.h"
 #include "frame/game_comm_thread.h"
-#include "frame/game_frame_object.h"
 #include "frame/game_frame_wnd.h"
 #include "game/main_frame.h"
 #include "game/zorp_app.h"
-#include "game/zorp_view.h"
-#include "mahjong/mahjong_sub_system.h"
+#include "game/zorp_frame.h"
 #include "net/qmt_log.h"
 #include "platform/paths.h"
 #include "platform/pump.h"
@@ -96,35 +94,12 @@ class MainWindow : public COrbilonWnd {
   }
 };
 
-// The program's frame: the game frame with the program's skin packs.
-class CClientFrame : public CGameFrameObject {
- public:
-  explicit CClientFrame(CZorpApp& app) : app_(app) {}
-  void LoadResourcePacks() override {
-    for (const char* pack : {"skins/common.obr", "skins/frame.obr", "skins/replay.obr", "skins/side.obr",
-                             "skins/match.obr", "skins/mjtable.obr", "skins/malesound.obr", "skins/femalesound.obr",
-                             "skins/gamesound.obr"}) {
-      const std::string path = platform::ProgramDir() + pack;
-      if (LoadResourcePack(path.c_str()) == 0) QmtLog("frame: no skin pack %s", path.c_str());
-    }
-  }
-  // The game's table view and the mahjong side bar: user list, chat view and
-  // chat input.
-  void CreateViews() override {
-    SetMainGame(new CZorpView(app_));
-    SetSubSystem(new CMahjongSubSystem);
-  }
-
- private:
-  CZorpApp& app_;
-};
-
 // The game frame's application as this program has it so far: four chairs,
 // questions and errors in desktop boxes.
 class CClientApp : public CZorpApp {
  public:
   // The window's engine owns the frame once it runs it.
-  GameFrameLink* CreateGameFrame() override { return (new CClientFrame(*this))->Link(); }
+  GameFrameLink* CreateGameFrame() override { return (new CZorpFrame(*this))->Link(); }
   bool AskQuestion(const std::string& text) override {
     QmtLog("question: %s", text.c_str());
     return platform::AskYesNo(nullptr, "zorp", platform::GbkToUtf8(text));

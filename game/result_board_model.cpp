@@ -5,11 +5,15 @@
 #include "mahjong/mahjong_data.h"
 #include "mahjong/mahjong_text.h"
 #include "platform/bytes.h"
+#include "rules/zorp_fan.h"
 
 namespace {
 
 constexpr size_t kScoreAt = 160, kSilverAt = 192, kDepositAt = 416;
 constexpr size_t kNameBytes = 31, kStatusBytes = 7;
+// The chairs' hu records after the game part: 88 bytes each, the fan-class
+// totals from byte 12.
+constexpr size_t kHuRecordBytes = 88, kHuClassTotals = 12;
 
 // Fans that count once per occurrence, with the points of one.
 struct CountedFan {
@@ -35,6 +39,14 @@ void ResultBoardModel::SetResult(const uint8_t* record, size_t length, int ownCh
   if (winner_ < 0 || winner_ >= kChairs) winner_ = -1;
   if (thrower_ < 0 || thrower_ >= kChairs) thrower_ = -1;
   shown_ = winner_ >= 0 ? winner_ : ownChair_;
+  settled_ = -1;
+  const size_t hu = kResultRecordBytes + kHuRecordBytes * static_cast<size_t>(winner_);
+  if (record && winner_ >= 0 && length >= hu + kHuRecordBytes) {
+    HuResult r;
+    for (int i = 0; i < FAN_CLASS_COUNT; ++i)
+      r.counters[i] = platform::GetLeI32(record + hu + kHuClassTotals + 4 * static_cast<size_t>(i));
+    settled_ = CZorpFanCalc::SumFanTable(r, FAN_CLASS_COUNT);
+  }
   deposit_ = Word(kDepositAt);
   for (int i = 0; i < kChairs; ++i) {
     ResultPlayerRow& row = players_[static_cast<size_t>(i)];
@@ -85,6 +97,7 @@ void ResultBoardModel::FillFans() {
     fans_.push_back({mahjong::CutText(name, mahjong::kFanNameBytes), points});
     total_ += points;
   }
+  if (settled_ >= 0) total_ = settled_;
 }
 
 std::string ResultBoardModel::TotalText() const { return std::to_string(total_) + "番"; }

@@ -37,6 +37,9 @@ class ResultBoardModel {
 
   // Takes the game part of a result record (a shorter record reads as zero
   // past its end); the shown chair is the winner, or the own chair on a draw.
+  // When the record also holds the winner's hu record, the winner's total is
+  // the score the hand was settled with (a fan counted once per occurrence
+  // adds its points once there); else the sum of the fan rows.
   void SetResult(const uint8_t* record, size_t length, int ownChair,
                  const std::function<std::string(int chair)>& playerName);
   // A click on player row chair: true when the header and fans changed.
@@ -67,4 +70,5 @@ class ResultBoardModel {
   std::vector<ResultFanRow> fans_;
   int shown_ = 0, winner_ = -1, thrower_ = -1, ownChair_ = 0;
   int32_t total_ = 0, deposit_ = 0;
+  int32_t settled_ = -1;  // the winner's settled score; -1 when the record has none
 };

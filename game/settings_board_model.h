@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "session/frame_events.h"
+
 inline constexpr int32_t EVENT_SETBOARD_OK = 19840378;
 inline constexpr int32_t EVENT_SETBOARD_CANCEL = 19840379;
 inline constexpr int32_t EVENT_TOGGLE_QUICK_CATCH = 80000095;
@@ -13,8 +15,6 @@ inline constexpr int32_t EVENT_TOGGLE_SOUND_EFFECT = 80000096;
 inline constexpr int32_t EVENT_TOGGLE_BK_MUSIC = 80000097;
 inline constexpr int32_t EVENT_TOGGLE_KEEP_SILENCE = 80000098;
 inline constexpr int32_t EVENT_TOGGLE_REJECT_KANPAI = 80000099;
-inline constexpr int32_t EVENT_SETTINGS_APPLIED = 80000075;
-inline constexpr int32_t EVENT_OPEN_SETTINGS = 80000074;
 
 struct GameSetValues {
   bool quickCatch = false;

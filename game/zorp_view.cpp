@@ -1,10 +1,30 @@
 #include "game/zorp_view.h"
 
 #include "frame/vqrep_panel.h"
+#include "engine/music_module.h"
+#include "engine/sprite_object.h"
+#include "frame/game_frame_object.h"
+#include "game/game_result_board.h"
+#include "game/game_set_board.h"
 #include "game/zorp_app.h"
+#include "game/zorp_card.h"
 #include "net/qmt_log.h"
+#include "rules/tile.h"
 #include "session/frame_events.h"
 #include "session/platform_settings.h"
+#include "ui/button_object.h"
+
+namespace {
+
+constexpr const char* kAutoPlayImage = "btn_AutoPlay";
+constexpr const char* kMusic = "SndBKMusic";
+constexpr int kMusicLoops = 10000;
+constexpr double kSwitchDepth = 9999.0;
+constexpr int kSwitchMargin = 6;
+constexpr const char* kAutoPlayOnText = " <m=vq系统通知> #r游戏托管已启动,单击鼠标解除!\r\n";
+constexpr const char* kAutoPlayOffText = " <z=vq系统通知> #b游戏托管已解除!\r\n";
+
+}  // namespace
 
 CZorpView::CZorpView(CZorpApp& app) : CMahjongView(app.GetTableData(), 4), app_(app) {
   app_.SetMainGameView(this);
@@ -37,11 +57,75 @@ void CZorpView::PlayTableSound(const std::string& file) {
   if (!file.empty()) app_.PlayVoice(file);
 }
 
+CMahjongCard* CZorpView::NewTileSprite() { return new CZorpCard; }
+
 int CZorpView::OnCreate() {
   // The game's voices and effects play through this view's engine.
   app_.SetVoicePlayer([this](const std::string& name) { PlaySound(name.c_str(), 1, nullptr); });
   TakeSeat();
-  return CMahjongView::OnCreate();
+  weights_ = LoadAIWeights(app_.GetGameIniPath());
+  const int rc = CMahjongView::OnCreate();
+  CreateExtraPanels();
+  PlayBackgroundMusic();
+  return rc;
+}
+
+void CZorpView::CreateExtraPanels() {
+  settingsBoard_ = new CGameSetBoard(&app_);
+  AddObject(settingsBoard_);
+  if (!settingsBoard_->IsRegistered()) {
+    delete settingsBoard_;
+    settingsBoard_ = nullptr;
+  }
+  resultBoard_ = new CGameResultBoard;
+  AddObject(resultBoard_);
+  if (!resultBoard_->IsRegistered()) {
+    delete resultBoard_;
+    resultBoard_ = nullptr;
+  }
+  auto* b = new CButtonObject;
+  AddObject(b);
+  if (!b->IsRegistered()) {
+    delete b;
+    return;
+  }
+  ImageInfo info;
+  GetImageInfo(&info, kAutoPlayImage, 0);
+  EventRecord click;
+  b->Create(&info, MakeEventRecord(&click, GetId(), EVENT_AUTO_PLAY_BUTTON, 0, 0), 0, 4);
+  b->SetSound(CButtonObject::kSoundEnter, "SndTouchButton");
+  b->SetSound(CButtonObject::kSoundPress, "SndHitButton");
+  b->SetZ(kSwitchDepth);
+  b->SetTopMost();
+  autoPlayButton_ = b;
+  PlaceExtraPanels();
+}
+
+void CZorpView::PlaceExtraPanels() {
+  PageRect r{};
+  GetRect(&r);
+  if (r.right <= r.left || r.bottom <= r.top) r = PageRect{0, 0, 1024, 768};
+  const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+  if (resultBoard_) {
+    resultBoard_->MoveTo(cx, cy);
+    resultBoard_->Update();
+  }
+  if (settingsBoard_) {
+    settingsBoard_->MoveTo(cx, cy);
+    settingsBoard_->Update();
+  }
+  if (autoPlayButton_) {
+    // The top-left corner of the table: clear of the own row and the walls.
+    autoPlayButton_->MoveTo(r.left + kSwitchMargin + autoPlayButton_->GetWidth() / 2,
+                            r.top + kSwitchMargin + autoPlayButton_->GetHeight() / 2);
+    autoPlayButton_->Show();
+    autoPlayButton_->Update();
+  }
+}
+
+int CZorpView::OnLayout() {
+  PlaceExtraPanels();
+  return CMahjongView::OnLayout();
 }
 
 bool CZorpView::IsLookingOn() { return app_.IsLookOn(); }
@@ -55,30 +139,154 @@ bool CZorpView::SendStartRequest() {
 }
 
 int CZorpView::OnEvent(const EventRecord* rec) {
-  if (rec && rec->code == EVENT_ENTER_GAME) {
-    TakeSeat();
-    // A player starts the bout with the start button; a looker-on waits.
-    ShowStartButton(!app_.IsGamePlaying());
-    return 1;
+  if (!rec) return CMahjongView::OnEvent(rec);
+  switch (rec->code) {
+    case EVENT_ENTER_GAME:
+      TakeSeat();
+      // A player starts the bout with the start button; a looker-on waits.
+      ShowStartButton(!app_.IsGamePlaying());
+      return 1;
+    case EVENT_ENTER_RUNNING_GAME:
+      TakeSeat();
+      OnEnterRunningGame();
+      return 1;
+    case EVENT_PLAYERS_RESTORED:
+      // A replay sets the own seat to the recording player's.
+      TakeSeat();
+      return 1;
+    case EVENT_RESULT_CLOSED:
+      OnResultClosed();
+      return 1;
+    case EVENT_OPEN_SETTINGS:
+      ToggleSettingsBoard();
+      return 1;
+    case EVENT_SETTINGS_APPLIED:
+      PlayBackgroundMusic();
+      return 1;
+    case EVENT_AUTO_PLAY_BUTTON:
+      ToggleAutoPlay();
+      return 1;
+    default:
+      return CMahjongView::OnEvent(rec);
   }
-  if (rec && rec->code == EVENT_PLAYERS_RESTORED) {
-    // A replay sets the own seat to the recording player's.
-    TakeSeat();
-    return 1;
+}
+
+int CZorpView::WriteRoundHeader() {
+  TakeSeat();
+  if (resultBoard_ && resultBoard_->IsShown()) {
+    resultBoard_->Hide();
+    resultBoard_->Update();
   }
-  if (rec && rec->code == EVENT_ENTER_RUNNING_GAME) {
-    TakeSeat();
-    OnEnterRunningGame();
-    return 1;
-  }
-  return CMahjongView::OnEvent(rec);
+  return CMahjongView::WriteRoundHeader();
 }
 
 void CZorpView::AddSystemText(const std::string& markup) { app_.AddSystemText(markup); }
 
-int CZorpView::WriteRoundHeader() {
-  TakeSeat();
-  return CMahjongView::WriteRoundHeader();
+void CZorpView::ShowGameResult(const uint8_t* record, size_t length) {
+  if (!resultBoard_) return;
+  resultBoard_->SetResult(record, length);
+  resultBoard_->Show();
+  resultBoard_->Update();
+}
+
+void CZorpView::OnResultClosed() {
+  if (resultBoard_) {
+    resultBoard_->Hide();
+    resultBoard_->Update();
+  }
+  // Between bouts the table clears for the next hand; the start button stays.
+  if (Data() && Data()->IsBoutRunning()) return;
+  ResetTable();
+}
+
+void CZorpView::PlayBackgroundMusic() {
+  MusicModule* music = GetMusicModule();
+  if (!music) return;
+  const bool silent = app_.KeepSilence != 0;
+  music->SetMute(silent);
+  if (!app_.BKMusic) {
+    music->FreeSound(kMusic);
+    return;
+  }
+  if (music->IsActive(musicChannel_)) return;
+  // The music starts even while the table keeps silent, and stays muted then.
+  music->SetMute(false);
+  musicChannel_ = music->PlaySound(kMusic, kMusicLoops, nullptr);
+  music->SetChannelAttribute(musicChannel_, kChannelVolume, static_cast<float>(app_.BKVolume) * 0.01f);
+  music->SetMute(silent);
+}
+
+void CZorpView::ToggleSettingsBoard() {
+  if (!settingsBoard_) return;
+  if (settingsBoard_->IsShown()) {
+    settingsBoard_->Hide();
+  } else {
+    settingsBoard_->SetZ(CGameSetBoard::kDepth);
+    settingsBoard_->Show();
+  }
+  settingsBoard_->Update();
+}
+
+void CZorpView::AutoPlayShown(int chair, bool on) {
+  if (chair != OwnChair() || IsLookingOn()) return;
+  if (auto* frame = dynamic_cast<CGameFrameObject*>(FindObjectByName("GameFrame"))) frame->ShowAutoPlay(on);
+  if (autoPlayButton_) autoPlayButton_->SetCheck(on ? 1 : 0);
+  AddSystemText(on ? kAutoPlayOnText : kAutoPlayOffText);
+}
+
+int CZorpView::ChooseAutoDiscard() {
+  AutoIds ids;
+  ids.fill(-1);
+  std::array<bool, kAutoSlots> held{};
+  for (int slot = 0; slot < kAutoHandSlots; ++slot) {
+    const CTileTable::Card* c = Table().HandCard(3, slot);
+    if (!c || !c->Shown || !c->InHand || c->CardTileId < 0 || c->CardTileId >= kNoTile) continue;
+    held[static_cast<size_t>(slot)] = true;
+    if (!c->JokerMark) ids[static_cast<size_t>(slot)] = c->CardTileId;
+  }
+  // What the player can see: every discard face up, every meld and opened
+  // tile, and the own hand.
+  AutoRemaining remaining;
+  remaining.fill(4);
+  AutoMeldSuits meldSuits{};
+  const auto seen = [&](int id) {
+    const int v = GetTileValue(id, kTableOptions);
+    if (v > 0 && v < kAutoValues) --remaining[static_cast<size_t>(v)];
+  };
+  for (int chair = 0; chair < ChairCount(); ++chair) {
+    const int p = ChairToPosition(chair);
+    if (p < 0) continue;
+    for (int i = 0; i < kDiscardSlots; ++i) {
+      const CTileTable::Card* c = Table().DiscardCard(p, i);
+      if (c && c->Shown && c->FaceUp) seen(c->CardTileId);
+    }
+    for (int slot = 0; slot < kHandSlotsUsed; ++slot) {
+      const CTileTable::Card* c = Table().HandCard(p, slot);
+      if (!c || !c->Shown || c->InHand) continue;
+      seen(c->CardTileId);
+      if (p == 3) {
+        const int v = GetTileValue(c->CardTileId, kTableOptions);
+        if (v > 0) ++meldSuits[static_cast<size_t>(std::min(v / 10, kAutoSuits - 1))];
+      }
+    }
+  }
+  for (int slot = 0; slot < kHandSlotsUsed; ++slot) {
+    const CTileTable::Card* c = Table().HandCard(3, slot);
+    if (c && c->Shown && c->InHand) seen(c->CardTileId);
+  }
+  for (int& r : remaining) r = std::max(r, 0);
+  return ::ChooseAutoDiscard(weights_, ids, held, remaining, meldSuits, kTableOptions);
+}
+
+int32_t CZorpView::ChooseAutoThrow() {
+  // Flowers go out for replacements before anything is thrown.
+  for (int slot = 0; slot < kHandSlotsUsed; ++slot) {
+    const CTileTable::Card* c = Table().HandCard(3, slot);
+    if (c && c->Shown && c->InHand && IsFlowerTile(c->CardTileId, -1, -1, kTableOptions)) return c->CardTileId;
+  }
+  const int slot = ChooseAutoDiscard();
+  const CTileTable::Card* c = slot >= 0 ? Table().HandCard(3, slot) : nullptr;
+  return c ? c->CardTileId : -1;
 }
 
 int CZorpView::OnGameDataReady() {

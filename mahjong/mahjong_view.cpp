@@ -85,7 +85,10 @@ void CMahjongView::SetPlayRequests(play::PlayRequests* requests) {
     fallback_ = std::make_unique<play::PlayRequests>(&g_noLink, play::TableBody{}, std::string());
     requests = fallback_.get();
   }
+  // Auto-play is the server's state of the seat: it outlives the senders.
+  const bool autoPlay = flow_ && flow_->AutoPlayOn();
   flow_ = std::make_unique<ClaimFlow>(requests, this, MakeRules());
+  flow_->SetAutoPlayOn(autoPlay);
   notes_ = std::make_unique<PlayNotifications>(flow_.get(), this, requests);
 }
 
@@ -109,7 +112,7 @@ int CMahjongView::OnCreate() {
 void CMahjongView::CreateTileSprites() {
   if (!sprites_.empty()) return;
   for (int i = 0; i < kTilePoolSize; ++i) {
-    auto* card = new CMahjongCard;
+    CMahjongCard* card = NewTileSprite();
     if (AddObject(card) != 1) {
       delete card;
       continue;
@@ -254,6 +257,8 @@ void CMahjongView::ToggleAutoPlay() {
   notes_->ToggleAutoPlay(GetTime(), roundActive_);
 }
 
+CMahjongCard* CMahjongView::NewTileSprite() { return new CMahjongCard; }
+
 int32_t CMahjongView::ChooseAutoThrow() {
   for (const OwnTile& t : OwnRow()) {
     if (t.id < 0 || !t.inHand) continue;
@@ -277,8 +282,12 @@ void CMahjongView::OnClockTick() {
     timeoutTicks_ = 0;
     clock_.CountDown();
     if (flow_->AutoPlayOn() && !IsLookingOn() && flow_->AutoPlayStep() == 2) {
+      // Played as auto-play, not as a click (a click would end auto-play):
+      // a flower goes out for its replacement, any other tile is thrown.
       const int32_t tile = ChooseAutoThrow();
-      if (tile >= 0) PlayOwnTile(tile);
+      if (tile >= 0 && IsFlowerTile(tile, flow_->Rules().joker1, flow_->Rules().joker2, GetRuleFlags())) ReplaceFlower(tile);
+      else if (tile >= 0) flow_->ThrowTile(tile);
+      SyncSprites();
     }
     return;
   }

@@ -161,6 +161,8 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   // "peng1.wav"); the game plays it under its sound settings. The template
   // is silent.
   virtual void PlayTableSound(const std::string& file) { (void)file; }
+  // The pool's tile objects (the game's own tile class).
+  virtual CMahjongCard* NewTileSprite();
 
  private:
   int Claimed(int32_t id, const uint8_t* r, size_t n);

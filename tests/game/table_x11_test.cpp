@@ -13,14 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/golden_picture.h"
+#include "engine/support/window_picture.h"
 #include "engine/canvas_object.h"
 #include "engine/orbilon_wnd.h"
 #include "engine/page_object.h"
-#include "engine/paint_module.h"
 #include "engine/resource_module.h"
 #include "engine/sprite_object.h"
-#include "engine/support/x11_screen.h"
 #include "game/zorp_game_data.h"
 #include "game/zorp_notify.h"
 #include "mahjong/mahjong_card.h"
@@ -62,11 +60,6 @@ std::vector<uint8_t> HandStart() {
   return r;
 }
 
-void PumpFor(uint32_t ms) {
-  const uint32_t start = platform::TickCount();
-  while (platform::TickCount() - start < ms) platform::PumpOnce(10);
-}
-
 class TableX11 : public testing::Test {
  protected:
   void SetUp() override {
@@ -102,25 +95,7 @@ class TableX11 : public testing::Test {
   }
 
   void ExpectPicture(COrbilonWnd& wnd, const std::string& golden) {
-    auto* paint = dynamic_cast<GdiPaintModule*>(wnd.GetCore()->GetModule(MODULE_PAINT));
-    ASSERT_NE(paint, nullptr);
-    int sx = 0, sy = 0;
-    wnd.GetWindow()->ClientToScreen(sx, sy);
-    const std::string shot = (dir_ / (golden + ".shot.png")).string();
-    std::vector<uint32_t> want, pixels;
-    for (int attempt = 0; attempt < 25; ++attempt) {
-      PumpFor(100);
-      wnd.OnPaint();
-      const uint32_t* shown = paint->GetPainter().Display();
-      ASSERT_NE(shown, nullptr);
-      want.assign(shown, shown + kWidth * kHeight);
-      ASSERT_TRUE(zorp_test::GrabScreen(sx, sy, kWidth, kHeight, shot, pixels)) << "no screenshot";
-      for (uint32_t& p : pixels) p = (p & 0xFFFFFFu) | 0xFF000000u;
-      for (uint32_t& p : want) p = (p & 0xFFFFFFu) | 0xFF000000u;
-      if (pixels == want) break;
-    }
-    ASSERT_EQ(pixels, want) << "the window does not show the engine's picture (" << golden << ")";
-    zorp_test::ExpectGoldenPicture(pixels, kWidth, kHeight,
+    zorp_test::ExpectWindowPicture(wnd, kWidth, kHeight, (dir_ / (golden + ".shot.png")).string(),
                                    std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/table/" + golden + ".png", golden);
   }
 

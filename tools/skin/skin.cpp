@@ -34,6 +34,7 @@ constexpr skin::PackSpec kPacks[] = {
     {"side.obr", skin::SidePictures, "表情索引.text", skin::FaceIndexText},
     {"match.obr", skin::MatchPictures},
     {"frame.obr", skin::WidgetPictures},
+    {"gameresult.obr", skin::ResultPictures},
 };
 
 skin::Picture Draw(const skin::PictureSpec& spec, FontRender* renderer) {

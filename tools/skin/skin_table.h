@@ -50,5 +50,7 @@ std::string FaceIndexText();
 std::span<const PictureSpec> MatchPictures();
 // Also skins/frame.obr: the frame's skinned scroll bar and volume slider.
 std::span<const PictureSpec> WidgetPictures();
+// skins/gameresult.obr: the result and settings boards, the auto-play switch.
+std::span<const PictureSpec> ResultPictures();
 
 }  // namespace skin

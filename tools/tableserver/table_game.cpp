@@ -95,7 +95,7 @@ const CZorpTable& TableGame::Table() const { return *table_; }
 bool TableGame::IsAutomatic(int chair) const {
   if (!Valid(chair)) return false;
   const SeatState& s = seats_[chair];
-  return s.kind == SeatKind::kRobot || s.autoPlay || s.leaving;
+  return s.kind == SeatKind::kRobot || (s.autoPlay && !settings_.clientAutoPlay) || s.leaving;
 }
 
 void TableGame::Step(const char* what) {

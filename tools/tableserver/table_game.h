@@ -31,6 +31,9 @@ struct GameSettings {
   int graceMs = 3000;     // a person's extra time past the throw and claim clocks
   int minimumFans = 0;    // fans a win needs; 0 keeps the table's own
   bool plainRobots = false;  // robots throw their first tile and claim only hu (a baseline)
+  // An auto-playing client plays its own moves on the usual clocks (the
+  // client's auto-play); otherwise the server plays for it at once.
+  bool clientAutoPlay = false;
   SafeBoxSettings safeBox;   // the side bar's safe box
 };
 
