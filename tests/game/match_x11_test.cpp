@@ -27,6 +27,8 @@ namespace {
 // result dialog's rank and award lines.
 constexpr int kSignUpX = 383, kSignUpY = 439;
 constexpr int kGiveUpX = 49, kGiveUpY = 697;
+// The bout's result board ("继续" closes it) lies over the match's dialog.
+constexpr int kBoardCloseX = 383, kBoardCloseY = 553;
 constexpr int kRankLeft = 233, kRankTop = 325, kRankW = 210, kRankH = 130;
 
 std::string Capture(const std::string& cmd) {
@@ -122,7 +124,10 @@ TEST(MatchProgramX11, SignUpCountdownRoundsAndTheResult) {
   const int rank = std::atoi(log.c_str() + log.find("match: result, rank ") + 20);
   EXPECT_GE(rank, 1);
   EXPECT_LE(rank, 8);
-  // The dialog: its rank, the player's character and the award lines.
+  // The dialog: its rank, the player's character and the award lines, once
+  // the player closed the last bout's result board.
+  ::usleep(1000000);
+  Click(kBoardCloseX, kBoardCloseY);
   ::usleep(800000);
   std::vector<uint32_t> px;
   ASSERT_TRUE(zorp_test::GrabScreen(kRankLeft, kRankTop, kRankW, kRankH, (run.Root() / "result.png").string(), px));
