@@ -17,6 +17,7 @@
 #include "game/zorp_app.h"
 #include "mahjong/mahjong_card.h"
 #include "mahjong/mahjong_view.h"
+#include "mahjong/own_play_records.h"
 #include "net/support/recording_sink.h"
 #include "platform/bytes.h"
 #include "session/server/live_table.h"
@@ -202,6 +203,39 @@ TEST(ReplayTable, DamagedStateBytesChangeNothing) {
   EXPECT_TRUE(app.RestoreReplayState(state.data(), state.size()));
   EXPECT_EQ(app.gameData.tableRecord[100], 7);
   app.SetMainGameView(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The own seat's recorded moves are ours: a server's notification of such an
+// id is dropped, and only a replay shows them.
+TEST(ReplayTable, OwnMovesCountOnlyInAReplay) {
+  TestHome home("replay_own");
+  CZorpApp app;
+  GameFrameLink quietFrame;
+  app.SetGameFrame(&quietFrame);
+  Table table(app);
+  ASSERT_TRUE(table.loaded);
+  play::DrawReply draw{5, 40, 0};
+  const std::vector<uint8_t> record = own_play::DrawRecord(draw);
+  auto heldOwnTiles = [&] {
+    int n = 0;
+    for (int i = 0; i < table.view->TileSpriteCount(); ++i) {
+      const CMahjongCard* c = table.view->TileSprite(i);
+      n += c->Shown && c->InHand && c->Position == 3 && c->CardTileId == 5;
+    }
+    return n;
+  };
+  EXPECT_EQ(app.notify->DispatchMessage(own_play::kOwnDraw, record.data(), static_cast<int32_t>(record.size())), 0);
+  EXPECT_EQ(heldOwnTiles(), 0);
+  app.SetReplayMode(1);
+  EXPECT_EQ(app.notify->DispatchMessage(own_play::kOwnDraw, record.data(), 11), 0) << "short";
+  EXPECT_EQ(app.notify->DispatchMessage(own_play::kOwnDraw, record.data(), static_cast<int32_t>(record.size())), 1);
+  EXPECT_EQ(heldOwnTiles(), 1);
+  app.SetMainGameView(nullptr);
+  app.SetGameFrame(nullptr);
 }
 
 }  // namespace
