@@ -242,6 +242,43 @@ class ViewPlay : public ViewScene {
   play::PlayRequests requests_{&server_, play::TableBody{501, 1, 7, kOwn}, "VIEW-TEST"};
 };
 
+class ViewOwnKong : public ViewPlay {
+ protected:
+  std::vector<uint8_t> Start() override { return HandStartTwoKongs(); }
+  bool Dimmed(int32_t tile) {
+    const CTileTable::Card* c = view_->Table().HandCard(3, view_->Table().FindHandTile(3, tile));
+    return c && c->Disabled;
+  }
+};
+
+TEST_F(ViewOwnKong, TwoKongsOpenTheChoiceAndAClickedTileMakesItsConcealedKong) {
+  // The own first turn offers the kong from the hand.
+  ASSERT_TRUE(Lit(kButtonGang));
+  view_->OnActionButton(kButtonGang);
+  EXPECT_EQ(server_.Count(play::kReqAnGang), 0) << "two kongs: the player picks one";
+  EXPECT_FALSE(Dimmed(9));
+  EXPECT_FALSE(Dimmed(10));
+  EXPECT_TRUE(Dimmed(40));
+  // A dimmed tile does nothing; a lit one makes the kong of its kind.
+  EXPECT_TRUE(view_->OnOwnTileClick(40));
+  EXPECT_EQ(server_.Count(play::kReqAnGang), 0);
+  EXPECT_EQ(server_.Count(play::kReqThrow), 0);
+  view_->OnOwnTileClick(9);
+  ASSERT_EQ(server_.Count(play::kReqAnGang), 1);
+  const std::vector<uint8_t>& body = server_.sent.back().body;
+  EXPECT_EQ(platform::GetLeI32(body.data() + 20), 9);
+  EXPECT_EQ(MeldTiles(3), 4);
+  EXPECT_EQ(Held(3), 10);
+  EXPECT_FALSE(Dimmed(40)) << "the choice closed";
+  // The replacement arrives 200 ms later as the tile to throw.
+  scene_.RunFor(400);
+  EXPECT_EQ(Held(3), 11);
+  ASSERT_NE(view_->Table().HandCard(3, 0), nullptr);
+  EXPECT_EQ(view_->Table().HandCard(3, 0)->CardTileId, 100);
+  // The other kong is still there to make.
+  EXPECT_TRUE(Lit(kButtonGang));
+}
+
 TEST_F(ViewPlay, TheClaimClockRunningOutSendsTheOwnDraw) {
   // The table shows the clock and its five buttons, none lit.
   ASSERT_NE(view_->Clock().Hand(), nullptr);
@@ -370,41 +407,5 @@ TEST_F(ViewPlay, TheResultOpensTheHandsAndBringsBackTheStartButton) {
   EXPECT_EQ(server_.Count(play::kReqCatch), 0);
 }
 
-class ViewOwnKong : public ViewPlay {
- protected:
-  std::vector<uint8_t> Start() override { return HandStartTwoKongs(); }
-  bool Dimmed(int32_t tile) {
-    const CTileTable::Card* c = view_->Table().HandCard(3, view_->Table().FindHandTile(3, tile));
-    return c && c->Disabled;
-  }
-};
-
-TEST_F(ViewOwnKong, TwoKongsOpenTheChoiceAndAClickedTileMakesItsConcealedKong) {
-  // The own first turn offers the kong from the hand.
-  ASSERT_TRUE(Lit(kButtonGang));
-  view_->OnActionButton(kButtonGang);
-  EXPECT_EQ(server_.Count(play::kReqAnGang), 0) << "two kongs: the player picks one";
-  EXPECT_FALSE(Dimmed(9));
-  EXPECT_FALSE(Dimmed(10));
-  EXPECT_TRUE(Dimmed(40));
-  // A dimmed tile does nothing; a lit one makes the kong of its kind.
-  EXPECT_TRUE(view_->OnOwnTileClick(40));
-  EXPECT_EQ(server_.Count(play::kReqAnGang), 0);
-  EXPECT_EQ(server_.Count(play::kReqThrow), 0);
-  view_->OnOwnTileClick(9);
-  ASSERT_EQ(server_.Count(play::kReqAnGang), 1);
-  const std::vector<uint8_t>& body = server_.sent.back().body;
-  EXPECT_EQ(platform::GetLeI32(body.data() + 20), 9);
-  EXPECT_EQ(MeldTiles(3), 4);
-  EXPECT_EQ(Held(3), 10);
-  EXPECT_FALSE(Dimmed(40)) << "the choice closed";
-  // The replacement arrives 200 ms later as the tile to throw.
-  scene_.RunFor(400);
-  EXPECT_EQ(Held(3), 11);
-  ASSERT_NE(view_->Table().HandCard(3, 0), nullptr);
-  EXPECT_EQ(view_->Table().HandCard(3, 0)->CardTileId, 100);
-  // The other kong is still there to make.
-  EXPECT_TRUE(Lit(kButtonGang));
-}
-
 }  // namespace
+
