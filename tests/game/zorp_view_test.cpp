@@ -379,6 +379,15 @@ TEST_F(ViewPlay, MeldsOfTheOtherSeatsComeFromTheirNotifications) {
   EXPECT_EQ(fourth->CardTileId, 105);
 }
 
+TEST_F(ViewPlay, AKongWithoutAReplacementDrawsNothing) {
+  // The wall is empty: the kong notice carries no replacement (index -1).
+  Thrown(2, 120, 0);
+  Notice(kNtfMnGangDone, Meld(0, 2, 120, 121, 122, 123));
+  EXPECT_EQ(MeldTiles(2), 4);
+  EXPECT_EQ(Held(2), 10);
+  EXPECT_EQ(view_->Table().HandCard(2, 0), nullptr);
+}
+
 TEST_F(ViewPlay, EveryDrawOfALongBoutFindsItsTile) {
   // More draws than the pool holds spare cards: each takes its wall card.
   for (int i = 0; i < 60; ++i) {
