@@ -53,11 +53,11 @@ void CZorpView::TakeSeat() {
   SetPlayRequests(requests_.get());
 }
 
+CMahjongCard* CZorpView::NewTileSprite() { return new CZorpCard; }
+
 void CZorpView::PlayTableSound(const std::string& file) {
   if (!file.empty()) app_.PlayVoice(file);
 }
-
-CMahjongCard* CZorpView::NewTileSprite() { return new CZorpCard; }
 
 int CZorpView::OnCreate() {
   // The game's voices and effects play through this view's engine.

@@ -63,11 +63,11 @@ class CZorpView : public CMahjongView {
   bool SendStartRequest() override;
   int32_t GetRuleFlags() override { return kTableOptions; }
   void AddSystemText(const std::string& markup) override;
-  void PlayTableSound(const std::string& file) override;
   void ShowResult(const uint8_t* record, size_t length) override { ShowGameResult(record, length); }
   // Auto-play: a held flower first, else the tile the weights choose.
   int32_t ChooseAutoThrow() override;
   CMahjongCard* NewTileSprite() override;
+  void PlayTableSound(const std::string& file) override;
 
  private:
   // The seat and the senders follow the application's start data.

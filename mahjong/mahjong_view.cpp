@@ -282,12 +282,8 @@ void CMahjongView::OnClockTick() {
     timeoutTicks_ = 0;
     clock_.CountDown();
     if (flow_->AutoPlayOn() && !IsLookingOn() && flow_->AutoPlayStep() == 2) {
-      // Played as auto-play, not as a click (a click would end auto-play):
-      // a flower goes out for its replacement, any other tile is thrown.
       const int32_t tile = ChooseAutoThrow();
-      if (tile >= 0 && IsFlowerTile(tile, flow_->Rules().joker1, flow_->Rules().joker2, GetRuleFlags())) ReplaceFlower(tile);
-      else if (tile >= 0) flow_->ThrowTile(tile);
-      SyncSprites();
+      if (tile >= 0) PlayOwnTile(tile);
     }
     return;
   }

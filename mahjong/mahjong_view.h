@@ -157,12 +157,12 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   // The tile auto-play throws on its turn (the template: the drawn tile,
   // else the first tile of the row that is not a joker).
   virtual int32_t ChooseAutoThrow();
+  // The pool's tile objects (the game's own tile class).
+  virtual CMahjongCard* NewTileSprite();
   // A sound or voice file of the packs ("SndThrow.wav", "male_11.wav",
   // "peng1.wav"); the game plays it under its sound settings. The template
   // is silent.
   virtual void PlayTableSound(const std::string& file) { (void)file; }
-  // The pool's tile objects (the game's own tile class).
-  virtual CMahjongCard* NewTileSprite();
 
  private:
   int Claimed(int32_t id, const uint8_t* r, size_t n);

@@ -115,7 +115,7 @@ TEST_F(AutoPlayView, SwitchOnPlaysSeededBoutsToTheEnd) {
   ASSERT_TRUE(view_->Bar().IsStartShown());
   view_->Bar().StartButton()->FireClick();  // the player's start
 
-  int results = 0, ownThrows = 0, ownFlowers = 0, switchEchoes = 0;
+  int results = 0, ownThrows = 0, switchEchoes = 0;
   bool pressed = false;
   size_t seen = 0;
   auto last = std::chrono::steady_clock::now();
@@ -144,8 +144,6 @@ TEST_F(AutoPlayView, SwitchOnPlaysSeededBoutsToTheEnd) {
       } else if (m.id == 222170 && W(m.data, 4) == 0) {
         ++ownThrows;
         EXPECT_FALSE(IsFlowerTile(W(m.data, 84), -1, -1, CZorpView::kTableOptions)) << "a flower is never thrown";
-      } else if (m.id == 229210 && W(m.data, 12) == 0) {
-        ++ownFlowers;
       } else if (m.id == 211080) {
         ++results;
         int64_t sum = 0;
@@ -166,7 +164,6 @@ TEST_F(AutoPlayView, SwitchOnPlaysSeededBoutsToTheEnd) {
   EXPECT_EQ(switchEchoes, 1);
   EXPECT_TRUE(view_->Flow()->AutoPlayOn()) << "auto-play stays on from bout to bout";
   EXPECT_GT(ownThrows, 4 * kBouts) << "the view threw its own tiles";
-  (void)ownFlowers;
 }
 
 }  // namespace
