@@ -6,6 +6,8 @@
 // Options: --seconds S   close the window after S seconds (test runs)
 //          --fill RRGGBB the colour the window shows while no scene is drawn
 //          --size WxH    the client size (default 800x600)
+//          --replay FILE play a replay (.vqrep) without hall or server
+//          --replay-step N  open it at record N (-1: the last)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +38,8 @@ struct Options {
   bool engineOnly = false;   // an engine option was given
   bool sizeGiven = false;    // --size: the frame window's size instead of the work area
   std::string commandLine;   // everything else, as the hall passed it
+  std::string replayFile;    // --replay
+  int replayStep = 0;        // --replay-step
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -60,13 +64,22 @@ Options ParseOptions(int argc, char** argv) {
         o.ok = false;
       }
       ++i;
+    } else if (std::strcmp(a, "--replay") == 0 && v) {
+      o.replayFile = v;
+      ++i;
+    } else if (std::strcmp(a, "--replay-step") == 0 && v) {
+      char* end = nullptr;
+      const long n = std::strtol(v, &end, 10);
+      if (!end || *end || n < -1 || n > 1000000) o.ok = false;
+      o.replayStep = static_cast<int>(n);
+      ++i;
     } else {
       // Anything else is the hall's command line.
       if (!o.commandLine.empty()) o.commandLine += ' ';
       o.commandLine += a;
     }
   }
-  if (!o.commandLine.empty()) o.engineOnly = false;
+  if (!o.commandLine.empty() || !o.replayFile.empty()) o.engineOnly = false;
   if (!(o.seconds >= 0 && o.seconds < 1e6)) o.ok = false;
   return o;
 }
@@ -108,6 +121,12 @@ int RunClient(const Options& opt) {
   });
   app.SetCommThreadClass([](CGameApp& a) { return std::make_unique<CGameCommThread>(a); });
   app.SetCommandLine(opt.commandLine);
+  if (!opt.replayFile.empty()) {
+    // Offline: no hall, no server; the table view opens the file.
+    app.SetReplayMode(1);
+    app.replayFile = opt.replayFile;
+    app.replayStep = opt.replayStep;
+  }
   int rc = 1;
   // The game's start-up creates the main window itself.
   if (app.InitInstance()) {

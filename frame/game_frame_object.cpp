@@ -160,7 +160,19 @@ void CGameFrameObject::CreateMatchPanel() {
 }
 
 void CGameFrameObject::ApplyMatchModel() {
-  if (matchPanel_ && matchView_) matchView_->Apply(matchPanel_->Model(), GetTableAreaRect());
+  if (!matchPanel_ || !matchView_) return;
+  matchView_->Apply(matchPanel_->Model(), GetTableAreaRect());
+  // The sign-up and give-up boards go when the panel hides them (at the start).
+  const bool board = matchPanel_->Model().systemBoardShown;
+  if (matchBoardShown_ && !board && systemBoard_) {
+    systemBoard_->Hide();
+    systemBoard_->Update();
+  }
+  matchBoardShown_ = board;
+}
+
+GameFrameNotifyLink* CGameFrameObject::LinkAdapter::GetMatchNotifyLink() {
+  return f_.matchPanel_ ? f_.matchPanel_->NotifyLink() : nullptr;
 }
 
 void CGameFrameObject::OnMatchEntered() {

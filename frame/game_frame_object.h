@@ -240,6 +240,7 @@ class CGameFrameObject : public CPageObject {
     void NotifySafeBoxChange(const uint8_t* record, size_t length) override { f_.NotifySafeBoxChange(record, length); }
     void OnMatchEntered() override { f_.OnMatchEntered(); }
     void ShowMatchReply(int32_t replyId) override { f_.ShowMatchReply(replyId); }
+    GameFrameNotifyLink* GetMatchNotifyLink() override;
 
    private:
     CGameFrameObject& f_;
@@ -255,6 +256,7 @@ class CGameFrameObject : public CPageObject {
   std::unique_ptr<CFrameMatchHost> matchHost_;
   std::unique_ptr<CMatchPanel> matchPanel_;
   std::unique_ptr<CMatchPanelView> matchView_;
+  bool matchBoardShown_ = false;  // the panel's own system board is up
   int restoredX_ = 100;
   int restoredY_ = 100;
   int dragX_ = -1;

@@ -454,6 +454,10 @@ void CGameFrameWnd::Cleanup() {
 
 void CGameFrameWnd::OnDestroy() {
   const bool first = !destroyed_;
+  // A bout that had not ended when the window closed is kept all the same.
+  if (CVqRepPlayer* recorder = app_.GetReplayRecorder(); first && recorder && recorder->IsRecording()) {
+    QmtLog("replay: saved %s", recorder->Save(true).c_str());
+  }
   Cleanup();
   COrbilonWnd::OnDestroy();
   if (first) platform::PostQuit(0);

@@ -38,7 +38,8 @@ int CMainGameBase::CreateReplayRecorder() {
   panel->SetTopMost();
   panel->SetZ(kReplayDepth);
   panel->Player().SetMaxGap(CVqRepPlayer::kTableSceneMaxGap);
-  panel->onStateRestored = [this] { RestoreGameView(); };
+  panel->SetUploadHost(app->GetReplayUploadHost());
+  panel->onStateRestored = [this] { OnReplayStateRestored(); };
   panel->onPlayersRestored = [this] {
     if (auto* frame = dynamic_cast<CGameFrameObject*>(GetParent())) frame->NotifyPlayersRestored();
   };

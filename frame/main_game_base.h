@@ -24,11 +24,15 @@ class CMainGameBase : public CPageObject {
 
   // The replay recorder of the scene: made when the application records
   // replays or plays one back, top-most at depth 10000, shown only for
-  // playback, its checkpoints redrawn through RestoreGameView. 0 when none.
+  // playback, its checkpoints redrawn through OnReplayStateRestored. 0 when none.
   virtual int CreateReplayRecorder();
   CVqRepPanel* GetRecorder() const { return recorder_; }
   virtual void ResetTable() {}
   virtual void RestoreGameView() {}
+  // A replay checkpoint set the records back (the table's own state with
+  // them): the scene redraws from them. Here the table is rebuilt as after
+  // entering a running bout.
+  virtual void OnReplayStateRestored() { RestoreGameView(); }
   virtual void LoadStartTimeout();
   virtual void StartIdleKick();
   virtual void StopIdleKick();

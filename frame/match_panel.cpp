@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frame/chat_escape.h"
+#include "net/qmt_log.h"
 #include "platform/bytes.h"
 #include "session/frame_events.h"
 
@@ -91,6 +93,7 @@ void CMatchPanel::OfferSignUp(int feeGap) {
 bool CMatchPanel::ShowEntryState(int32_t reply) {
   const MatchEntryState* s = FindState(reply);
   if (!s) return false;
+  QmtLog("match: entry state %d (%s)", reply, s->picture);
   if (s->stopsCountdown) StopCountdown();
   ShowWait(s->picture);
   if (s->offersSignUp) OfferSignUp(s->feeGap);
@@ -102,6 +105,7 @@ bool CMatchPanel::ShowEntryState(int32_t reply) {
 }
 
 void CMatchPanel::OnMatchEntered() {
+  QmtLog("match: entered");
   StartCountdown();
   const MatchStateBlock* m = host_->MatchState();
   const int32_t signedUp = m ? m->SignedUp() : 0;
@@ -178,6 +182,7 @@ void CMatchPanel::OnGiveUpButton() {
 }
 
 void CMatchPanel::OnSignUpOk() {
+  QmtLog("match: signed up");
   HideMatchSignUpWidgets();
   host_->ShowSystemBoard("恭喜您，报名成功！", kBoardWhite, 16);
   model_.systemBoardShown = true;
@@ -185,6 +190,7 @@ void CMatchPanel::OnSignUpOk() {
 }
 
 void CMatchPanel::OnWithdrawOk() {
+  QmtLog("match: gave up");
   HideMatchSignUpWidgets();
   host_->ShowSystemBoard("您已退赛！", kBoardWhite, 16);
   model_.systemBoardShown = true;
@@ -209,6 +215,7 @@ void CMatchPanel::HideMatchWaitWidgets() {
 }
 
 void CMatchPanel::OnMatchBegin() {
+  QmtLog("match: begins");
   host_->BringToFront();
   host_->DeliverEvent("SubSystem", EVENT_MATCH_BEGIN, 0);
   HideMatchSignUpWidgets();
@@ -240,6 +247,7 @@ void CMatchPanel::HideMatchAnimation() {
 }
 
 void CMatchPanel::OnKnockoutRound() {
+  QmtLog("match: knock-out round %d", host_->KnockoutStage());
   HideMatchWaitWidgets();
   HideMatchAnimation();
   const int32_t round = host_->KnockoutStage();
@@ -345,7 +353,9 @@ void CMatchPanel::ShowMatchResult(const MatchResultRecord& record) {
   model_.resultRank = record.Rank();
   model_.resultRankText = Printf("第%d名", record.Rank());
   std::string award = "\r\n";
-  if (record.AwardId() > 0) award += Printf("  <c=%u>%s\r\n", kAwardLineColour, record.AwardText().c_str());
+  // The award's name is the server's text: shown as it is, never as mark-up.
+  if (record.AwardId() > 0)
+    award += Printf("  <c=%u>%s\r\n", kAwardLineColour, EscapeChatText(record.AwardText()).c_str());
   if (const int32_t silver = record.Word(MatchResultRecord::kSilver)) award += Printf("  银两   +%d\r\n", silver);
   if (const int32_t tickets = record.Word(MatchResultRecord::kTickets)) award += Printf("  奖券   +%d\r\n", tickets);
   award += "\r\n";
@@ -354,6 +364,7 @@ void CMatchPanel::ShowMatchResult(const MatchResultRecord& record) {
   model_.resultAwardText = award;
   model_.resultAwardButton = record.AwardId() > 0;
   model_.resultShown = true;
+  QmtLog("match: result, rank %d", record.Rank());
   model_.dimShown = true;
   host_->SortRanking();
   host_->RequestPanelUserAction();

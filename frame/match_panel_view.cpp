@@ -4,9 +4,12 @@
 #include "engine/game_object.h"
 #include "engine/object_flags.h"
 #include "engine/sprite_object.h"
+#include "frame/statistics_panel.h"
 #include "session/frame_events.h"
+#include "session/game_app.h"
 #include "ui/button_object.h"
 #include "ui/image_font_object.h"
+#include "ui/rich_text_object.h"
 
 namespace {
 
@@ -19,6 +22,13 @@ constexpr const char* kRestGlyphs = "还有桌游戏中前名晋级，";
 constexpr const char* kDigits = "0123456789";
 // The result dialog's parts, relative to its top-left corner.
 constexpr int kRankX = 170, kRankY = 30, kCloseInset = 20, kButtonBottom = 10, kRankCell = 36;
+// The award lines: a rich text centred at (140, 140) of the dialog, white
+// 12-point text on the dialog's key colour.
+constexpr int kAwardWidth = 220, kAwardHeight = 100, kAwardX = 140, kAwardY = 140;
+constexpr uint32_t kAwardStyle = 0x409, kAwardExtra = 0x200, kAwardColour = 0xFFFFFF;
+constexpr int kAwardFontSize = 12, kAwardSizeCap = 30;
+// The player's own 48 x 48 character picture at (15, 15).
+constexpr int kCharacterSize = 48, kCharacterX = 15, kCharacterY = 15, kCharacterType = 2;
 constexpr double kDimAlpha = 0.7;
 constexpr uint32_t kDialogKey = 0xFF00FF;
 
@@ -175,35 +185,68 @@ void CMatchPanelView::Apply(const MatchPanelModel& m, const PageRect& a) {
   ApplyResult(m, a);
 }
 
+void CMatchPanelView::MakeResultDialog() {
+  const ImageInfo info = PictureOf(owner_, "MatchResultDlg");
+  if (!info.record) return;
+  result_ = owner_->CreateCanvas(info.width, info.height, kDialogKey);
+  if (!result_) return;
+  result_->DrawImage(&info, 0, 0, info.width, info.height, 0, 1.0);
+  result_->SetZ(kResultZ);
+  result_->SetDraggable(true);
+  rank_ = new CImageFontObject;
+  owner_->AddObject(rank_);
+  if (!rank_->IsRegistered()) {
+    delete rank_;
+    rank_ = nullptr;
+  } else {
+    rank_->Create(kRankCell, kRankCell, kLabelFlags);
+    rank_->AddGlyphs(kDigits, "digit_MatchRank");
+    rank_->AddGlyphs("第", "char_第");
+    rank_->AddGlyphs("名", "char_名");
+    rank_->SetZ(kResultZ + 0.01);
+    result_->AddChild(rank_, LINK_FOLLOW_ALL);
+  }
+  for (auto [button, picture, code] : {std::tuple{&close_, "btn_redcrossEx", int{EVENT_CLOSE_FRAME}},
+                                       std::tuple{&award_, "btn_Award", int{EVENT_OPEN_AWARD}},
+                                       std::tuple{&exchange_, "btn_ExChange", int{EVENT_OPEN_EXCHANGE}}}) {
+    if (CButtonObject* b = Button(button, picture, code, kResultZ + 0.02)) result_->AddChild(b, LINK_FOLLOW_ALL);
+  }
+  auto* text = new CRichTextObject;
+  owner_->AddObject(text);
+  if (!text->IsRegistered()) {
+    delete text;
+  } else {
+    text->Create(kAwardWidth, kAwardHeight, kAwardStyle, kAwardExtra);
+    text->SetBackgroundColour(kDialogKey);
+    text->SetMaxFontSize(kAwardSizeCap);
+    text->SetFontSize(kAwardFontSize);
+    text->SetColour(kAwardColour);
+    text->SetZ(kResultZ + 0.01);
+    result_->AddChild(text, LINK_FOLLOW_ALL);
+    awardText_ = text;
+  }
+}
+
+// The own character's picture, drawn once on the dialog's face.
+void CMatchPanelView::DrawCharacter() {
+  CGameApp* app = CGameApp::Current();
+  const UserRecord* own = app ? app->FindUserRecord(app->GetUserID()) : nullptr;
+  const int id = own ? own->Word(UserRecord::kValue76) : 0;
+  if (!result_ || id == characterShown_) return;
+  const std::string name = LoadCharacterImage(owner_, id, kCharacterType);
+  characterShown_ = id;
+  if (name.empty()) return;
+  const ImageInfo info = PictureOf(owner_, name.c_str());
+  if (!info.record) return;
+  // The small character pictures are 48 x 48 already.
+  result_->DrawImage(&info, kCharacterX, kCharacterY, kCharacterSize, kCharacterSize, 0, 1.0);
+  result_->Update();
+}
+
 void CMatchPanelView::ApplyResult(const MatchPanelModel& m, const PageRect& a) {
   if (!m.resultShown && !result_) return;
-  if (!result_) {
-    const ImageInfo info = PictureOf(owner_, "MatchResultDlg");
-    if (!info.record) return;
-    result_ = owner_->CreateCanvas(info.width, info.height, kDialogKey);
-    if (!result_) return;
-    result_->DrawImage(&info, 0, 0, info.width, info.height, 0, 1.0);
-    result_->SetZ(kResultZ);
-    result_->SetDraggable(true);
-    rank_ = new CImageFontObject;
-    owner_->AddObject(rank_);
-    if (!rank_->IsRegistered()) {
-      delete rank_;
-      rank_ = nullptr;
-    } else {
-      rank_->Create(kRankCell, kRankCell, kLabelFlags);
-      rank_->AddGlyphs(kDigits, "digit_MatchRank");
-      rank_->AddGlyphs("第", "char_第");
-      rank_->AddGlyphs("名", "char_名");
-      rank_->SetZ(kResultZ + 0.01);
-      result_->AddChild(rank_, LINK_FOLLOW_ALL);
-    }
-    for (auto [button, picture, code] : {std::tuple{&close_, "btn_redcrossEx", int{EVENT_CLOSE_FRAME}},
-                                         std::tuple{&award_, "btn_Award", int{EVENT_OPEN_AWARD}},
-                                         std::tuple{&exchange_, "btn_ExChange", int{EVENT_OPEN_EXCHANGE}}}) {
-      if (CButtonObject* b = Button(button, picture, code, kResultZ + 0.02)) result_->AddChild(b, LINK_FOLLOW_ALL);
-    }
-  }
+  if (!result_) MakeResultDialog();
+  if (!result_) return;
   if (!dim_) {
     dim_ = owner_->CreateCanvas(static_cast<int>(a.right - a.left), static_cast<int>(a.bottom - a.top), 0);
     if (dim_) {
@@ -222,6 +265,16 @@ void CMatchPanelView::ApplyResult(const MatchPanelModel& m, const PageRect& a) {
     }
     rank_->MoveTo(left + kRankX, rtop + kRankY);
     Visible(rank_, m.resultShown);
+  }
+  if (m.resultShown) DrawCharacter();
+  if (awardText_) {
+    if (awardShown_ != m.resultAwardText) {
+      awardText_->Clear();
+      awardText_->AppendText(m.resultAwardText.c_str());
+      awardShown_ = m.resultAwardText;
+    }
+    awardText_->MoveTo(left + kAwardX, rtop + kAwardY);
+    Visible(awardText_, m.resultShown);
   }
   if (close_) close_->MoveTo(left + result_->GetWidth() - kCloseInset, rtop + kCloseInset);
   for (CButtonObject* b : {award_, exchange_}) {

@@ -11,6 +11,7 @@
 
 class CButtonObject;
 class CImageFontObject;
+class CRichTextObject;
 class CanvasObject;
 class GameObject;
 class SpriteObject;
@@ -34,6 +35,9 @@ class CMatchPanelView {
   CButtonObject* GiveUpButton() const { return giveUp_; }
   CImageFontObject* CountdownLabel() const { return countdown_; }
   CanvasObject* ResultDialog() const { return result_; }
+  CRichTextObject* AwardText() const { return awardText_; }
+  // The character drawn on the dialog (-1 before the dialog is made).
+  int DrawnCharacter() const { return characterShown_; }
 
  private:
   SpriteObject* Sprite(SpriteObject** sprite, const std::string& picture, std::string* shown, double z);
@@ -41,6 +45,8 @@ class CMatchPanelView {
   CImageFontObject* Label(CImageFontObject** label, const char* characters, const char* glyphs);
   void SetLabel(CImageFontObject* label, const std::string& text, std::string* shown, bool visible, double x, double y);
   void ApplyResult(const MatchPanelModel& model, const PageRect& area);
+  void MakeResultDialog();
+  void DrawCharacter();
 
   GameObject* owner_;
   SpriteObject* wait_ = nullptr;
@@ -57,6 +63,9 @@ class CMatchPanelView {
   CButtonObject* award_ = nullptr;
   CButtonObject* exchange_ = nullptr;
   CButtonObject* close_ = nullptr;
+  CRichTextObject* awardText_ = nullptr;
+  std::string awardShown_;
+  int characterShown_ = -1;
   std::string waitShown_, animationShown_, countdownShown_, feeShown_, knockoutShown_, restShown_, rankShown_;
   bool fading_ = false;
 };

@@ -7,6 +7,7 @@
 #include "frame/game_frame_object.h"
 #include "game/main_frame.h"
 #include "game/zorp_tables.h"
+#include "platform/bytes.h"
 #include "platform/ini.h"
 #include "rules/random.h"
 #include "session/format_text.h"
@@ -59,6 +60,7 @@ class CZorpApp::Hosts {
     CMahjongData* GetMahjongData() override { return &app_.gameData; }
     CZorpGameData* GetZorpData() override { return &app_.gameData; }
     bool IsRejectKanPaiAsk() override { return app_.IsRejectKanPaiAsk() != 0; }
+    bool IsReplaying() override { return app_.IsReplayMode(); }
     int32_t GetUserOption(int32_t userId) override { return app_.GetUserOption(userId); }
     void OnAppGameResult(const uint8_t* record, size_t length) override { app_.OnGameResult(record, length); }
     bool IsMatch() override { return app_.IsMatch(); }
@@ -142,8 +144,37 @@ class CZorpApp::Hosts {
       void ShowStatisticsRecord(const uint8_t* data, size_t length) override {
         if (CGameFrameObject* frame = ::GetGameFrame()) frame->ShowStatisticsRecord(data, length);
       }
+      // The match's notifications go on to the frame's match panel.
+      void OnKnockoutRound() override {
+        if (GameFrameNotifyLink* m = Match()) m->OnKnockoutRound();
+      }
+      void QueueMatchEnd(const uint8_t* d, size_t n) override {
+        if (GameFrameNotifyLink* m = Match()) m->QueueMatchEnd(d, n);
+      }
+      void QueueMatchResult(const uint8_t* d, size_t n) override {
+        if (GameFrameNotifyLink* m = Match()) m->QueueMatchResult(d, n);
+      }
+      void OnMatchBegin(const uint8_t* d, size_t n) override {
+        if (GameFrameNotifyLink* m = Match()) m->OnMatchBegin(d, n);
+      }
+      void ShowSystemCancel() override {
+        if (GameFrameNotifyLink* m = Match()) m->ShowSystemCancel();
+      }
+      void OnSignUpOk() override {
+        if (GameFrameNotifyLink* m = Match()) m->OnSignUpOk();
+      }
+      void OnWithdrawOk() override {
+        if (GameFrameNotifyLink* m = Match()) m->OnWithdrawOk();
+      }
+      void OnTablesRemaining(const uint8_t* d, size_t n) override {
+        if (GameFrameNotifyLink* m = Match()) m->OnTablesRemaining(d, n);
+      }
 
      private:
+      GameFrameNotifyLink* Match() {
+        GameFrameLink* frame = app_.GetGameFrame();
+        return frame ? frame->GetMatchNotifyLink() : nullptr;
+      }
       void Refresh() {
         app_.RefreshUserList();
         if (GameFrameLink* frame = app_.GetGameFrame()) frame->DeliverEvent("SubSystem", EVENT_REFRESH_USERS, 0);
@@ -195,6 +226,11 @@ class CZorpApp::Hosts {
     void OnEnterGameRunning(const uint8_t*, size_t) override { app_.OnEnterGameRunning(); }
     void OnEnterGameRestored(const uint8_t*, size_t) override { app_.OnEnterGameRestored(); }
     void OnSilverTooLow(const uint8_t* data, size_t length) override { app_.OnSilverTooLow(data, length); }
+    // The match entry's answer: entered (with the match state), or one of the entry states.
+    void OnMatchReply(int32_t code, const uint8_t* data, size_t length) override {
+      if (code == 210500) app_.OnMatchEntered(data, length);
+      else app_.OnMatchReply(code);
+    }
     void OnSilverTooHigh(const uint8_t* data, size_t length) override { app_.OnSilverTooHigh(data, length); }
     void StoreTableInfo(const uint8_t* data, size_t length) override {
       app_.gameData.tableInfo.fill(0);
@@ -232,6 +268,8 @@ CZorpApp::~CZorpApp() = default;
 void CZorpApp::LoadGameSet() {
   const std::string ini = GetGameIniPath();
   for (const GameSetting& s : kGameSet) this->*s.field = platform::IniReadInt(ini, kGameSetSection, s.key, 0);
+  // Only read: the player turns recording on in the file, the settings board does not.
+  RecordReplay = platform::IniReadInt(ini, "REPLAY", "Record", 0);
 }
 
 void CZorpApp::SaveGameSet() {
@@ -315,4 +353,42 @@ bool CZorpApp::CreateMainWnd() {
 int CZorpApp::ExitInstance() {
   SaveGameSet();
   return CGameApp::ExitInstance();
+}
+
+// ---- replay checkpoints ----------------------------------------------------------------
+
+void CZorpApp::SaveReplayState(std::vector<uint8_t>* out) {
+  CGameApp::SaveReplayState(out);
+  std::vector<uint8_t> data, view;
+  gameData.SaveState(&data);
+  if (view_) view_->SaveViewState(&view);
+  for (const std::vector<uint8_t>* block : {&data, &view}) {
+    platform::AppendLe32(*out, static_cast<uint32_t>(block->size()));
+    out->insert(out->end(), block->begin(), block->end());
+  }
+}
+
+bool CZorpApp::RestoreReplayState(const uint8_t* in, size_t length) {
+  std::vector<uint8_t> probe;
+  CGameApp::SaveReplayState(&probe);
+  const size_t base = probe.size();
+  if (!in || length < base + 4) return false;
+  // The two blocks behind the frame's records, each after its length.
+  size_t at = base;
+  const uint8_t* blocks[2] = {};
+  size_t sizes[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    if (length - at < 4) return false;
+    sizes[i] = platform::GetLe32(in + at);
+    at += 4;
+    if (length - at < sizes[i]) return false;
+    blocks[i] = in + at;
+    at += sizes[i];
+  }
+  std::vector<uint8_t> data;
+  gameData.SaveState(&data);
+  if (at != length || sizes[0] != data.size() || !CGameApp::RestoreReplayState(in, base)) return false;
+  if (!gameData.RestoreState(blocks[0], sizes[0])) return false;
+  if (view_ && sizes[1] && !view_->RestoreViewState(blocks[1], sizes[1])) return false;
+  return true;
 }

@@ -34,10 +34,14 @@ class CZorpApp : public CMahjongApp {
   int32_t GetExitRequestCount() override { return gameData.exitRequestCount; }
   uint32_t GetExitRequestTick() override { return gameData.exitRequestTick; }
   bool IsKeepSilence() override { return KeepSilence != 0; }
-  bool IsRecordReplay() override { return false; }
+  // Bouts are recorded only when the game ini asks for it ([REPLAY] Record=1).
+  bool IsRecordReplay() override { return RecordReplay != 0; }
   int IsRejectKanPaiAsk() override { return RejectKanPaiAsk; }
   int GetReserved32() override { return 32; }
   CMahjongData* GetTableData() override { return &gameData; }
+  // The frame's records, then the game data and the table view's tiles.
+  void SaveReplayState(std::vector<uint8_t>* out) override;
+  bool RestoreReplayState(const uint8_t* in, size_t length) override;
   CZorpGameData* GetGameData() { return &gameData; }
   virtual bool IsSoundEffectOn() { return SoundEffect != 0; }
 
@@ -64,6 +68,11 @@ class CZorpApp : public CMahjongApp {
   int32_t SoundVolume = 0;
   int32_t KeepSilence = 0;
   int32_t RejectKanPaiAsk = 0;
+  int32_t RecordReplay = 0;
+  // The replay the program was started to play (replay mode), and the
+  // record it opens at (0: the first, -1: the last).
+  std::string replayFile;
+  int replayStep = 0;
 
  private:
   class Hosts;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "mahjong/state_bytes.h"
 #include "platform/bytes.h"
 #include "session/format_text.h"
 
@@ -119,4 +120,24 @@ std::string CZorpGameData::FormatRoundResult() {
     }
   }
   return FormatText("【第%d局】胡：<c=255>%s <>\r\n", GetRoundNo(), names.c_str());
+}
+
+// ---- replay checkpoints ----------------------------------------------------------------
+
+namespace {
+constexpr uint32_t kDataMark = 0x41544144;  // "DATA"
+}  // namespace
+
+void CZorpGameData::SaveState(std::vector<uint8_t>* out) const {
+  state_bytes::Put(out, kDataMark, tableInfo, tableRecord, resultRecord, playerResults, exitRequestCount,
+                   exitRequestTick);
+}
+
+bool CZorpGameData::RestoreState(const uint8_t* in, size_t length) {
+  std::vector<uint8_t> probe;
+  SaveState(&probe);
+  state_bytes::Reader r(in, length);
+  uint32_t mark = 0;
+  if (length != probe.size() || !r.Get(mark) || mark != kDataMark) return false;
+  return r.Get(tableInfo, tableRecord, resultRecord, playerResults, exitRequestCount, exitRequestTick);
 }

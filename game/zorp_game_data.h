@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mahjong/mahjong_data.h"
 
@@ -33,6 +34,11 @@ class CZorpGameData : public CMahjongData {
   std::string FormatRoundResult() override;
   virtual std::string FormatBankerLine();
   virtual uint8_t* GetTableRecordAgain() { return tableRecord.data(); }
+
+  // Every record buffer as bytes (the replay player's checkpoints), and
+  // back; false and nothing changed when the bytes are not that.
+  void SaveState(std::vector<uint8_t>* out) const;
+  bool RestoreState(const uint8_t* in, size_t length);
 
   // A full table record (211160 and the enter replies); false when short.
   bool StoreTableRecord(const uint8_t* record, size_t length);

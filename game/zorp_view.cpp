@@ -1,5 +1,6 @@
 #include "game/zorp_view.h"
 
+#include "frame/vqrep_panel.h"
 #include "engine/music_module.h"
 #include "engine/sprite_object.h"
 #include "frame/game_frame_object.h"
@@ -43,7 +44,8 @@ void CZorpView::TakeSeat() {
   SetOwnChair(app_.GetChairNO());
   Table().SetLookOn(app_.IsLookOn());
   auto* connection = dynamic_cast<CGameConnection*>(app_.GetConnection());
-  if (!connection || app_.IsLookOn()) {
+  // A replay is watched: nothing is sent from its table.
+  if (!connection || app_.IsLookOn() || app_.IsReplayMode()) {
     SetPlayRequests(nullptr);
     return;
   }
@@ -152,6 +154,10 @@ int CZorpView::OnEvent(const EventRecord* rec) {
       TakeSeat();
       Panels().OnEvent(rec);
       OnEnterRunningGame();
+      return 1;
+    case EVENT_PLAYERS_RESTORED:
+      // A replay sets the own seat to the recording player's.
+      TakeSeat();
       return 1;
     case EVENT_RESULT_CLOSED:
       OnResultClosed();
@@ -286,4 +292,32 @@ int32_t CZorpView::ChooseAutoThrow() {
   const int slot = ChooseAutoDiscard();
   const CTileTable::Card* c = slot >= 0 ? Table().HandCard(3, slot) : nullptr;
   return c ? c->CardTileId : -1;
+}
+
+int CZorpView::OnGameDataReady() {
+  if (app_.IsReplayMode()) OpenReplay();
+  return CMahjongView::OnGameDataReady();
+}
+
+void CZorpView::OpenReplay() {
+  CVqRepPanel* panel = GetRecorder();
+  if (!panel) return;
+  panel->MoveTo(kReplayPanelX + panel->GetWidth() / 2, kReplayPanelY + panel->GetHeight() / 2);
+  panel->SetTopMost();
+  panel->SetZ(kReplayPanelDepth);
+  panel->Show();
+  panel->Update();
+  if (app_.replayFile.empty()) return;
+  CVqRepPlayer& player = panel->Player();
+  if (!player.OpenFile(app_.replayFile)) {
+    QmtLog("replay: %s was not opened", app_.replayFile.c_str());
+    return;
+  }
+  // Opened at a chosen record (the last one for a step past the end).
+  if (app_.replayStep != 0) {
+    player.SeekToIndex(app_.replayStep < 0 ? player.RecordCount() : app_.replayStep);
+    player.UpdateButtons();
+  }
+  player.DrawProgressText();
+  QmtLog("replay: %s open at record %d of %d", app_.replayFile.c_str(), player.RecordIndex(), player.RecordCount());
 }

@@ -34,6 +34,12 @@ class CZorpView : public CMahjongView {
   int OnLayout() override;
   int OnEvent(const EventRecord* rec) override;
   int WriteRoundHeader() override;
+  // In replay playback the player panel is placed and the replay the
+  // program was started for is opened.
+  int OnGameDataReady() override;
+
+  static constexpr int kReplayPanelX = 100, kReplayPanelY = 100;
+  static constexpr double kReplayPanelDepth = 20000.0;
   void AutoPlayShown(int chair, bool on) override;
 
   // The board of the hand's end: filled, shown and updated.
@@ -66,6 +72,7 @@ class CZorpView : public CMahjongView {
  private:
   // The seat and the senders follow the application's start data.
   void TakeSeat();
+  void OpenReplay();
   void CreateExtraPanels();
   void PlaceExtraPanels();
 

@@ -29,6 +29,7 @@ class ActionBar {
 
   // kind: 1 peng, 2 kong, 3 chi, 4 hu, 5 pass (the claim kinds).
   void ShowBar(bool show, bool chiAllowed);
+  bool IsBarShown() const { return shown_; }
   void Enable(int kind, bool on);
   bool IsEnabled(int kind) const;
   // The kong or chi button shows the cancel picture while its choice is open.

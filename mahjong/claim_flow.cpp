@@ -510,6 +510,11 @@ bool ClaimFlow::ThrowTile(int32_t tile) {
   if (rules_.lookOn || tile < 0 || !HasDrawnTile()) return false;
   // Only a throw the server took leaves the hand; a refused one stays put.
   if (!req_->SendThrow(tile)) return false;
+  OnThrowTaken(tile);
+  return true;
+}
+
+void ClaimFlow::OnThrowTaken(int32_t tile) {
   SetAllButtons(false);
   mayDraw_ = false;
   SetPendingClaim(0);
@@ -517,13 +522,17 @@ bool ClaimFlow::ThrowTile(int32_t tile) {
   host_->MoveTurnArrow(kTurnArrowOwn, kTurnArrowAfterOwn);
   turnArrow_ = kTurnArrowAfterOwn;
   host_->AnimateOwnThrow(tile);
-  return true;
 }
 
 bool ClaimFlow::CatchTile() {
   if (rules_.lookOn) return false;
   play::DrawReply draw;
   if (!req_->SendCatch(&draw)) return false;
+  OnDrawTaken(draw);
+  return true;
+}
+
+void ClaimFlow::OnDrawTaken(const play::DrawReply& draw) {
   host_->FlashWindow();
   claimReplyPending_ = false;
   mayDraw_ = true;
@@ -531,7 +540,6 @@ bool ClaimFlow::CatchTile() {
   host_->ShowOwnDraw(draw);
   UpdateGangButton();
   UpdateHuButton(draw.options);
-  return true;
 }
 
 void ClaimFlow::ResolvePendingClaim() {

@@ -151,6 +151,17 @@ class ClaimFlow {
   std::vector<int32_t> CollectSameTiles(int32_t tile);
   int CountConcealedGangs();
 
+  // What follows a throw or a draw the server took (also when a replay
+  // shows the own seat's recorded move).
+  void OnThrowTaken(int32_t tile);
+  void OnDrawTaken(const play::DrawReply& draw);
+
+  // What the claims hold between notifications as bytes (the replay
+  // player's checkpoints), and back; the senders and the view stay.
+  void SaveState(std::vector<uint8_t>* out) const;
+  bool RestoreState(const uint8_t* in, size_t length);
+  static size_t StateSize();
+
  private:
   void SetPendingClaim(int kind);
   void Done();

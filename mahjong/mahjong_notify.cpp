@@ -1,6 +1,7 @@
 #include "mahjong/mahjong_notify.h"
 
 #include "mahjong/mahjong_data.h"
+#include "mahjong/own_play_records.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
 
@@ -55,6 +56,14 @@ bool CMahjongNotify::ChairsValid(int32_t id, const uint8_t* r, std::initializer_
 }
 
 int CMahjongNotify::DispatchMessage(int32_t id, const uint8_t* data, int32_t length) {
+  if (own_play::IsOwnPlayRecord(id)) {
+    // Ours, from a replay file only: a server never sends them.
+    if (!mhost_->IsReplaying()) return Drop(id, 0, "is a replay's own record outside a replay");
+    if (length < 0 || !data || static_cast<size_t>(length) < own_play::MinimumLength(id))
+      return Drop(id, 0, "shorter than its record");
+    MahjongViewLink* view = View();
+    return view ? view->OnOwnPlayRecord(id, data, static_cast<size_t>(length)) : 0;
+  }
   const int minimum = PlayMinimumLength(id);
   if (minimum < 0) return CGameNotify::DispatchMessage(id, data, length);
   if (length < 0 || (length > 0 && !data)) return Drop(id, 0, "no data");

@@ -18,6 +18,8 @@ class MahjongNotifyHost : public GameNotifyHost {
   virtual bool IsRejectKanPaiAsk() { return false; }
   virtual int32_t GetUserOption(int32_t userId) { (void)userId; return 0; }
   virtual void PlayersUpdated() {}
+  // A replay plays: the own seat's recorded moves are taken too.
+  virtual bool IsReplaying() { return false; }
 };
 
 // Ids of the play notifications.

@@ -5,8 +5,10 @@
 #include "engine/input_module_events.h"
 #include "engine/sprite_object.h"
 #include "frame/game_frame_object.h"
+#include "frame/vqrep_panel.h"
 #include "mahjong/mahjong_card.h"
 #include "mahjong/mahjong_data.h"
+#include "mahjong/own_play_records.h"
 #include "mahjong/table_panels.h"
 #include "mahjong/view_texts.h"
 #include "mahjong/voice_names.h"
@@ -105,6 +107,13 @@ int CMahjongView::OnCreate() {
   CreateTileSprites();
   bar_.Create(this);
   panels_->Create(chairCount_);
+  CreateReplayRecorder();
+  if (CVqRepPanel* recorder = GetRecorder()) {
+    recorder->roundSource = [this] {
+      if (!data_) return VqRepRound{};
+      return VqRepRound{data_->GetRoundNo(), data_->GetBankerChair(), data_->GetBaseScore(), data_->GetBaseSilver()};
+    };
+  }
   if (!data_ || !data_->IsBoutRunning()) ClearTableSprites();
   LayoutWidgets();
   return 0;
@@ -546,6 +555,7 @@ std::vector<OwnTile> CMahjongView::OwnRow() {
 }
 
 void CMahjongView::AnimateOwnThrow(int32_t tile) {
+  RecordOwnPlay(own_play::kOwnThrow, own_play::ThrowRecord(tile));
   SettleThrown();
   const int slot = table_.FindHandTile(3, tile);
   if (slot < 0) return;
@@ -593,6 +603,7 @@ void CMahjongView::ShowDrawn(int chair, int32_t wallIndex, int32_t tile) {
 }
 
 void CMahjongView::ShowOwnDraw(const play::DrawReply& draw) {
+  RecordOwnPlay(own_play::kOwnDraw, own_play::DrawRecord(draw));
   SettleThrown();
   table_.InsertDrawnTileSorted(3);
   table_.DrawTile(3, draw.wallIndex, draw.tile);
@@ -618,6 +629,7 @@ void CMahjongView::PlaceReportedMeld(int32_t id, int chair, const uint8_t* recor
 }
 
 void CMahjongView::PlaceMeld(MeldPlace kind, const play::MeldCopy& body) {
+  RecordOwnPlay(own_play::kOwnMeld, own_play::MeldRecord(kind, body));
   MeldRecord r = MeldFromWords(body.data());
   switch (kind) {
     case MeldPlace::kPeng: table_.PlaceMeld(3, kMeldPeng, r, false); break;
@@ -631,6 +643,7 @@ void CMahjongView::PlaceMeld(MeldPlace kind, const play::MeldCopy& body) {
 }
 
 void CMahjongView::ShowReplacementLater(const play::DrawReply& draw) {
+  RecordOwnPlay(own_play::kOwnReplacement, own_play::DrawRecord(draw));
   replacement_ = draw;
   hasReplacement_ = true;
   EventRecord e;

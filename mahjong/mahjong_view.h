@@ -122,6 +122,12 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   int OnEnterRunningGame() override;
   void RestoreGameView() override;
   void ResetTable() override;
+  void SaveViewState(std::vector<uint8_t>* out) override;
+  bool RestoreViewState(const uint8_t* in, size_t length) override;
+  // A replay checkpoint set the table back: the tile objects follow it.
+  void OnReplayStateRestored() override;
+  // A replay shows an own move the recording kept.
+  int OnOwnPlayRecord(int32_t id, const uint8_t* r, size_t n) override;
 
   // Seat boards, dice and info panel (mahjong_view_panels.cpp).
   CTablePanels& Panels() { return *panels_; }
@@ -192,6 +198,8 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   // Tiles outside the open chi or kong choice are dimmed.
   void MarkChoice(int kind);
   void ShowPendingReplacement();
+  // An own move that came back as a reply goes into a recording.
+  void RecordOwnPlay(int32_t id, const std::vector<uint8_t>& record);
 
   CMahjongData* data_;
   int chairCount_;
@@ -212,4 +220,5 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   bool hasReplacement_ = false;
   play::DrawReply replacement_{};
   std::unique_ptr<CTablePanels> panels_;
+  std::vector<uint8_t> restoredWidgets_;  // a checkpoint's clock and buttons, until redrawn
 };

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class MahjongViewLink {
  public:
@@ -38,4 +39,11 @@ class MahjongViewLink {
   // A play notification is about to move tiles (its id): an opening still
   // on show (the dice, the deal) ends at once, so the table is whole first.
   virtual void BeforePlay(int32_t id) { (void)id; }
+  // The table as the view shows it, for the replay player's checkpoints:
+  // appended to out, and set back from what SaveViewState wrote (false and
+  // nothing changed when the bytes are not that).
+  // A recorded own move (own_play ids), its length checked.
+  virtual int OnOwnPlayRecord(int32_t id, const uint8_t* r, size_t n) { (void)id, (void)r, (void)n; return 1; }
+  virtual void SaveViewState(std::vector<uint8_t>* out) { (void)out; }
+  virtual bool RestoreViewState(const uint8_t* in, size_t length) { (void)in, (void)length; return true; }
 };

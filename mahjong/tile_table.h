@@ -124,6 +124,11 @@ class CTileTable {
 
   std::array<Card, kTilePoolSize>& Pool() { return pool_; }
 
+  // The places and cards as bytes (the replay player's checkpoints), and back.
+  void SaveState(std::vector<uint8_t>* out) const;
+  bool RestoreState(const uint8_t* in, size_t length);
+  static size_t StateSize();
+
  private:
   Card* Get(int index) { return index >= 0 && index < kTilePoolSize ? &pool_[static_cast<size_t>(index)] : nullptr; }
   const Card* Get(int index) const {

@@ -361,6 +361,35 @@ std::string CGameApp::GetTempDir() {
   return dir;
 }
 
+bool IsSafeUploadHost(const std::string& host) {
+  // Labels of letters, digits and inner hyphens: no scheme, user, port,
+  // path, blank or control byte can ride along into the FTP connection.
+  if (host.empty() || host.size() > 253) return false;
+  size_t label = 0;
+  char previous = '.';
+  for (char c : host) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (c == '.') {
+      if (label == 0 || previous == '-') return false;
+      label = 0;
+    } else if (alnum || (c == '-' && label > 0)) {
+      if (++label > 63) return false;
+    } else {
+      return false;
+    }
+    previous = c;
+  }
+  return label > 0 && previous != '-';
+}
+
+std::string CGameApp::GetReplayUploadHost() {
+  const std::string host = platform::IniReadString(GetGameIniPath(), "REPLAY", "UploadHost", "");
+  if (host.empty()) return {};
+  if (IsSafeUploadHost(host)) return host;
+  QmtLog("replay: the upload host in [REPLAY] is not a host name; no upload");
+  return {};
+}
+
 std::string CGameApp::GetGameIniPath() { return platform::WritableDir() + codeName_ + ".ini"; }
 std::string CGameApp::GetHallIniPath() { return GetPlatformDir() + "GameHall.ini"; }
 std::string CGameApp::GetUserDataPath() { return FormatText("%susers/%d.dat", GetPlatformDir().c_str(), userId_); }

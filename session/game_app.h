@@ -32,6 +32,9 @@ struct HallSignRequest {
 // What the program ends on when a hall start-data record is refused.
 enum class StartDataResult { Accepted, Rejected };
 
+// A host name or dotted address and nothing else (the replay upload host).
+bool IsSafeUploadHost(const std::string& host);
+
 class CGameApp {
  public:
   static constexpr int kDefaultFieldCount = 15;
@@ -107,6 +110,10 @@ class CGameApp {
   virtual bool IsRecordReplay() { return (room_.RoomExtraFlags() & kRoomExtraRecordReplay) != 0; }
   virtual bool IsReplayUploadEnabled() { return !replay_ && tableHeader_.ReplayUpload() != 0; }
   virtual bool IsReplayMode() { return replay_ != 0; }
+  // The replay-collection server a saved match replay goes to: the game
+  // ini's [REPLAY] UploadHost, a host name or IPv4 address only; empty (no
+  // upload) when unset or anything else is written there.
+  virtual std::string GetReplayUploadHost();
   // The table scene's replay recorder, which hears every live notification
   // before the dispatcher (none until the scene registers it).
   void SetReplayRecorder(CVqRepPlayer* recorder) { replayRecorder_ = recorder; }

@@ -52,6 +52,8 @@ class GameNotifyLink {
 // what it has. DeliverEvent hands {0, code, param1, 0} to the named child
 // ("SubSystem", "MainGame", "AdvertBar", "UserListBar", "InputBar") and
 // returns its result, 0 when the child is absent.
+class GameFrameNotifyLink;
+
 class GameFrameLink {
  public:
   virtual ~GameFrameLink() = default;
@@ -74,6 +76,8 @@ class GameFrameLink {
   virtual void OnEnterGameOther() {}
   virtual void OnMatchEntered() {}
   virtual void ShowMatchReply(int32_t replyId) { (void)replyId; }
+  // The match panel's side of the dispatcher's frame calls; none outside a match.
+  virtual GameFrameNotifyLink* GetMatchNotifyLink() { return nullptr; }
   virtual void ShowMessageBox(const std::string& text, int32_t okEvent, int32_t cancelEvent, int seconds,
                               uint32_t flags, const std::string& face) {
     (void)text, (void)okEvent, (void)cancelEvent, (void)seconds, (void)flags, (void)face;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "net/qmt_log.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -148,7 +149,9 @@ void CVqRepPlayer::RecordLive(int32_t id, const uint8_t* data, int32_t length) {
   }
   if (!recording_) return;
   AddRecord(id, data, static_cast<uint32_t>(length));
-  if (id == (form_ == VqRepForm::kNormal ? kBoutResult : kMatchEnd)) Save(true);
+  // The count lets a record be found again: a replay opens at a chosen one.
+  QmtLog("replay: record %d (%d)", HeaderWord(layout_.count), id);
+  if (id == (form_ == VqRepForm::kNormal ? kBoutResult : kMatchEnd)) QmtLog("replay: saved %s", Save(true).c_str());
 }
 
 std::string CVqRepPlayer::MakeFileName() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/chat_escape.h"
+
 #include <map>
 #include <vector>
 
@@ -314,6 +316,23 @@ TEST(MatchPanel, EndThenResultInOrderAndAwardLinks) {
   panel.OnQueuedShow();
   EXPECT_FALSE(panel.Model().resultAwardButton);  // award id 0: the exchange button
   EXPECT_EQ(panel.Model().resultAwardText.find("<c=65535>"), std::string::npos);
+}
+
+// The award's name comes from the server: its mark-up is shown, not obeyed.
+TEST(MatchPanel, AwardTextFromTheServerIsPlainText) {
+  FakeHost host;
+  CMatchPanel panel(&host);
+  auto result = Bytes(224);
+  Put(result, 20, 1);
+  Put(result, 36, 3);
+  const char hostile[] = "<url=http://x.example>#r<size=500>";
+  std::memcpy(result.data() + 44, hostile, sizeof hostile - 1);
+  panel.QueueMatchResult(result.data(), result.size());
+  panel.OnQueuedShow();
+  const std::string& text = panel.Model().resultAwardText;
+  ASSERT_NE(EscapeChatText(hostile), hostile);
+  EXPECT_EQ(text.find(std::string("<c=65535>") + hostile), std::string::npos) << text;
+  EXPECT_NE(text.find(std::string("<c=65535>") + EscapeChatText(hostile) + "\r\n"), std::string::npos) << text;
 }
 
 // The dispatcher's side: hostile match notifications reach nothing.

@@ -157,7 +157,7 @@ class PlayServer : public play::PlayLink {
     if (!wait) return true;
     *code = play::kAnswerDone;
     reply->assign(play::kDrawReplySize, 0);
-    if (id == play::kReqCatch) {
+    if (id == play::kReqCatch || id == play::kReqAnGang || id == play::kReqMnGang || id == play::kReqPnGang) {
       platform::PutLeI32(reply->data() + 4, nextTile++);
       platform::PutLeI32(reply->data() + 8, nextWall++);
     }
@@ -184,12 +184,22 @@ std::vector<uint8_t> HandStartBankerBefore() {
   return r;
 }
 
+// The own seat deals with four 1-characters and four 2-characters among its 14.
+std::vector<uint8_t> HandStartTwoKongs() {
+  std::vector<uint8_t> r = HandStart();
+  Put(r, 112, 1);
+  const int tiles[14] = {0, 9, 18, 27, 1, 10, 19, 28, 40, 49, 58, 77, 86, 95};
+  for (int i = 0; i < 32; ++i) Put(r, 212 + 4 * static_cast<size_t>(i), i < 14 ? tiles[i] : -1);
+  return r;
+}
+
 class ViewPlay : public ViewScene {
  protected:
+  virtual std::vector<uint8_t> Start() { return HandStartBankerBefore(); }
   void SetUp() override {
     ViewScene::SetUp();
     view_->SetPlayRequests(&requests_);
-    const std::vector<uint8_t> start = HandStartBankerBefore();
+    const std::vector<uint8_t> start = Start();
     ASSERT_EQ(notify_.DispatchMessage(kNotifyHandStart, start.data(), static_cast<int32_t>(start.size())), 1);
   }
   void Thrown(int chair, int32_t tile, int32_t ownOptions) {
@@ -237,6 +247,43 @@ class ViewPlay : public ViewScene {
   PlayServer server_;
   play::PlayRequests requests_{&server_, play::TableBody{501, 1, 7, kOwn}, "VIEW-TEST"};
 };
+
+class ViewOwnKong : public ViewPlay {
+ protected:
+  std::vector<uint8_t> Start() override { return HandStartTwoKongs(); }
+  bool Dimmed(int32_t tile) {
+    const CTileTable::Card* c = view_->Table().HandCard(3, view_->Table().FindHandTile(3, tile));
+    return c && c->Disabled;
+  }
+};
+
+TEST_F(ViewOwnKong, TwoKongsOpenTheChoiceAndAClickedTileMakesItsConcealedKong) {
+  // The own first turn offers the kong from the hand.
+  ASSERT_TRUE(Lit(kButtonGang));
+  view_->OnActionButton(kButtonGang);
+  EXPECT_EQ(server_.Count(play::kReqAnGang), 0) << "two kongs: the player picks one";
+  EXPECT_FALSE(Dimmed(9));
+  EXPECT_FALSE(Dimmed(10));
+  EXPECT_TRUE(Dimmed(40));
+  // A dimmed tile does nothing; a lit one makes the kong of its kind.
+  EXPECT_TRUE(view_->OnOwnTileClick(40));
+  EXPECT_EQ(server_.Count(play::kReqAnGang), 0);
+  EXPECT_EQ(server_.Count(play::kReqThrow), 0);
+  view_->OnOwnTileClick(9);
+  ASSERT_EQ(server_.Count(play::kReqAnGang), 1);
+  const std::vector<uint8_t>& body = server_.sent.back().body;
+  EXPECT_EQ(platform::GetLeI32(body.data() + 20), 9);
+  EXPECT_EQ(MeldTiles(3), 4);
+  EXPECT_EQ(Held(3), 10);
+  EXPECT_FALSE(Dimmed(40)) << "the choice closed";
+  // The replacement arrives 200 ms later as the tile to throw.
+  scene_.RunFor(400);
+  EXPECT_EQ(Held(3), 11);
+  ASSERT_NE(view_->Table().HandCard(3, 0), nullptr);
+  EXPECT_EQ(view_->Table().HandCard(3, 0)->CardTileId, 100);
+  // The other kong is still there to make.
+  EXPECT_TRUE(Lit(kButtonGang));
+}
 
 TEST_F(ViewPlay, TheClaimClockRunningOutSendsTheOwnDraw) {
   // The table shows the clock and its five buttons, none lit.
@@ -336,6 +383,15 @@ TEST_F(ViewPlay, MeldsOfTheOtherSeatsComeFromTheirNotifications) {
   const CTileTable::Card* fourth = view_->Table().MeldCard(1, 0, 3);
   ASSERT_NE(fourth, nullptr);
   EXPECT_EQ(fourth->CardTileId, 105);
+}
+
+TEST_F(ViewPlay, AKongWithoutAReplacementDrawsNothing) {
+  // The wall is empty: the kong notice carries no replacement (index -1).
+  Thrown(2, 120, 0);
+  Notice(kNtfMnGangDone, Meld(0, 2, 120, 121, 122, 123));
+  EXPECT_EQ(MeldTiles(2), 4);
+  EXPECT_EQ(Held(2), 10);
+  EXPECT_EQ(view_->Table().HandCard(2, 0), nullptr);
 }
 
 TEST_F(ViewPlay, EveryDrawOfALongBoutFindsItsTile) {

@@ -4,6 +4,8 @@
 // longest wait and the marked record, and steps back that cost the same
 // wherever they are while giving the state the forward play had.
 #include <gtest/gtest.h>
+
+#include "platform/ini.h"
 #include <zlib.h>
 
 #include <cstring>
@@ -495,3 +497,35 @@ TEST(VqRep, LiveNotificationsAreRecordedPerBoutOrMatch) {
 }
 
 }  // namespace
+
+// The replay-collection host comes from the game ini and must be a host
+// name or an address and nothing more: anything else means no upload.
+TEST(VqRepUploadHost, OnlyAPlainHostNameIsTaken) {
+  TestHome home("vqrep_host");
+  const struct {
+    const char* written;
+    const char* taken;
+  } cases[] = {
+      {"replays.example.com", "replays.example.com"},
+      {"10.0.0.7", "10.0.0.7"},
+      {"a-b.c1", "a-b.c1"},
+      {"", ""},
+      {"ftp://replays.example.com", ""},
+      {"user@replays.example.com", ""},
+      {"replays.example.com:2121", ""},
+      {"replays.example.com/dir", ""},
+      {"-oProxyCommand=x", ""},
+      {"host-.example", ""},
+      {"two..dots", ""},
+      {"with space", ""},
+      {"\xC2\xCE.example", ""},
+  };
+  for (const auto& c : cases) {
+    TestGameApp app;
+    platform::IniWriteString(app.GetGameIniPath(), "REPLAY", "UploadHost", c.written);
+    EXPECT_EQ(app.GetReplayUploadHost(), c.taken) << c.written;
+  }
+  EXPECT_FALSE(IsSafeUploadHost(std::string(64, 'a') + ".example"));  // a label of 64
+  EXPECT_TRUE(IsSafeUploadHost(std::string(63, 'a') + ".example"));
+  EXPECT_FALSE(IsSafeUploadHost(std::string(254, 'a')));
+}

@@ -16,7 +16,8 @@ namespace {
 const char kUsage[] =
     "usage: tableserver [--port N] [--seed N] [--robots N] [--delay MS] [--bouts N]\n"
     "                   [--key HEX] [--table N] [--minor N] [--safebox N] [--protection N]\n"
-    "                   [--match] [--match-players N] [--match-start S] [--client-auto-play]\n"
+    "                   [--match] [--match-players N] [--match-start S] [--match-autoplay]\n"
+    "                   [--client-auto-play]\n"
     "Plays one table of the game on 127.0.0.1; robots fill the chairs nobody takes.\n"
     "  --port N     port to listen on (0, the default: a free one, printed)\n"
     "  --seed N     seed of the shuffles (1)\n"
@@ -33,6 +34,7 @@ const char kUsage[] =
     "  --match      a knock-out match of robot tables and the first client instead\n"
     "  --match-players N  seats of the first round, a multiple of 4 (16)\n"
     "  --match-start S    seconds from the server's start to the match's (60)\n"
+    "  --match-autoplay   a robot plays the client's hands in the match\n"
     "  --client-auto-play an auto-playing client makes its own moves (the server\n"
     "               plays for it at once otherwise)\n";
 
@@ -63,6 +65,10 @@ int main(int argc, char** argv) {
     }
     if (a == "--match") {
       o.match = true;
+      continue;
+    }
+    if (a == "--match-autoplay") {
+      o.matchSettings.robotPerson = true;
       continue;
     }
     if (a == "--client-auto-play") {
