@@ -151,6 +151,7 @@ class PlayServer : public play::PlayLink {
   };
   std::vector<Sent> sent;
   int32_t nextTile = 100, nextWall = 100;
+  int32_t drawOptions = 0;  // the own claim options a draw answers with
   bool Send(int32_t id, const std::vector<uint8_t>& body, int wait, int32_t* code,
             std::vector<uint8_t>* reply) override {
     sent.push_back({id, body});
@@ -160,6 +161,7 @@ class PlayServer : public play::PlayLink {
     if (id == play::kReqCatch || id == play::kReqAnGang || id == play::kReqMnGang || id == play::kReqPnGang) {
       platform::PutLeI32(reply->data() + 4, nextTile++);
       platform::PutLeI32(reply->data() + 8, nextWall++);
+      platform::PutLeI32(reply->data() + 12, drawOptions);
     }
     return true;
   }
@@ -403,6 +405,21 @@ TEST_F(ViewPlay, EveryDrawOfALongBoutFindsItsTile) {
     ASSERT_NE(view_->Table().HandCard(0, 0), nullptr) << "draw " << i;
   }
   EXPECT_EQ(Held(0), 14);
+}
+
+TEST_F(ViewPlay, ADrawThatWinsOffersHuAndTheClickClaimsIt) {
+  server_.drawOptions = kOptHu;
+  Thrown(2, 130, 0);
+  Notice(kNtfPassed, std::vector<uint8_t>(16, 0));
+  ASSERT_EQ(server_.Count(play::kReqCatch), 1);
+  EXPECT_TRUE(Lit(kButtonHu));
+  view_->OnActionButton(kButtonHu);
+  ASSERT_EQ(server_.Count(play::kReqHu), 1);
+  const std::vector<uint8_t>& body = server_.sent.back().body;
+  EXPECT_EQ(platform::GetLeI32(body.data() + 20), 100) << "the drawn tile";
+  EXPECT_EQ(platform::GetLeI32(body.data() + 24), 2) << "a self-drawn hu";
+  EXPECT_FALSE(Lit(kButtonHu));
+  EXPECT_EQ(server_.Count(play::kReqThrow), 0);
 }
 
 TEST_F(ViewPlay, TheResultOpensTheHandsAndBringsBackTheStartButton) {
