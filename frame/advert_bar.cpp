@@ -238,6 +238,15 @@ void CAdvertBar::CreateScoreHistory() {
   PlaceTable();
 }
 
+void CAdvertBar::UpdateScoreTab() {
+  CGameApp* app = CGameApp::Current();
+  if (!scoreTab_) return;
+  ImageInfo info;
+  GetImageInfo(&info, app && app->IsSilverRoom() ? kDepositTabImage : kScoreTabImage, 0);
+  scoreTab_->SetImage(&info, 0);
+  scoreTab_->Update();
+}
+
 void CAdvertBar::RebuildScoreHistory() { CreateScoreHistory(); }
 
 void CAdvertBar::ScrollScoreHistory(int position) {

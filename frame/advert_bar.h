@@ -57,6 +57,8 @@ class CAdvertBar : public CUIObject {
   virtual void HideWebView();
   virtual void ShowWebView();
 
+  // The second tab's picture for the room's kind (known with the game data).
+  void UpdateScoreTab();
   // The score table's columns for n hands played (the total and the hands).
   static int ScoreColumns(int hands);
   // The advert address of the settings, empty when none is set (a host of

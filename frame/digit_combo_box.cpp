@@ -8,7 +8,7 @@
 #include "ui/button_object.h"
 
 namespace {
-constexpr double kButtonAbove = 0.2;
+constexpr double kButtonAbove = 0.3;
 }
 
 int CDigitComboBox::EditWidth(int width) {
@@ -34,7 +34,8 @@ int CDigitComboBox::OnCreate() {
   button_->SetSound(CButtonObject::kSoundPress, "SndHitButton");
   if (!CDigitInputBox::OnCreate()) return 0;
   button_->SetZ(GetZ() + kButtonAbove);
-  if (body_) body_->AddChild(button_, kPartLink);
+  // The button keeps its own size when the body is resized.
+  if (body_) body_->AddChild(button_, kPartLink & ~uint32_t{LINK_SIZE});
   Layout();
   return 1;
 }

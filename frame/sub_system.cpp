@@ -7,6 +7,7 @@
 #include "engine/canvas_object.h"
 #include "engine/game_core.h"
 #include "frame/advert_bar.h"
+#include "frame/chat_escape.h"
 #include "frame/input_bar.h"
 #include "frame/match_list_bar.h"
 #include "frame/screenshot.h"
@@ -28,22 +29,6 @@ namespace {
 constexpr double kSeparatorZ = 10;
 constexpr double kSystemButtonAbove = 0.3;
 constexpr int kTipWidth = 120;
-
-// The input bar's system buttons, in their order on the bar.
-struct SystemButton {
-  const char* image;
-  const char* name;
-  const char* tip;
-  int code;
-  bool safeBoxOnly;
-};
-constexpr SystemButton kSystemButtons[] = {
-    {"btnFace", "系统栏表情按钮", " 表情 ", CSubSystem::kShowFaces, false},
-    {"vq清屏按钮", nullptr, "清除聊天", CSubSystem::kClearChat, false},
-    {"vq截屏按钮", nullptr, " 截图 ", CSubSystem::kScreenshot, false},
-    {"vq投诉按钮", nullptr, " 投诉 ", CSubSystem::kComplaint, false},
-    {"vq保险箱按钮", "系统栏划银按钮", " 保险箱 ", CSubSystem::kQuickDeposit, true},
-};
 
 constexpr const char* kQuickPhrases[] = {
     "快点吧，我等到花儿也谢了!", "我是菜鸟，大侠手下留情!", "小意思，这些赏你的。", "晕，打错牌啦!",
@@ -70,6 +55,23 @@ int ImageHeight(GameObject* o, const char* name) {
 }
 
 }  // namespace
+
+// The input bar's system buttons, in their order on the bar.
+struct CSubSystem::SystemButton {
+  const char* image;
+  const char* name;
+  const char* tip;
+  int code;
+  bool safeBoxOnly;
+};
+constexpr CSubSystem::SystemButton kSystemButtons[] = {
+    {"btnFace", "系统栏表情按钮", " 表情 ", CSubSystem::kShowFaces, false},
+    {"vq清屏按钮", nullptr, "清除聊天", CSubSystem::kClearChat, false},
+    {"vq截屏按钮", nullptr, " 截图 ", CSubSystem::kScreenshot, false},
+    {"vq投诉按钮", nullptr, " 投诉 ", CSubSystem::kComplaint, false},
+    {"vq保险箱按钮", "系统栏划银按钮", " 保险箱 ", CSubSystem::kQuickDeposit, true},
+};
+
 
 void CSubSystem::AddUserColumns(CUserListBar* bar) {
   CGameApp* app = CGameApp::Current();
@@ -99,35 +101,48 @@ CChatBox* CSubSystem::CreateChatBox() { return Register(new CChatBox, GetZ() + k
 
 CInputBar* CSubSystem::CreateInputBar() { return Register(new CInputBar, GetZ() + kInputZ); }
 
-void CSubSystem::FillInputBar() {
-  CGameApp* app = CGameApp::Current();
-  for (const SystemButton& b : kSystemButtons) {
-    if (b.safeBoxOnly && !(app && app->IsSafeBoxEnabled())) continue;
-    auto* button = new CButtonObject;
-    AddObject(button);
-    if (!button->IsRegistered()) {
-      delete button;
-      continue;
-    }
-    ImageInfo image;
-    GetImageInfo(&image, b.image, 0);
-    EventRecord click;
-    button->Create(&image, MakeEventRecord(&click, GetId(), b.code, 0, 0), 0, 0);
-    if (b.name) button->SetName(b.name);
-    button->SetSound(CButtonObject::kSoundEnter, "SndTouchButton");
-    button->SetSound(CButtonObject::kSoundPress, "SndHitButton");
-    button->SetZ(inputBar_->GetZ() + kSystemButtonAbove);
-    button->Show();
-    auto* tip = new CTipObject;
-    AddObject(tip);
-    if (tip->IsRegistered()) {
-      tip->BindTo(button, b.tip, kTipWidth);
-    } else {
-      delete tip;
-    }
-    if (!inputBar_->AddSystemButton(button)) button->Hide();
+bool CSubSystem::AddSystemButton(const SystemButton& b) {
+  auto* button = new CButtonObject;
+  AddObject(button);
+  if (!button->IsRegistered()) {
+    delete button;
+    return false;
   }
-  if (app && app->IsSafeBoxEnabled()) InitQuickDeposit();
+  ImageInfo image;
+  GetImageInfo(&image, b.image, 0);
+  EventRecord click;
+  button->Create(&image, MakeEventRecord(&click, GetId(), b.code, 0, 0), 0, 0);
+  if (b.name) button->SetName(b.name);
+  button->SetSound(CButtonObject::kSoundEnter, "SndTouchButton");
+  button->SetSound(CButtonObject::kSoundPress, "SndHitButton");
+  button->SetZ(inputBar_->GetZ() + kSystemButtonAbove);
+  button->Show();
+  auto* tip = new CTipObject;
+  AddObject(tip);
+  if (tip->IsRegistered()) {
+    tip->BindTo(button, b.tip, kTipWidth);
+  } else {
+    delete tip;
+  }
+  if (inputBar_->AddSystemButton(button)) return true;
+  button->Hide();
+  return false;
+}
+
+void CSubSystem::AddSafeBoxButton() {
+  CGameApp* app = CGameApp::Current();
+  if (safeBoxButton_ || !inputBar_ || !(app && app->IsSafeBoxEnabled())) return;
+  for (const SystemButton& b : kSystemButtons)
+    if (b.safeBoxOnly) safeBoxButton_ = AddSystemButton(b);
+  if (safeBoxButton_) InitQuickDeposit();
+}
+
+void CSubSystem::FillInputBar() {
+  for (const SystemButton& b : kSystemButtons)
+    if (!b.safeBoxOnly) AddSystemButton(b);
+  // The room's kind may come only with the game data; then the safe box
+  // button is added there.
+  AddSafeBoxButton();
   AddQuickChatPhrases();
 }
 
@@ -329,8 +344,24 @@ int CSubSystem::OnGameDataReady() {
   if (matchList_) matchList_->DrawPortrait();
   if (users_) users_->RefreshUsers();
   if (matchList_) matchList_->DrawMatchName();
-  if (advert_) advert_->CreateScoreHistory();
+  if (advert_) {
+    advert_->UpdateScoreTab();
+    advert_->CreateScoreHistory();
+  }
+  AddSafeBoxButton();
+  CGameApp* app = CGameApp::Current();
+  if (chat_ && app) app->AddSystemText(WelcomeLine());
   return 1;
+}
+
+std::string CSubSystem::WelcomeLine() {
+  CGameApp* app = CGameApp::Current();
+  if (!app) return {};
+  // Names from the hall's room record: escaped like every outside text.
+  const std::string area = EscapeChatText(app->GetAreaName()), room = EscapeChatText(app->GetRoomName());
+  std::string line = " 欢迎来到 <s=180,c=10715996,e=b>" + area + "\r\n<> 您的位置：" + room;
+  if (!app->IsHiddenTableRoom()) line += " 第" + std::to_string(app->GetTableNO() + 1) + "桌";
+  return line + "\r\n";
 }
 
 int CSubSystem::OnEvent(const EventRecord* rec) {

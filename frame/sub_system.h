@@ -31,6 +31,8 @@ class CSubSystem : public CPageObject {
   // The bars' depths above the side bar's.
   static constexpr double kAdvertZ = 20, kUsersZ = 20, kChatZ = 20, kInputZ = 30;
   // The system buttons' clicks and the match list's portrait.
+  // One of the input bar's system buttons.
+  struct SystemButton;
   static constexpr int kClearChat = 19840395, kShowFaces = 19840396, kScreenshot = 19840397,
                        kComplaint = 19840398, kQuickDeposit = 19840399, kPlayerDetails = 19840401;
 
@@ -98,6 +100,11 @@ class CSubSystem : public CPageObject {
   }
   // The five system buttons of the input bar and its phrases and menu.
   void FillInputBar();
+  // The safe box's button and menu, once the room is known to have one.
+  void AddSafeBoxButton();
+  bool AddSystemButton(const SystemButton& b);
+  // The line that greets the player in the chat.
+  std::string WelcomeLine();
   // The user list's columns for the room.
   void AddUserColumns(CUserListBar* bar);
 
@@ -110,6 +117,7 @@ class CSubSystem : public CPageObject {
   CUserListBar* users_ = nullptr;
   CAdvertBar* advert_ = nullptr;
   CMatchListBar* matchList_ = nullptr;
+  bool safeBoxButton_ = false;
   ChatSendGate gate_;
   SideBarBoxes boxes_;
 };
