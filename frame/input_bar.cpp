@@ -448,6 +448,7 @@ void CInputBar::OpenDepositDlg(bool save) {
     } else {
       made->onOk = [this, made](const std::string& text) {
         flow_->OnTakeOk(text);
+        if (flow_->CurrentStep() == SafeBoxFlow::Step::kDone) AfterTransfer(false);
         // The take goes on in the key-result dialog, or it is done; after a
         // refused query the dialog stays with its text.
         if (flow_->CurrentStep() != SafeBoxFlow::Step::kIdle) made->Close();
@@ -461,6 +462,18 @@ void CInputBar::OpenDepositDlg(bool save) {
   dlg->Show();
   dlg->ActivateInput();
   dlg->Update();
+}
+
+void CInputBar::AfterTransfer(bool save) {
+  if (!flow_ || !flow_->LastSucceeded()) return;
+  // The flow asked the server for the new balance and kept the amount.
+  if (safeBox_ && flow_->Balance() != safeBox_->GetBalance()) {
+    safeBox_->SetBalance(flow_->Balance());
+    safeBox_->DrawContent();
+  }
+  CDepositDlg* dlg = save ? static_cast<CDepositDlg*>(saveDlg_) : takeDlg_;
+  const DepositHistory& h = save ? flow_->SaveHistory() : flow_->TakeHistory();
+  if (dlg && !h.Entries().empty()) dlg->RememberAmount(h.Entries().back());
 }
 
 void CInputBar::ShowSetDepositDlg() {
@@ -503,7 +516,10 @@ void CInputBar::ShowKeyResultDlg(bool show, int32_t randomCode, int mode) {
     keyResult_->SetDraggable(true);
     keyResult_->onMessage = [this](const std::string& text) { ShowMessage(text); };
     keyResult_->onResult = [this](int m, int32_t result) {
-      if (m == 0 && flow_) flow_->OnKeyResult(std::to_string(result));
+      if (m == 0 && flow_) {
+        flow_->OnKeyResult(std::to_string(result));
+        AfterTransfer(false);
+      }
       if (m == 1) transfer_.OnKeyResult(result);
     };
   }
@@ -528,7 +544,10 @@ int CInputBar::OnEvent(const EventRecord* rec) {
   switch (rec->code) {
     case kKeyResultConfirmed: TakeToAmount(0, GetKeyResult()); return 1;
     case kSaveConfirmed:
-      if (flow_) flow_->OnSaveConfirmed();
+      if (flow_) {
+        flow_->OnSaveConfirmed();
+        AfterTransfer(true);
+      }
       return 1;
     case EVENT_OPEN_SAFE_BOX:
       OpenSafeBox();

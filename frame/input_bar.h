@@ -161,6 +161,9 @@ class CInputBar : public CUIObject, public SafeBoxFlowHost {
   class Transfer;
   void OpenDepositDlg(bool save);
   void SafeBoxStep(int code);
+  // A save or take that went through: the safe box's figure and the dialog's
+  // list of amounts follow.
+  void AfterTransfer(bool save);
 
   std::deque<std::string> phraseTexts_;
   std::array<CButtonObject*, kMaxSystemButtons> buttons_{};
