@@ -244,6 +244,7 @@ void CAdvertBar::UpdateScoreTab() {
   ImageInfo info;
   GetImageInfo(&info, app && app->IsSilverRoom() ? kDepositTabImage : kScoreTabImage, 0);
   scoreTab_->SetImage(&info, 0);
+  scoreTab_->SetCheck(scoreActive_ ? 1 : 0);
   scoreTab_->Update();
 }
 
@@ -306,19 +307,25 @@ void CAdvertBar::ShowScoreTab() {
   scoreActive_ = true;
   if (reshowsLeft_ >= 1) {
     --reshowsLeft_;
-    EventRecord e;
-    Wait(static_cast<uint32_t>(std::max(reshowPeriod_, 0)) * 1000u, MakeEventRecord(&e, GetId(), kReshow, 0, 0));
+    ArmReshow();
   }
 }
 
+void CAdvertBar::ArmReshow() {
+  if (reshowTimer_) CancelAction(reshowTimer_);
+  EventRecord e;
+  reshowTimer_ =
+      Wait(static_cast<uint32_t>(std::max(reshowPeriod_, 0)) * 1000u, MakeEventRecord(&e, GetId(), kReshow, 0, 0));
+}
+
 void CAdvertBar::OnReshowTimer() {
+  reshowTimer_ = 0;
   if (!scoreActive_) return;
   MouseState m;
   GetMouseState(&m);
   const bool over = m.x >= ViewLeft() && m.x < ViewLeft() + width_ && m.y >= ViewTop() && m.y < ViewTop() + height_;
   if (over) {
-    EventRecord e;
-    Wait(static_cast<uint32_t>(std::max(reshowPeriod_, 0)) * 1000u, MakeEventRecord(&e, GetId(), kReshow, 0, 0));
+    ArmReshow();
     return;
   }
   ShowAdvertTab();
@@ -361,7 +368,13 @@ int CAdvertBar::OnEvent(const EventRecord* rec) {
     case kShowAdvert: ShowAdvertTab(); break;
     case kShowScore: ShowScoreTab(); break;
     case kReshow: OnReshowTimer(); break;
-    case kTableClick: reshowsLeft_ = 0; break;
+    case kTableClick:
+      // The player works with the table: no return of the advert, not even
+      // the one already on its way.
+      reshowsLeft_ = 0;
+      if (reshowTimer_) CancelAction(reshowTimer_);
+      reshowTimer_ = 0;
+      break;
     case EVENT_SCORE_HISTORY: RebuildScoreHistory(); break;
     default: break;
   }

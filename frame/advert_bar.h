@@ -101,4 +101,6 @@ class CAdvertBar : public CUIObject {
   bool scoreActive_ = false;
   int tableWidth_ = 0;
   int tableOffset_ = 0;
+  uint64_t reshowTimer_ = 0;
+  void ArmReshow();
 };
