@@ -7,7 +7,6 @@
 #include "engine/canvas_object.h"
 #include "engine/game_core.h"
 #include "frame/advert_bar.h"
-#include "frame/chat_escape.h"
 #include "frame/input_bar.h"
 #include "frame/match_list_bar.h"
 #include "frame/screenshot.h"
@@ -349,19 +348,62 @@ int CSubSystem::OnGameDataReady() {
     advert_->CreateScoreHistory();
   }
   AddSafeBoxButton();
-  CGameApp* app = CGameApp::Current();
-  if (chat_ && app) app->AddSystemText(WelcomeLine());
+  if (chat_ && CGameApp::Current()) AddSystemLine(WelcomeLine());
   return 1;
 }
 
 std::string CSubSystem::WelcomeLine() {
   CGameApp* app = CGameApp::Current();
   if (!app) return {};
-  // Names from the hall's room record: escaped like every outside text.
-  const std::string area = EscapeChatText(app->GetAreaName()), room = EscapeChatText(app->GetRoomName());
-  std::string line = " 欢迎来到 <s=180,c=10715996,e=b>" + area + "\r\n<> 您的位置：" + room;
-  if (!app->IsHiddenTableRoom()) line += " 第" + std::to_string(app->GetTableNO() + 1) + "桌";
-  return line + "\r\n";
+  return FormatWelcomeLine(app->GetAreaName(), app->GetRoomName(), app->IsHiddenTableRoom() ? -1 : app->GetTableNO());
+}
+
+void CSubSystem::OnUserEvent(int code, UserRecord* user) {
+  if (!user) return;
+  CGameApp* app = CGameApp::Current();
+  const bool hidden = app && app->IsHiddenTableRoom();
+  const int32_t id = user->UserId();
+  const int table = hidden ? -1 : user->Table();
+  const std::string name = DisplayName(id);
+  switch (code) {
+    case EVENT_USER_ENTER:
+      AddSystemLine(FormatUserEnterLine(name, table));
+      if (advert_) advert_->RebuildScoreHistory();
+      return;
+    case EVENT_USER_LEAVE:
+      AddSystemLine(FormatUserLeaveLine(name, table));
+      // The seat is empty now; the scores start again without the player.
+      *user = UserRecord{};
+      if (advert_) {
+        if (app) app->ResetScoreHistory();
+        advert_->RebuildScoreHistory();
+      }
+      return;
+    default:
+      // Onlookers: a privileged user comes and goes unannounced.
+      if (!IsPrivileged(id)) AddSystemLine(FormatLookerLine(name, code == EVENT_LOOKER_ENTER));
+      return;
+  }
+}
+
+void CSubSystem::OnTablePlaced(bool random) {
+  CGameApp* app = CGameApp::Current();
+  const int table = !app ? 0 : app->IsHiddenTableRoom() ? -1 : app->GetTableNO();
+  AddSystemLine(random ? FormatRandomTableLine(table) : FormatTableChangedLine(table));
+  if (advert_) {
+    if (app) app->ResetScoreHistory();
+    advert_->RebuildScoreHistory();
+  }
+}
+
+void CSubSystem::AddSystemLine(const std::string& markup) {
+  CGameApp* app = CGameApp::Current();
+  if (app) app->AddSystemText(markup);
+}
+
+std::string CSubSystem::DisplayName(int32_t userId) {
+  CGameApp* app = CGameApp::Current();
+  return app ? app->GetUserDisplayName(userId) : std::string();
 }
 
 int CSubSystem::OnEvent(const EventRecord* rec) {
@@ -410,6 +452,16 @@ int CSubSystem::OnEvent(const EventRecord* rec) {
       }
       return 1;
     }
+    case EVENT_USER_ENTER:
+    case EVENT_USER_LEAVE:
+    case EVENT_LOOKER_ENTER:
+    case EVENT_LOOKER_LEAVE:
+      OnUserEvent(rec->code, reinterpret_cast<UserRecord*>(rec->param1));
+      return 1;
+    case EVENT_RANDOM_TABLE:
+    case EVENT_TABLE_CHANGED:
+      OnTablePlaced(rec->code == EVENT_RANDOM_TABLE);
+      return 1;
     case EVENT_NOTICE_TEXT:
       if (chat_) chat_->AppendNotice(reinterpret_cast<const char*>(rec->param1));
       return 1;

@@ -21,6 +21,7 @@ class CInputBar;
 class CMatchListBar;
 class CRichEditObject;
 class CUserListBar;
+struct UserRecord;
 
 class CSubSystem : public CPageObject {
  public:
@@ -105,6 +106,13 @@ class CSubSystem : public CPageObject {
   bool AddSystemButton(const SystemButton& b);
   // The line that greets the player in the chat.
   std::string WelcomeLine();
+  // Players and onlookers arriving and leaving (the frame's user record).
+  virtual void OnUserEvent(int code, UserRecord* user);
+  // Placed at a table by the server: random seating, or moved.
+  virtual void OnTablePlaced(bool random);
+  // A line of our own mark-up for the chat, through the application.
+  virtual void AddSystemLine(const std::string& markup);
+  virtual std::string DisplayName(int32_t userId);
   // The user list's columns for the room.
   void AddUserColumns(CUserListBar* bar);
 

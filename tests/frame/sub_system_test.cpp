@@ -13,6 +13,7 @@
 #include "frame/chat_box.h"
 #include "frame/chat_view.h"
 #include "frame/sub_system.h"
+#include "session/game_records.h"
 #include "session/frame_events.h"
 #include "ui/rich_edit_object.h"
 #include "ui/support/ui_scene.h"
@@ -21,7 +22,7 @@ namespace {
 
 class TestSubSystem : public CSubSystem {
  public:
-  std::vector<std::string> sent;
+  std::vector<std::string> sent, lines;
   std::map<int32_t, std::string> names{{501, "me"}, {502, "<c=255>#r peer"}};
   uint32_t now = 10000;
 
@@ -29,7 +30,6 @@ class TestSubSystem : public CSubSystem {
   int32_t OwnUserId() override { return 501; }
   std::string UserName(int32_t id) override { return names[id]; }
   bool IsMember(int32_t) override { return false; }
-  bool IsPrivileged(int32_t) override { return false; }
   bool IsOffline() override { return false; }
   bool HandleLocalCommand(const std::string&) override { return false; }
   bool SendToServer(const std::string& text) override {
@@ -37,6 +37,9 @@ class TestSubSystem : public CSubSystem {
     return true;
   }
   uint32_t Now() override { return now; }
+  void AddSystemLine(const std::string& markup) override { lines.push_back(markup); }
+  std::string DisplayName(int32_t id) override { return names[id] + "[x]"; }
+  bool IsPrivileged(int32_t id) override { return id == 503; }
 };
 
 struct Side {
@@ -138,6 +141,41 @@ TEST(SubSystem, AGameStacksTheBarsItsOwnWay) {
   EXPECT_EQ(side->Boxes().input->w, 242);
   EXPECT_EQ(side->Boxes().chat->w, 242);
   EXPECT_TRUE(side->Boxes().divider);
+}
+
+}  // namespace
+
+namespace {
+
+// Arrivals and departures as chat lines: a leaving player's record is
+// cleared; a privileged onlooker comes and goes without a line; a peer's
+// name in them shows as itself.
+TEST(SubSystem, PlayersAndOnlookersComingAndGoing) {
+  Side s;
+  const auto user = [](int32_t id, int32_t table) {
+    UserRecord u;
+    u.SetWord(UserRecord::kUserId, id);
+    u.SetWord(UserRecord::kTable, table);
+    return u;
+  };
+  const auto send = [&](int code, UserRecord* u) {
+    EventRecord e;
+    s.side->OnEvent(MakeEventRecord(&e, s.side->GetId(), code, reinterpret_cast<std::intptr_t>(u), 0));
+  };
+  UserRecord peer = user(502, 6), privileged = user(503, 6);
+  send(EVENT_USER_ENTER, &peer);
+  send(EVENT_LOOKER_ENTER, &privileged);
+  send(EVENT_LOOKER_LEAVE, &privileged);
+  send(EVENT_LOOKER_ENTER, &peer);
+  send(EVENT_USER_LEAVE, &peer);
+  send(EVENT_USER_LEAVE, nullptr);
+  ASSERT_EQ(s.side->lines.size(), 3u);
+  EXPECT_EQ(s.side->lines[0], FormatUserEnterLine("<c=255>#r peer[x]", 6));
+  EXPECT_EQ(s.side->lines[1], FormatLookerLine("<c=255>#r peer[x]", true));
+  EXPECT_EQ(s.side->lines[2], FormatUserLeaveLine("<c=255>#r peer[x]", 6));
+  EXPECT_NE(s.side->lines[0].find("##r"), std::string::npos) << "the name is escaped";
+  EXPECT_EQ(peer.UserId(), 0) << "the leaving player's record is cleared";
+  EXPECT_EQ(privileged.UserId(), 503);
 }
 
 }  // namespace
