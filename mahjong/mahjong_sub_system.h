@@ -7,13 +7,24 @@
 
 #include "frame/sub_system.h"
 
+class CanvasObject;
+
 class CMahjongSubSystem : public CSubSystem {
  public:
   static constexpr int kDividerFrame = 2;
+  static constexpr double kDividerZ = 25;
+
+  int OnLayout() override;
 
  protected:
   SideBarBoxes LayoutBoxes(const SideBarMetrics& m, int left, int top, int width, int height) override;
   CAdvertBar* CreateAdvertBar() override;
   CChatBox* CreateChatBox() override;
   CInputBar* CreateInputBar() override;
+
+ private:
+  // Frame 2 of the separator on the seam between the score board and the
+  // user list; normal rooms only.
+  void DrawDivider();
+  CanvasObject* divider_ = nullptr;
 };
