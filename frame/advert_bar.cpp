@@ -11,6 +11,7 @@
 #include "frame/skin_scroll_bar.h"
 #include "platform/ini.h"
 #include "session/frame_events.h"
+#include "session/platform_settings.h"
 #include "session/game_app.h"
 #include "ui/button_object.h"
 #include "ui/ui_events.h"
@@ -82,6 +83,9 @@ int CAdvertBar::OnCreate() {
   const std::string url = ConfiguredAdvertUrl();
   if (!url.empty() && GetCore() && GetCore()->GetWindow()) {
     web_ = std::make_unique<CAdvertHtmlCtrl>();
+    // Only the hosts of the advert domain list open in the bar.
+    web_->EnableUrlFilter(1);
+    web_->SetDomainListFile(GetAdvertDomainFile());
     if (!web_->Create(GetCore()->GetWindow()->Handle(), platform::Rect{0, 0, 10, 10})) web_.reset();
   }
   advertTab_ = tab(kAdvertTabImage, kShowAdvert);
