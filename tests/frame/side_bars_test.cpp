@@ -4,13 +4,20 @@
 // table stops that; the match list bar's title and clock texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/canvas_object.h"
 #include "engine/object_module.h"
 #include "engine/resource_module.h"
 #include "frame/advert_bar.h"
+#include "frame/match_list.h"
 #include "frame/match_list_bar.h"
+#include "frame/match_list_item.h"
+#include "platform/bytes.h"
+#include "ui/text_button_object.h"
 #include "session/frame_events.h"
 #include "session/game_app.h"
 #include "ui/button_object.h"
@@ -100,6 +107,71 @@ TEST(MatchListBar, TitleAndClockTexts) {
   EXPECT_EQ(CMatchListBar::ClockText(59, 0), "           <rgb=115,226,149>比赛进行:<rgb=198,255,10>00小时00分59秒");
   // The largest count of seconds still formats whole.
   EXPECT_NE(CMatchListBar::ClockText(4294967295u, 0).find("1193046小时28分15秒"), std::string::npos);
+}
+
+// The ranking list: the leader's row, the promoted rows and the others
+// each have their band; a right press opens the menu, whose call entry
+// works only for a player at this table; the own standing goes to the
+// digits.
+TEST(MatchListBar, RankingRowsAndTheirMenu) {
+  TestApp app;
+  app.Seat(1).SetWord(UserRecord::kUserId, 7002);
+  app.Seat(1).SetWord(UserRecord::kChair, 1);
+  std::vector<uint8_t> list(RankingList::kHeadSize + 4 * RankingEntry::kSize, 0);
+  platform::PutLeI32(list.data() + RankingList::kCount, 4);
+  platform::PutLeI32(list.data() + RankingList::kLeading, 2);
+  platform::PutLeI32(list.data() + RankingList::kTopFlag, 1);
+  for (int i = 0; i < 4; ++i) {
+    uint8_t* e = list.data() + RankingList::kHeadSize + i * RankingEntry::kSize;
+    platform::PutLeI32(e + RankingEntry::kUserId, 7001 + i);
+    platform::PutLeI32(e + RankingEntry::kRank, i + 1);
+    platform::PutLeI32(e + RankingEntry::kKnockedOut, i == 3);
+    std::snprintf(reinterpret_cast<char*>(e + RankingEntry::kName), 32, "p%d", i);
+  }
+  app.SetRankingList(list.data(), list.size());
+  ui_test::UiScene scene(300, 420);
+  auto* res = dynamic_cast<ResourceModule*>(scene.Core().GetModule(MODULE_RESOURCE));
+  ASSERT_GT(res->LoadPack((std::string(ZORP_BINARY_DIR) + "/app/skins/side.obr").c_str()), 0);
+  auto* bar = scene.Add(new CMatchListBar);
+  ASSERT_TRUE(bar->IsRegistered());
+  bar->MoveTo(130, 200);
+  bar->SetBarSize(250, 380);
+  bar->RefreshList();
+  CMatchList* rows = bar->GetList();
+  ASSERT_NE(rows, nullptr);
+  std::vector<CMatchListItem*> items;
+  for (int id = 1; id < 4000; ++id)
+    if (auto* item = dynamic_cast<CMatchListItem*>(scene.Root()->FindObjectById(id))) items.push_back(item);
+  ASSERT_EQ(items.size(), 4u);
+  std::vector<int> kinds;
+  for (CMatchListItem* i : items) kinds.push_back(i->Kind());
+  std::sort(kinds.begin(), kinds.end());
+  EXPECT_EQ(kinds, (std::vector<int>{2, 3, 4, 5})) << "leader 5, the promoted second 2, the others 3 and 4";
+  CMatchListItem* second = nullptr;
+  for (CMatchListItem* i : items)
+    if (i->GetUserId() == 7002) second = i;
+  ASSERT_NE(second, nullptr);
+  EventRecord e;
+  rows->OnEvent(MakeEventRecord(&e, rows->GetId(), kListRowRight, reinterpret_cast<std::intptr_t>(second), 0));
+  EXPECT_EQ(rows->GetSelected(), second);
+  EXPECT_TRUE(second->IsHighlighted());
+  ASSERT_NE(rows->GetMenu(), nullptr);
+  EXPECT_TRUE(rows->GetMenu()->IsShown());
+  ASSERT_NE(rows->GetCallButton(), nullptr);
+  EXPECT_TRUE(rows->GetCallButton()->IsInputEnabled()) << "7002 sits at this table";
+  for (CMatchListItem* i : items)
+    if (i->GetUserId() == 7003) {
+      rows->OnEvent(MakeEventRecord(&e, rows->GetId(), kListRowRight, reinterpret_cast<std::intptr_t>(i), 0));
+      EXPECT_FALSE(rows->GetCallButton()->IsInputEnabled());
+      // Calling a player with no chair here does nothing; the menu stays.
+      rows->OnEvent(MakeEventRecord(&e, rows->GetId(), kListCallPlayer, 0, 0));
+      EXPECT_TRUE(rows->GetMenu()->IsShown());
+    }
+  rows->OnEvent(MakeEventRecord(&e, rows->GetId(), kListCloseMenu, 0, 0));
+  EXPECT_FALSE(rows->GetMenu()->IsShown());
+  // A rebuild forgets the selection.
+  bar->RefreshList();
+  EXPECT_EQ(rows->GetSelected(), nullptr);
 }
 
 }  // namespace
