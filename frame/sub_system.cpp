@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <cstring>
 #include <ctime>
 
 #include "engine/canvas_object.h"
@@ -10,6 +11,7 @@
 #include "frame/input_bar.h"
 #include "frame/match_list_bar.h"
 #include "frame/screenshot.h"
+#include "platform/bytes.h"
 #include "platform/ini.h"
 #include "ui/button_object.h"
 #include "ui/tip_object.h"
@@ -339,6 +341,26 @@ void CSubSystem::OnChatMessage(const uint8_t* record, size_t length) {
   chat_->AppendTableChat(record, length, from, Colours());
 }
 
+void CSubSystem::OnSystemChat(const uint8_t* record, size_t length) {
+  if (!chat_ || !chat_->GetView() || record == nullptr || length < kRoomTextAt) return;
+  const int32_t sender = static_cast<int32_t>(platform::GetLeI32(record));
+  const int32_t kind = static_cast<int32_t>(platform::GetLeI32(record + 8));
+  const char* p = reinterpret_cast<const char*>(record + kRoomTextAt);
+  const std::string text(p, strnlen(p, length - kRoomTextAt));
+  if (kind == kRoomPlainText) {
+    // The room's own message, as the service wrote it.
+    chat_->GetView()->AppendText(text.c_str());
+  } else if (kind == kRoomUserLine) {
+    const std::string name = UserName(sender);
+    if (name.empty()) return;  // only lines of users we know
+    const ChatSender from{name, IsMember(sender), IsPrivileged(sender)};
+    chat_->GetView()->AppendText(FormatRoomChatLine(from, sender == OwnUserId(), text, Colours()).c_str());
+  } else {
+    return;
+  }
+  chat_->GetView()->ScrollToEnd();
+}
+
 int CSubSystem::OnGameDataReady() {
   if (matchList_) matchList_->DrawPortrait();
   if (users_) users_->RefreshUsers();
@@ -411,6 +433,9 @@ int CSubSystem::OnEvent(const EventRecord* rec) {
     case EVENT_CHAT_MESSAGE:
       // param1: the record, param2: its length.
       OnChatMessage(reinterpret_cast<const uint8_t*>(rec->param1), static_cast<size_t>(rec->param2));
+      return 1;
+    case EVENT_SYSTEM_CHAT:
+      OnSystemChat(reinterpret_cast<const uint8_t*>(rec->param1), static_cast<size_t>(rec->param2));
       return 1;
     case EVENT_SYSTEM_TEXT:
       if (chat_) chat_->AppendText(reinterpret_cast<const char*>(rec->param1));

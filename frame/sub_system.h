@@ -48,6 +48,11 @@ class CSubSystem : public CPageObject {
   virtual void InsertFace(const char* name, bool insertOnly);
   // A table chat record (notification 201210) of length bytes.
   virtual void OnChatMessage(const uint8_t* record, size_t length);
+  // A room message (notification 211200): sender at 0, kind at 8 (2 the
+  // room's text, 8 a user's line), the text from byte 36.
+  static constexpr size_t kRoomTextAt = 36;
+  static constexpr int32_t kRoomPlainText = 2, kRoomUserLine = 8;
+  virtual void OnSystemChat(const uint8_t* record, size_t length);
   virtual void ClearChat();
   virtual void SaveScreenshot();
   virtual void OpenComplaintPage();

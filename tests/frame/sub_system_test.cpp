@@ -179,3 +179,36 @@ TEST(SubSystem, PlayersAndOnlookersComingAndGoing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Room messages: the room's own text as it was written, a user's line with
+// the user's name and text escaped, unknown senders and other kinds not at
+// all, a record without its terminating zero read within its length.
+TEST(SubSystem, RoomMessages) {
+  Side s;
+  const auto send = [&](int32_t sender, int32_t kind, const std::string& text, size_t length) {
+    std::vector<uint8_t> rec(std::max<size_t>(length, 36), 0);
+    rec[0] = static_cast<uint8_t>(sender & 0xFF);
+    rec[1] = static_cast<uint8_t>(sender >> 8);
+    rec[8] = static_cast<uint8_t>(kind);
+    std::copy(text.begin(), text.begin() + std::min(text.size(), rec.size() - 36), rec.begin() + 36);
+    EventRecord e;
+    s.side->OnEvent(MakeEventRecord(&e, s.side->GetId(), EVENT_SYSTEM_CHAT, reinterpret_cast<std::intptr_t>(rec.data()),
+                                    static_cast<std::intptr_t>(length)));
+  };
+  send(502, 8, "<size=5000>hi", 60);
+  send(999, 8, "from nobody", 60);
+  send(502, 3, "other kind", 60);
+  send(501, 2, "<c=255>room", 36 + 11);  // no zero inside the record
+  send(501, 2, "short", 20);
+  const std::string shown = s.Chat();
+  EXPECT_NE(shown.find("<c=255>#r peer说: <size=5000>hi"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("nobody"), std::string::npos);
+  EXPECT_EQ(shown.find("other kind"), std::string::npos);
+  EXPECT_NE(shown.find("room"), std::string::npos) << "the room's text, its mark-up applied";
+  EXPECT_EQ(shown.find("<c=255>room"), std::string::npos);
+  EXPECT_EQ(shown.find("short"), std::string::npos);
+}
+
+}  // namespace
