@@ -212,3 +212,18 @@ TEST(SubSystem, RoomMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screenshot button: the chat says where the picture went, the folder
+// a link labelled "临时目录" (the capture itself is the screenshot module's).
+TEST(SubSystem, ScreenshotLine) {
+  Side s;
+  EventRecord e;
+  s.side->OnEvent(MakeEventRecord(&e, s.side->GetId(), CSubSystem::kScreenshot, 0, 0));
+  const std::string shown = s.Chat();
+  EXPECT_NE(shown.find("游戏截图已保存到"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("临时目录"), std::string::npos) << shown;
+}
+
+}  // namespace
