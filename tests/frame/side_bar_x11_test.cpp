@@ -240,9 +240,8 @@ TEST_F(SideBarX11, SilverTakenWithTheServersCodeAndSavedBack) {
   Click(kKeyInput);
   Type(std::to_string(right == 1 ? 2 : 1));
   Click(kKeyOk);
-  ::usleep(800000);
+  EXPECT_TRUE(WaitFor([&] { return server.ExpectedKey(kHallUser) < 0; })) << "the refused code is used up";
   EXPECT_EQ(server.SafeBoxBalance(kHallUser), kStartBalance) << "a wrong result takes nothing";
-  EXPECT_LT(server.ExpectedKey(kHallUser), 0) << "the refused code is used up";
   Click(kNoticeOk);
   // Again, with the result the new code asks for: 300 come out.
   Click(kTakeButton);
