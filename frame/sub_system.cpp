@@ -8,6 +8,7 @@
 #include "engine/canvas_object.h"
 #include "engine/game_core.h"
 #include "frame/advert_bar.h"
+#include "frame/chat_escape.h"
 #include "frame/input_bar.h"
 #include "frame/match_list_bar.h"
 #include "frame/screenshot.h"
@@ -361,6 +362,23 @@ void CSubSystem::OnSystemChat(const uint8_t* record, size_t length) {
   chat_->GetView()->ScrollToEnd();
 }
 
+void CSubSystem::OnMemberAmulet(const uint8_t* record, size_t length) {
+  if (!chat_ || record == nullptr || length < 4 || !(platform::GetLeI32(record) & 0x1)) return;
+  CGameApp* app = CGameApp::Current();
+  const int chairs = std::clamp(app ? app->GetChairCount() : 4, 0, kAmuletChairs);
+  const int colour = GetGlobalInt(METRIC_CHAT_NAME_COLOR);
+  for (int chair = 0; chair < chairs; ++chair) {
+    const size_t idAt = 4 + 4 * static_cast<size_t>(chair), amountAt = 4 + 4 * (kAmuletChairs + chair);
+    if (amountAt + 4 > length) break;  // a short record: the chairs it holds
+    const int32_t user = platform::GetLeI32(record + idAt), amount = platform::GetLeI32(record + amountAt);
+    if (amount <= 0 || !IsMember(user)) continue;
+    const std::string c = std::to_string(colour);
+    chat_->AppendText((" <m=vq蓝钻><c=" + c + ">" + EscapeChatText(UserName(user)) + "<>发动<c=" + c +
+                       ">会员积分护身符<>技能，补回<c=255>" + std::to_string(amount) + "<>分\r\n")
+                          .c_str());
+  }
+}
+
 int CSubSystem::OnGameDataReady() {
   if (matchList_) matchList_->DrawPortrait();
   if (users_) users_->RefreshUsers();
@@ -436,6 +454,9 @@ int CSubSystem::OnEvent(const EventRecord* rec) {
       return 1;
     case EVENT_SYSTEM_CHAT:
       OnSystemChat(reinterpret_cast<const uint8_t*>(rec->param1), static_cast<size_t>(rec->param2));
+      return 1;
+    case EVENT_MEMBER_AMULET:
+      OnMemberAmulet(reinterpret_cast<const uint8_t*>(rec->param1), static_cast<size_t>(rec->param2));
       return 1;
     case EVENT_SYSTEM_TEXT:
       if (chat_) chat_->AppendText(reinterpret_cast<const char*>(rec->param1));

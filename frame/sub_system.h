@@ -53,6 +53,10 @@ class CSubSystem : public CPageObject {
   static constexpr size_t kRoomTextAt = 36;
   static constexpr int32_t kRoomPlainText = 2, kRoomUserLine = 8;
   virtual void OnSystemChat(const uint8_t* record, size_t length);
+  // The member amulet notice (211900): a flag word (bit 0x1: results
+  // follow), 8 user ids by chair, 8 amounts by chair.
+  static constexpr int kAmuletChairs = 8;
+  virtual void OnMemberAmulet(const uint8_t* record, size_t length);
   virtual void ClearChat();
   virtual void SaveScreenshot();
   virtual void OpenComplaintPage();

@@ -29,7 +29,7 @@ class TestSubSystem : public CSubSystem {
  protected:
   int32_t OwnUserId() override { return 501; }
   std::string UserName(int32_t id) override { return names[id]; }
-  bool IsMember(int32_t) override { return false; }
+  bool IsMember(int32_t id) override { return id == 502; }
   bool IsOffline() override { return false; }
   bool HandleLocalCommand(const std::string&) override { return false; }
   bool SendToServer(const std::string& text) override {
@@ -224,6 +224,39 @@ TEST(SubSystem, ScreenshotLine) {
   const std::string shown = s.Chat();
   EXPECT_NE(shown.find("游戏截图已保存到"), std::string::npos) << shown;
   EXPECT_NE(shown.find("临时目录"), std::string::npos) << shown;
+}
+
+}  // namespace
+
+namespace {
+
+// The member amulet notice: a line for each member whose amount is above
+// zero, the name escaped; without the flag, or past a short record, none.
+TEST(SubSystem, MemberAmuletLines) {
+  Side s;
+  std::vector<uint8_t> rec(68, 0);
+  const auto word = [&](size_t at, int32_t v) {
+    for (int i = 0; i < 4; ++i) rec[at + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+  };
+  word(4 + 4 * 0, 501), word(36 + 4 * 0, 30);  // not a member
+  word(4 + 4 * 1, 502), word(36 + 4 * 1, 25);
+  word(4 + 4 * 2, 502), word(36 + 4 * 2, 0);   // nothing to give back
+  const auto send = [&](size_t length) {
+    EventRecord e;
+    s.side->OnEvent(MakeEventRecord(&e, s.side->GetId(), EVENT_MEMBER_AMULET, reinterpret_cast<std::intptr_t>(rec.data()),
+                                    static_cast<std::intptr_t>(length)));
+  };
+  send(rec.size());
+  EXPECT_EQ(s.Chat().find("护身符"), std::string::npos) << "no results without the flag";
+  word(0, 1);
+  send(40);  // too short for chair 1's amount
+  EXPECT_EQ(s.Chat().find("护身符"), std::string::npos);
+  send(rec.size());
+  const std::string shown = s.Chat();
+  const std::string line = "<c=255>#r peer发动会员积分护身符技能，补回25分";
+  const size_t first = shown.find(line);
+  ASSERT_NE(first, std::string::npos) << shown;
+  EXPECT_EQ(shown.find("护身符", first + line.size()), std::string::npos) << "one line only";
 }
 
 }  // namespace
