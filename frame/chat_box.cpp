@@ -5,6 +5,12 @@
 
 #include "engine/canvas_object.h"
 #include "frame/chat_view.h"
+#include "frame/face_panel.h"
+#include "engine/input_module_events.h"
+#include "engine/page_object.h"
+#include "engine/resource_module.h"
+#include "engine/resource_key.h"
+#include "ui/button_object.h"
 #include "ui/rich_node.h"
 
 namespace {
@@ -49,6 +55,7 @@ void CChatBox::SetBoxSize(int width, int height) {
 }
 
 void CChatBox::DrawBackground() {
+  PlaceFacePanel();
   if (view_ == nullptr) return;
   view_->MoveTo(GetX(), GetY());
   view_->SetZ(GetZ() + kViewAbove);
@@ -103,4 +110,72 @@ bool CChatBox::AppendTableChat(const uint8_t* record, size_t length, const ChatS
   view_->AppendText(FormatTableChatLine(from, text, colours).c_str());
   view_->ScrollToEnd();
   return true;
+}
+
+void CChatBox::PlaceFacePanel() {
+  auto* side = dynamic_cast<CPageObject*>(FindObjectByName("SubSystem"));
+  if (faces_ == nullptr || side == nullptr) return;
+  PageRect r;
+  side->GetRect(&r);
+  ImageInfo bar;
+  GetImageInfo(&bar, "SystemInputBar", 0);
+  faces_->SetZ(kFacePanelZ);
+  faces_->MoveTo(r.right - faces_->GetWidth() / 2 - kAboveBarMargin, r.bottom - bar.height - faces_->GetHeight() / 2);
+  faces_->Update();
+}
+
+void CChatBox::LoadFaceIndex() {
+  if (faces_ == nullptr) return;
+  ResourceModule* res = GetResourceModule();
+  ResourceRecord* r = res ? res->GetResource(MakeResourceKey(kFaceIndex)) : nullptr;
+  if (r == nullptr || res->GetBytes(r->key) == nullptr) return;  // no index: an empty panel
+  faces_->LoadIndex(std::string_view(reinterpret_cast<const char*>(r->data), r->size));
+}
+
+void CChatBox::ToggleFacePanel() {
+  auto* button = dynamic_cast<CButtonObject*>(FindObjectByName(kFaceButton));
+  if (faces_ == nullptr) {
+    auto* panel = new CFacePanel;
+    AddObject(panel);
+    if (!panel->IsRegistered()) {
+      delete panel;
+      return;
+    }
+    faces_ = panel;
+    faces_->Create(kFaceColumns, kFaceRows, kFaceSize, kFaceMargin);
+    faces_->Show();
+    if (CanvasObject* grid = faces_->GetGrid()) grid->Subscribe(EVENT_FOCUS_OUT, GetId(), kFaceButtonEvent, 0, 0);
+    PlaceFacePanel();
+    LoadFaceIndex();
+    if (faces_->GetGrid()) SetFocusObject(faces_->GetGrid()->GetId());
+    if (button) button->SetCheck(1);
+    faces_->Update();
+    return;
+  }
+  if (button && button->IsChecked()) {
+    faces_->Hide();
+    SetFocusObject(0);
+    button->SetCheck(0);
+  } else {
+    faces_->Show();
+    PlaceFacePanel();
+    if (faces_->GetGrid()) SetFocusObject(faces_->GetGrid()->GetId());
+    if (button) button->SetCheck(1);
+  }
+  faces_->Update();
+}
+
+int CChatBox::OnEvent(const EventRecord* rec) {
+  if (rec->code != kFaceButtonEvent) return CUIObject::OnEvent(rec);
+  auto* button = dynamic_cast<CButtonObject*>(FindObjectByName(kFaceButton));
+  if (faces_ && faces_->IsShown()) {
+    // A press on the face button itself: its own click closes the panel.
+    MouseState m;
+    GetMouseState(&m);
+    if (button && button->HitTest(m.x, m.y)) return 1;
+    faces_->Hide();
+    faces_->Update();
+  }
+  if (button) button->SetCheck(0);
+  return 1;
 }

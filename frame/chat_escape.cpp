@@ -28,7 +28,12 @@ std::string EscapeChatText(std::string_view peer) {
       out += '?';
       continue;
     }
-    if (c == '#' || c == '<' || c == '>') out += '#';
+    // '#' before a double-byte character can only name a face of our own
+    // skin (or show as itself when there is none): it is left for the face
+    // the player picked. Before anything else it could start a colour.
+    const bool face = c == '#' && i + 2 < peer.size() && platform::IsGbkLead(static_cast<unsigned char>(peer[i + 1])) &&
+                      IsTrail(static_cast<unsigned char>(peer[i + 2]));
+    if ((c == '#' && !face) || c == '<' || c == '>') out += '#';
     out += static_cast<char>(c);
   }
   return out;

@@ -95,7 +95,9 @@ void CFacePanel::Pick(int x, int y, int code) {
                   reinterpret_cast<std::intptr_t>(grid_.Entries()[static_cast<size_t>(entry)].name.c_str()),
                   (static_cast<std::intptr_t>(py) << 16) | (px & 0xFFFF));
   target->OnEvent(&e);
+  // Hidden at once on the screen too, not at the next repaint of the area.
   Hide();
+  Update();
 }
 
 int CFacePanel::OnEvent(const EventRecord* rec) {

@@ -70,7 +70,7 @@ void SafeBoxFlow::OnSaveConfirmed() {
   }
   RefreshBalance();
   Remember(saveHistory_, kSaveKey, saveAmount_);
-  host_->ShowMessage(kSaved);
+  host_->ShowSuccess(kSaved);
 }
 
 void SafeBoxFlow::OnTakeOk(const std::string& amountText) {
@@ -121,7 +121,7 @@ void SafeBoxFlow::DoTake(int32_t keyResult) {
   }
   Remember(takeHistory_, kTakeKey, takeAmount_);
   RefreshBalance();
-  host_->ShowMessage("银子已经成功划入 " + host_->GameName());
+  host_->ShowSuccess("银子已经成功划入 " + host_->GameName());
 }
 
 void SafeBoxFlow::Remember(DepositHistory& h, const char* key, int32_t amount) {

@@ -21,6 +21,9 @@ class SafeBoxFlowHost {
  public:
   virtual ~SafeBoxFlowHost() = default;
   virtual void ShowMessage(const std::string& text) = 0;
+  // The notice of a save or take that went through; acknowledging it closes
+  // the safe box.
+  virtual void ShowSuccess(const std::string& text) { ShowMessage(text); }
   // Asks OK or Cancel; OK comes back as SafeBoxFlow::OnSaveConfirmed.
   virtual void Confirm(const std::string& text) = 0;
   virtual void StatusText(const std::string& text) = 0;

@@ -2,7 +2,20 @@
 
 #include <cstdlib>
 
+#include <cstring>
+#include <ctime>
+
 #include "engine/canvas_object.h"
+#include "engine/game_core.h"
+#include "frame/advert_bar.h"
+#include "frame/chat_escape.h"
+#include "frame/input_bar.h"
+#include "frame/match_list_bar.h"
+#include "frame/screenshot.h"
+#include "platform/bytes.h"
+#include "platform/ini.h"
+#include "ui/button_object.h"
+#include "ui/tip_object.h"
 #include "frame/chat_box.h"
 #include "frame/chat_view.h"
 #include "frame/strip_pieces.h"
@@ -15,7 +28,15 @@
 
 namespace {
 
-constexpr double kSeparatorZ = 10, kUsersZ = 20, kChatZ = 20, kInputFaceZ = 25, kInputZ = 30;
+constexpr double kSeparatorZ = 10;
+constexpr double kSystemButtonAbove = 0.3;
+constexpr int kTipWidth = 120;
+
+constexpr const char* kQuickPhrases[] = {
+    "快点吧，我等到花儿也谢了!", "我是菜鸟，大侠手下留情!", "小意思，这些赏你的。", "晕，打错牌啦!",
+    "不要走，再战三百回合!",     "555~~~你们都欺负我!",     "这牌打的也太给力了吧!", "神马都是浮云，打好牌才是关键。",
+    "真不好意思，我要离开一会。", "下次再玩，我要走了。",
+};
 
 // The user list's columns: kind, width, title; the silver room's and the
 // score room's, each between "用户名" and "旁观对象".
@@ -37,54 +58,118 @@ int ImageHeight(GameObject* o, const char* name) {
 
 }  // namespace
 
+// The input bar's system buttons, in their order on the bar.
+struct CSubSystem::SystemButton {
+  const char* image;
+  const char* name;
+  const char* tip;
+  int code;
+  bool safeBoxOnly;
+};
+constexpr CSubSystem::SystemButton kSystemButtons[] = {
+    {"btnFace", "系统栏表情按钮", " 表情 ", CSubSystem::kShowFaces, false},
+    {"vq清屏按钮", nullptr, "清除聊天", CSubSystem::kClearChat, false},
+    {"vq截屏按钮", nullptr, " 截图 ", CSubSystem::kScreenshot, false},
+    {"vq投诉按钮", nullptr, " 投诉 ", CSubSystem::kComplaint, false},
+    {"vq保险箱按钮", "系统栏划银按钮", " 保险箱 ", CSubSystem::kQuickDeposit, true},
+};
+
+
+void CSubSystem::AddUserColumns(CUserListBar* bar) {
+  CGameApp* app = CGameApp::Current();
+  const bool silver = app && app->IsSilverRoom();
+  bar->AddColumn(kFirstColumn.kind, kFirstColumn.width, kFirstColumn.title, 0, 0, 0);
+  if (silver) {
+    for (const Column& c : kSilverColumns) bar->AddColumn(c.kind, c.width, c.title, 0, 0, 0);
+  } else {
+    for (const Column& c : kScoreColumns) bar->AddColumn(c.kind, c.width, c.title, 0, 0, 0);
+  }
+  bar->AddColumn(kLastColumn.kind, kLastColumn.width, kLastColumn.title, 0, 0, 0);
+}
+
+CAdvertBar* CSubSystem::CreateAdvertBar() { return Register(new CAdvertBar, GetZ() + kAdvertZ); }
+
+CUserListBar* CSubSystem::CreateUserListBar() {
+  CUserListBar* bar = Register(new CUserListBar, GetZ() + kUsersZ);
+  if (!bar) return nullptr;
+  AddUserColumns(bar);
+  bar->CreateParts();
+  return bar;
+}
+
+CMatchListBar* CSubSystem::CreateMatchListBar() { return Register(new CMatchListBar, GetZ() + kAdvertZ); }
+
+CChatBox* CSubSystem::CreateChatBox() { return Register(new CChatBox, GetZ() + kChatZ); }
+
+CInputBar* CSubSystem::CreateInputBar() { return Register(new CInputBar, GetZ() + kInputZ); }
+
+bool CSubSystem::AddSystemButton(const SystemButton& b) {
+  auto* button = new CButtonObject;
+  AddObject(button);
+  if (!button->IsRegistered()) {
+    delete button;
+    return false;
+  }
+  ImageInfo image;
+  GetImageInfo(&image, b.image, 0);
+  EventRecord click;
+  button->Create(&image, MakeEventRecord(&click, GetId(), b.code, 0, 0), 0, 0);
+  if (b.name) button->SetName(b.name);
+  button->SetSound(CButtonObject::kSoundEnter, "SndTouchButton");
+  button->SetSound(CButtonObject::kSoundPress, "SndHitButton");
+  button->SetZ(inputBar_->GetZ() + kSystemButtonAbove);
+  button->Show();
+  auto* tip = new CTipObject;
+  AddObject(tip);
+  if (tip->IsRegistered()) {
+    tip->BindTo(button, b.tip, kTipWidth);
+  } else {
+    delete tip;
+  }
+  if (inputBar_->AddSystemButton(button)) return true;
+  button->Hide();
+  return false;
+}
+
+void CSubSystem::AddSafeBoxButton() {
+  CGameApp* app = CGameApp::Current();
+  if (safeBoxButton_ || !inputBar_ || !(app && app->IsSafeBoxEnabled())) return;
+  for (const SystemButton& b : kSystemButtons)
+    if (b.safeBoxOnly) safeBoxButton_ = AddSystemButton(b);
+  if (safeBoxButton_) InitQuickDeposit();
+}
+
+void CSubSystem::FillInputBar() {
+  for (const SystemButton& b : kSystemButtons)
+    if (!b.safeBoxOnly) AddSystemButton(b);
+  // The room's kind may come only with the game data; then the safe box
+  // button is added there.
+  AddSafeBoxButton();
+  AddQuickChatPhrases();
+}
+
 int CSubSystem::OnCreate() {
   SetName(kName);
   CGameApp* app = CGameApp::Current();
-  if (!(app && app->IsMatch())) {
-    auto* bar = new CUserListBar;
-    AddObject(bar);
-    if (bar->IsRegistered()) {
-      users_ = bar;
-      const bool silver = app && app->IsSilverRoom();
-      users_->AddColumn(kFirstColumn.kind, kFirstColumn.width, kFirstColumn.title, 0, 0, 0);
-      if (silver) {
-        for (const Column& c : kSilverColumns) users_->AddColumn(c.kind, c.width, c.title, 0, 0, 0);
-      } else {
-        for (const Column& c : kScoreColumns) users_->AddColumn(c.kind, c.width, c.title, 0, 0, 0);
-      }
-      users_->AddColumn(kLastColumn.kind, kLastColumn.width, kLastColumn.title, 0, 0, 0);
-      users_->SetZ(kUsersZ);
-      users_->CreateParts();
-    } else {
-      delete bar;
-    }
+  if (app && app->IsMatch()) {
+    matchList_ = CreateMatchListBar();
+  } else {
+    // Its depth, like the bars', is taken from the side bar's at creation.
+    separator_ = CreateCanvas(100, 100, kTransparent);
+    if (separator_) separator_->SetZ(GetZ() + kSeparatorZ);
+    advert_ = CreateAdvertBar();
+    users_ = CreateUserListBar();
   }
-  if (!(app && app->IsMatch())) separator_ = CreateCanvas(100, 100, kTransparent);
-  inputFace_ = CreateCanvas(100, 60, kTransparent);
-  auto* chat = new CChatBox;
-  AddObject(chat);
-  if (!chat->IsRegistered()) {
-    delete chat;
-    return 0;
-  }
-  chat_ = chat;
-  chat_->SetZ(kChatZ);
-  if (app && chat_->GetView()) chat_->GetView()->SetScreenshotFolder(app->GetAppDir() + "temp/");
-  auto* input = new CRichEditObject;
-  AddObject(input);
-  if (!input->IsRegistered()) {
-    delete input;
-    return 0;
-  }
-  input_ = input;
-  input_->Create(kInputWidth, std::max(ImageHeight(this, kInputBoxImage) - 4, 16), kInputStyle);
-  input_->SetBackgroundColour(kTransparent);
-  input_->SetColour(kInputColour);
-  input_->SetZ(kInputZ);
-  input_->SetSubmitEvent(GetId(), EVENT_SEND_CHAT, 0);
-  input_->Show();
+  chat_ = CreateChatBox();
+  if (!chat_) return 0;
+  if (app && chat_->GetView()) chat_->GetView()->SetScreenshotFolder(ScreenshotFolder());
+  inputBar_ = CreateInputBar();
+  if (!inputBar_) return 0;
+  FillInputBar();
   return 1;
 }
+
+CRichEditObject* CSubSystem::GetInput() const { return inputBar_ ? inputBar_->GetInput() : nullptr; }
 
 SideBarMetrics CSubSystem::Metrics() {
   SideBarMetrics m;
@@ -109,6 +194,17 @@ int CSubSystem::OnLayout() {
   GetRect(&r);
   const int w = std::max(r.right - r.left, 0), h = std::max(r.bottom - r.top, 0);
   boxes_ = LayoutBoxes(Metrics(), r.left, r.top, w, h);
+  if (advert_ && boxes_.advert) {
+    const BarBox& b = *boxes_.advert;
+    advert_->MoveTo(b.cx, b.cy);
+    advert_->SetBarSize(b.w, b.h);
+  }
+  if (matchList_ && boxes_.matchList) {
+    const BarBox& b = *boxes_.matchList;
+    matchList_->MoveTo(b.cx, b.cy);
+    matchList_->SetBarSize(b.w, b.h);
+    matchList_->Show();
+  }
   if (users_ && boxes_.userList && boxes_.userList->h > 0) {
     const BarBox& b = *boxes_.userList;
     users_->Layout(b.cx - b.w / 2, b.cy - b.h / 2, b.cx - b.w / 2 + b.w, b.cy - b.h / 2 + b.h);
@@ -123,14 +219,11 @@ int CSubSystem::OnLayout() {
     }
   }
   DrawSeparator();
-  DrawInputBar();
-  if (input_ && boxes_.input) {
+  if (inputBar_ && boxes_.input) {
     const BarBox& b = *boxes_.input;
-    const int left = b.cx - b.w / 2, top = b.cy - b.h / 2;
-    const int width = std::max(b.w - 2 * kInputLeft, 1);
-    input_->ResizeView(width, static_cast<int>(input_->GetHeight()));
-    input_->MoveTo(left + kInputLeft + width / 2.0, top + kInputTop + input_->GetHeight() / 2);
-    input_->Update();
+    inputBar_->MoveTo(b.cx, b.cy);
+    inputBar_->SetBarSize(b.w, b.h);
+    inputBar_->Update();
   }
   return 1;
 }
@@ -149,35 +242,9 @@ void CSubSystem::DrawSeparator() {
   if (middle.record)
     separator_->DrawImage(&middle, 0, top.height, b.w, std::max(b.h - top.height - bottom.height, 0), 0, 1.0);
   if (bottom.record) separator_->DrawImage(&bottom, 0, b.h - bottom.height, b.w, bottom.height, 0, 1.0);
-  separator_->SetZ(GetZ() + kSeparatorZ);
   separator_->MoveTo(b.cx, b.cy);
   separator_->Show();
   separator_->Update();
-}
-
-void CSubSystem::DrawInputBar() {
-  if (!inputFace_ || !boxes_.input || boxes_.input->h < 1) return;
-  const BarBox& b = *boxes_.input;
-  inputFace_->Create(b.w, b.h, kTransparent, inputFace_->GetRenderer());
-  inputFace_->SetSize(b.w, b.h);
-  inputFace_->Clear();
-  const auto strip = [&](const char* name, int x, int y, int w) {
-    ImageInfo info;
-    GetImageInfo(&info, name, 0);
-    if (!info.record) return;
-    for (const StripPiece& p : StripPieces(info.width, w)) {
-      ImageInfo piece = info;
-      piece.sourceX += p.sourceX;
-      piece.width = p.sourceWidth;
-      inputFace_->DrawImage(&piece, x + p.x, y, p.width, info.height, 0, 1.0);
-    }
-  };
-  strip(kInputImage, 0, 0, b.w);
-  strip(kInputBoxImage, kInputLeft, kInputTop, std::max(b.w - 2 * kInputLeft, 1));
-  inputFace_->SetZ(GetZ() + kInputFaceZ);
-  inputFace_->MoveTo(b.cx, b.cy);
-  inputFace_->Show();
-  inputFace_->Update();
 }
 
 SideBarBoxes CSubSystem::LayoutBoxes(const SideBarMetrics& m, int left, int top, int width, int height) {
@@ -194,7 +261,7 @@ void CSubSystem::SendChat(const std::string& text) {
   const bool unlimited = IsPrivileged(self) || IsOffline();
   const std::optional<std::string> line = gate_.Pass(text, IsMember(self), unlimited, Now());
   if (!line) return;
-  if (input_) input_->Clear();
+  if (inputBar_) inputBar_->ClearInput();
   if (HandleLocalCommand(*line)) return;
   SendToServer(*line);
   if (IsOffline() && chat_) {
@@ -204,13 +271,67 @@ void CSubSystem::SendChat(const std::string& text) {
 }
 
 void CSubSystem::InsertFace(const char* name, bool insertOnly) {
-  if (name == nullptr || input_ == nullptr) return;
-  if (insertOnly || input_->GetNodeCount() > 0) {
-    input_->AppendText(name);
-    input_->Activate();
+  if (name == nullptr || inputBar_ == nullptr) return;
+  if (insertOnly || inputBar_->HasInputText()) {
+    inputBar_->InsertText(name);
     return;
   }
   if (chat_) SendChat(name);
+}
+
+void CSubSystem::ClearChat() {
+  if (chat_) chat_->Clear();
+}
+
+void CSubSystem::ShowFacePanel() {
+  if (chat_) chat_->ToggleFacePanel();
+}
+
+void CSubSystem::ShowQuickDeposit() {
+  if (!inputBar_) return;
+  inputBar_->ShowQuickDepositMenu(true);
+  inputBar_->LoadQuickDepositAmounts();
+  inputBar_->UpdateQuickDepositMenu();
+}
+
+void CSubSystem::InitQuickDeposit() {
+  if (!inputBar_) return;
+  inputBar_->LoadQuickDepositAmounts();
+  inputBar_->CreateQuickDepositMenu(100, 20);
+}
+
+void CSubSystem::AddQuickChatPhrases() {
+  if (!inputBar_) return;
+  for (const char* p : kQuickPhrases) inputBar_->AddQuickPhrase(p);
+}
+
+void CSubSystem::SaveScreenshot() {
+  CGameApp* app = CGameApp::Current();
+  const platform::LocalTime t = platform::Now();
+  std::tm when{};
+  when.tm_year = t.year - 1900;
+  when.tm_mon = t.month - 1;
+  when.tm_mday = t.day;
+  when.tm_hour = t.hour;
+  when.tm_min = t.minute;
+  when.tm_sec = t.second;
+  const std::string folder = ScreenshotFolder();
+  const std::string name = MakeScreenshotName(app ? app->GetCodeName() : "zorp", OwnUserId(), when);
+  CaptureScreenToJpeg(GetCore() ? GetCore()->GetWindow() : nullptr, folder + name, 75);
+  // The folder is our own; a ',' or '>' in it would end the link's tag early.
+  std::string shown = folder;
+  for (char& c : shown)
+    if (c == ',' || c == '>' || c == '<') c = '_';
+  if (chat_)
+    chat_->AppendText((" <z=vq系统通知><c=255> 游戏截图已保存到<url_text=" + shown + ",临时目录><c=255>\r\n").c_str());
+}
+
+void CSubSystem::OpenComplaintPage() {
+  CGameApp* app = CGameApp::Current();
+  if (!app) return;
+  const std::string host = platform::IniReadString(app->GetGameIniPath(), "ADVERT", "WebHost", "");
+  if (host.empty()) return;  // no service web host set
+  app->OpenUrlByHall(host + "/advice.aspx?gameid=" + std::to_string(app->GetGameID()), 1);
 }
 
 void CSubSystem::OnChatMessage(const uint8_t* record, size_t length) {
@@ -221,13 +342,108 @@ void CSubSystem::OnChatMessage(const uint8_t* record, size_t length) {
   chat_->AppendTableChat(record, length, from, Colours());
 }
 
+void CSubSystem::OnSystemChat(const uint8_t* record, size_t length) {
+  if (!chat_ || !chat_->GetView() || record == nullptr || length < kRoomTextAt) return;
+  const int32_t sender = static_cast<int32_t>(platform::GetLeI32(record));
+  const int32_t kind = static_cast<int32_t>(platform::GetLeI32(record + 8));
+  const char* p = reinterpret_cast<const char*>(record + kRoomTextAt);
+  const std::string text(p, strnlen(p, length - kRoomTextAt));
+  if (kind == kRoomPlainText) {
+    // The room's own message, as the service wrote it.
+    chat_->GetView()->AppendText(text.c_str());
+  } else if (kind == kRoomUserLine) {
+    const std::string name = UserName(sender);
+    if (name.empty()) return;  // only lines of users we know
+    const ChatSender from{name, IsMember(sender), IsPrivileged(sender)};
+    chat_->GetView()->AppendText(FormatRoomChatLine(from, sender == OwnUserId(), text, Colours()).c_str());
+  } else {
+    return;
+  }
+  chat_->GetView()->ScrollToEnd();
+}
+
+void CSubSystem::OnMemberAmulet(const uint8_t* record, size_t length) {
+  if (!chat_ || record == nullptr || length < 4 || !(platform::GetLeI32(record) & 0x1)) return;
+  CGameApp* app = CGameApp::Current();
+  const int chairs = std::clamp(app ? app->GetChairCount() : 4, 0, kAmuletChairs);
+  const int colour = GetGlobalInt(METRIC_CHAT_NAME_COLOR);
+  for (int chair = 0; chair < chairs; ++chair) {
+    const size_t idAt = 4 + 4 * static_cast<size_t>(chair), amountAt = 4 + 4 * (kAmuletChairs + chair);
+    if (amountAt + 4 > length) break;  // a short record: the chairs it holds
+    const int32_t user = platform::GetLeI32(record + idAt), amount = platform::GetLeI32(record + amountAt);
+    if (amount <= 0 || !IsMember(user)) continue;
+    const std::string c = std::to_string(colour);
+    chat_->AppendText((" <m=vq蓝钻><c=" + c + ">" + EscapeChatText(UserName(user)) + "<>发动<c=" + c +
+                       ">会员积分护身符<>技能，补回<c=255>" + std::to_string(amount) + "<>分\r\n")
+                          .c_str());
+  }
+}
+
 int CSubSystem::OnGameDataReady() {
+  if (matchList_) matchList_->DrawPortrait();
   if (users_) users_->RefreshUsers();
+  if (matchList_) matchList_->DrawMatchName();
+  if (advert_) {
+    advert_->UpdateScoreTab();
+    advert_->CreateScoreHistory();
+  }
+  AddSafeBoxButton();
+  if (chat_ && CGameApp::Current()) AddSystemLine(WelcomeLine());
   return 1;
 }
 
-void CSubSystem::ClearChat() {
-  if (chat_) chat_->Clear();
+std::string CSubSystem::WelcomeLine() {
+  CGameApp* app = CGameApp::Current();
+  if (!app) return {};
+  return FormatWelcomeLine(app->GetAreaName(), app->GetRoomName(), app->IsHiddenTableRoom() ? -1 : app->GetTableNO());
+}
+
+void CSubSystem::OnUserEvent(int code, UserRecord* user) {
+  if (!user) return;
+  CGameApp* app = CGameApp::Current();
+  const bool hidden = app && app->IsHiddenTableRoom();
+  const int32_t id = user->UserId();
+  const int table = hidden ? -1 : user->Table();
+  const std::string name = DisplayName(id);
+  switch (code) {
+    case EVENT_USER_ENTER:
+      AddSystemLine(FormatUserEnterLine(name, table));
+      if (advert_) advert_->RebuildScoreHistory();
+      return;
+    case EVENT_USER_LEAVE:
+      AddSystemLine(FormatUserLeaveLine(name, table));
+      // The seat is empty now; the scores start again without the player.
+      *user = UserRecord{};
+      if (advert_) {
+        if (app) app->ResetScoreHistory();
+        advert_->RebuildScoreHistory();
+      }
+      return;
+    default:
+      // Onlookers: a privileged user comes and goes unannounced.
+      if (!IsPrivileged(id)) AddSystemLine(FormatLookerLine(name, code == EVENT_LOOKER_ENTER));
+      return;
+  }
+}
+
+void CSubSystem::OnTablePlaced(bool random) {
+  CGameApp* app = CGameApp::Current();
+  const int table = !app ? 0 : app->IsHiddenTableRoom() ? -1 : app->GetTableNO();
+  AddSystemLine(random ? FormatRandomTableLine(table) : FormatTableChangedLine(table));
+  if (advert_) {
+    if (app) app->ResetScoreHistory();
+    advert_->RebuildScoreHistory();
+  }
+}
+
+void CSubSystem::AddSystemLine(const std::string& markup) {
+  CGameApp* app = CGameApp::Current();
+  if (app) app->AddSystemText(markup);
+}
+
+std::string CSubSystem::DisplayName(int32_t userId) {
+  CGameApp* app = CGameApp::Current();
+  return app ? app->GetUserDisplayName(userId) : std::string();
 }
 
 int CSubSystem::OnEvent(const EventRecord* rec) {
@@ -235,6 +451,12 @@ int CSubSystem::OnEvent(const EventRecord* rec) {
     case EVENT_CHAT_MESSAGE:
       // param1: the record, param2: its length.
       OnChatMessage(reinterpret_cast<const uint8_t*>(rec->param1), static_cast<size_t>(rec->param2));
+      return 1;
+    case EVENT_SYSTEM_CHAT:
+      OnSystemChat(reinterpret_cast<const uint8_t*>(rec->param1), static_cast<size_t>(rec->param2));
+      return 1;
+    case EVENT_MEMBER_AMULET:
+      OnMemberAmulet(reinterpret_cast<const uint8_t*>(rec->param1), static_cast<size_t>(rec->param2));
       return 1;
     case EVENT_SYSTEM_TEXT:
       if (chat_) chat_->AppendText(reinterpret_cast<const char*>(rec->param1));
@@ -249,7 +471,67 @@ int CSubSystem::OnEvent(const EventRecord* rec) {
     case EVENT_FACE_INSERT:
       InsertFace(reinterpret_cast<const char*>(rec->param1), rec->code == EVENT_FACE_INSERT);
       return 1;
-    case EVENT_CLEAR_CHAT_BOX: ClearChat(); return 1;
+    case EVENT_CLEAR_CHAT_BOX:
+    case kClearChat: ClearChat(); return 1;
+    case kShowFaces: ShowFacePanel(); return 1;
+    case kScreenshot: SaveScreenshot(); return 1;
+    case kComplaint: OpenComplaintPage(); return 1;
+    case kQuickDeposit: ShowQuickDeposit(); return 1;
+    case kPlayerDetails: {
+      CGameApp* app = CGameApp::Current();
+      auto* c = app ? dynamic_cast<CGameConnection*>(app->GetConnection()) : nullptr;
+      if (c) c->SendRequest201230(static_cast<int32_t>(rec->param1));
+      return 1;
+    }
+    case EVENT_SUBMIT_INPUT:
+      if (inputBar_) inputBar_->SubmitInput();
+      return 1;
+    case EVENT_TOGGLE_PHRASES:
+      if (inputBar_) inputBar_->ToggleQuickPhraseList();
+      return 1;
+    case EVENT_QUICK_PHRASE: {
+      if (rec->param1) SendChat(reinterpret_cast<const char*>(rec->param1));
+      auto* list = reinterpret_cast<SceneObject*>(rec->param2);
+      if (list && inputBar_ && list == reinterpret_cast<SceneObject*>(inputBar_->GetPhraseList())) {
+        list->Hide();
+        list->Update();
+      }
+      return 1;
+    }
+    case EVENT_USER_ENTER:
+    case EVENT_USER_LEAVE:
+    case EVENT_LOOKER_ENTER:
+    case EVENT_LOOKER_LEAVE:
+      OnUserEvent(rec->code, reinterpret_cast<UserRecord*>(rec->param1));
+      return 1;
+    case EVENT_RANDOM_TABLE:
+    case EVENT_TABLE_CHANGED:
+      OnTablePlaced(rec->code == EVENT_RANDOM_TABLE);
+      return 1;
+    case EVENT_NOTICE_TEXT:
+      if (chat_) chat_->AppendNotice(reinterpret_cast<const char*>(rec->param1));
+      return 1;
+    case EVENT_ADVERT_URL: {
+      char* url = reinterpret_cast<char*>(rec->param1);
+      if (url && advert_) advert_->Navigate(url);
+      std::free(url);
+      return 1;
+    }
+    case EVENT_SCORE_HISTORY:
+      if (advert_) advert_->RebuildScoreHistory();
+      return 1;
+    case EVENT_MATCH_LIST_REFRESH:
+      if (matchList_) matchList_->RefreshList();
+      return 1;
+    case EVENT_MATCH_BEGIN:
+      if (matchList_) matchList_->StartClock();
+      return 1;
+    case EVENT_MATCH_OVER:
+      if (matchList_) matchList_->StopClock();
+      return 1;
+    case EVENT_SIGNUP_COUNT:
+      if (matchList_) matchList_->SetSignUpCount(static_cast<int>(rec->param1));
+      return 1;
     case EVENT_REFRESH_USERS:
     case EVENT_REFRESH_LIST:
       if (users_) users_->RefreshUsers();

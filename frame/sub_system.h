@@ -1,5 +1,6 @@
-// CSubSystem ("SubSystem"): the side area's container. It creates the user
-// list, the chat box and the chat input, stacks them in its rectangle
+// CSubSystem ("SubSystem"): the side area's container. It creates the
+// advert bar (or the match list bar), the user list, the chat box and the
+// input bar with its system buttons, stacks them in its rectangle
 // (frame/side_bar_layout), turns the frame's chat events into chat lines and
 // sends the player's chat. What it asks of the application (names, member
 // and privileged users, the connection) goes through its virtual hooks, so
@@ -14,21 +15,27 @@
 #include "frame/side_bar_layout.h"
 
 class CanvasObject;
+class CAdvertBar;
 class CChatBox;
+class CInputBar;
+class CMatchListBar;
 class CRichEditObject;
 class CUserListBar;
+struct UserRecord;
 
 class CSubSystem : public CPageObject {
  public:
   static constexpr const char* kName = "SubSystem";
   static constexpr const char* kInputImage = "SystemInputBar";
-  static constexpr const char* kInputBoxImage = "InputBoxBkg";
-  static constexpr uint32_t kInputStyle = 0x42000;
-  static constexpr uint32_t kInputColour = 0x414A28;  // COLORREF
   static constexpr uint32_t kTransparent = 0xFF00FF;
-  static constexpr int kInputWidth = 168;
-  static constexpr int kInputLeft = 10, kInputTop = 32;
   static constexpr const char* kSeparatorImage = "bit_SystemBar";
+  // The bars' depths above the side bar's.
+  static constexpr double kAdvertZ = 20, kUsersZ = 20, kChatZ = 20, kInputZ = 30;
+  // The system buttons' clicks and the match list's portrait.
+  // One of the input bar's system buttons.
+  struct SystemButton;
+  static constexpr int kClearChat = 19840395, kShowFaces = 19840396, kScreenshot = 19840397,
+                       kComplaint = 19840398, kQuickDeposit = 19840399, kPlayerDetails = 19840401;
 
   int OnCreate() override;
   int OnLayout() override;
@@ -41,11 +48,29 @@ class CSubSystem : public CPageObject {
   virtual void InsertFace(const char* name, bool insertOnly);
   // A table chat record (notification 201210) of length bytes.
   virtual void OnChatMessage(const uint8_t* record, size_t length);
+  // A room message (notification 211200): sender at 0, kind at 8 (2 the
+  // room's text, 8 a user's line), the text from byte 36.
+  static constexpr size_t kRoomTextAt = 36;
+  static constexpr int32_t kRoomPlainText = 2, kRoomUserLine = 8;
+  virtual void OnSystemChat(const uint8_t* record, size_t length);
+  // The member amulet notice (211900): a flag word (bit 0x1: results
+  // follow), 8 user ids by chair, 8 amounts by chair.
+  static constexpr int kAmuletChairs = 8;
+  virtual void OnMemberAmulet(const uint8_t* record, size_t length);
   virtual void ClearChat();
+  virtual void SaveScreenshot();
+  virtual void OpenComplaintPage();
+  virtual void ShowFacePanel();
+  virtual void ShowQuickDeposit();
+  virtual void InitQuickDeposit();
+  virtual void AddQuickChatPhrases();
 
   CChatBox* GetChatBox() const { return chat_; }
-  CRichEditObject* GetInput() const { return input_; }
+  CInputBar* GetInputBar() const { return inputBar_; }
+  CRichEditObject* GetInput() const;
   CUserListBar* GetUserListBar() const { return users_; }
+  CAdvertBar* GetAdvertBar() const { return advert_; }
+  CMatchListBar* GetMatchListBar() const { return matchList_; }
   const SideBarBoxes& Boxes() const { return boxes_; }
 
  protected:
@@ -63,16 +88,53 @@ class CSubSystem : public CPageObject {
   // mahjong side bar: LayoutMahjongSideBar).
   virtual SideBarBoxes LayoutBoxes(const SideBarMetrics& m, int left, int top, int width, int height);
   ChatColours Colours();
+  // The bars; each factory registers its bar and returns it, null when it
+  // could not be made.
+  virtual CAdvertBar* CreateAdvertBar();
+  virtual CUserListBar* CreateUserListBar();
+  virtual CMatchListBar* CreateMatchListBar();
+  virtual CChatBox* CreateChatBox();
+  virtual CInputBar* CreateInputBar();
+  // The bar object the game's factory made, registered, or null.
+  // Registering gives an object a depth of its own; the bar then moves to
+  // its place above the side bar, its parts with it.
+  template <class Bar>
+  Bar* Register(Bar* bar, double z) {
+    AddObject(bar);
+    if (bar->IsRegistered()) {
+      bar->SetZ(z);
+      return bar;
+    }
+    delete bar;
+    return nullptr;
+  }
+  // The five system buttons of the input bar and its phrases and menu.
+  void FillInputBar();
+  // The safe box's button and menu, once the room is known to have one.
+  void AddSafeBoxButton();
+  bool AddSystemButton(const SystemButton& b);
+  // The line that greets the player in the chat.
+  std::string WelcomeLine();
+  // Players and onlookers arriving and leaving (the frame's user record).
+  virtual void OnUserEvent(int code, UserRecord* user);
+  // Placed at a table by the server: random seating, or moved.
+  virtual void OnTablePlaced(bool random);
+  // A line of our own mark-up for the chat, through the application.
+  virtual void AddSystemLine(const std::string& markup);
+  virtual std::string DisplayName(int32_t userId);
+  // The user list's columns for the room.
+  void AddUserColumns(CUserListBar* bar);
 
  private:
-  // The separator strip behind the upper bars and the input bar's face.
+  // The separator strip behind the upper bars.
   void DrawSeparator();
-  void DrawInputBar();
   CanvasObject* separator_ = nullptr;
-  CanvasObject* inputFace_ = nullptr;
   CChatBox* chat_ = nullptr;
-  CRichEditObject* input_ = nullptr;
+  CInputBar* inputBar_ = nullptr;
   CUserListBar* users_ = nullptr;
+  CAdvertBar* advert_ = nullptr;
+  CMatchListBar* matchList_ = nullptr;
+  bool safeBoxButton_ = false;
   ChatSendGate gate_;
   SideBarBoxes boxes_;
 };

@@ -98,3 +98,19 @@ CMenuItemObject* CMenuObject::FindItem(const char* text) {
     if (i->GetText() == text) return i;
   return nullptr;
 }
+
+bool CMenuObject::UnlinkItem(CMenuItemObject* item) {
+  if (item == nullptr || first_ == nullptr) return false;
+  if (first_ == item) {
+    first_ = item->GetNext();
+    item->SetNext(nullptr);
+    return true;
+  }
+  for (CMenuItemObject* i = first_; i->GetNext() != nullptr; i = i->GetNext())
+    if (i->GetNext() == item) {
+      i->SetNext(item->GetNext());
+      item->SetNext(nullptr);
+      return true;
+    }
+  return false;
+}

@@ -32,6 +32,11 @@ class CMenuObject : public CUIObject {
   int GetItemWidth() const { return width_; }
   int GetItemHeight() const { return itemHeight_; }
 
+ protected:
+  // Takes the entry out of the chain (it stays registered); false when it is
+  // not one of this menu's.
+  bool UnlinkItem(CMenuItemObject* item);
+
  private:
   int reserved_ = 0;
   int width_ = 0;

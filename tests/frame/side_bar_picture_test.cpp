@@ -49,6 +49,18 @@ TEST(SideBarPicture, FitsTheWindowWidths) {
     ASSERT_NE(res, nullptr);
     ASSERT_GT(res->LoadPack((std::string(ZORP_BINARY_DIR) + "/app/skins/frame.obr").c_str()), 0);
     ASSERT_GT(res->LoadPack((std::string(ZORP_BINARY_DIR) + "/app/skins/side.obr").c_str()), 0);
+    // The layout metrics the frame sets at its start.
+    scene.Root()->SetGlobalInt(METRIC_SCORE_TAB_HEIGHT, 22);
+    scene.Root()->SetGlobalInt(METRIC_SCORE_HEADER_HEIGHT, 20);
+    scene.Root()->SetGlobalInt(METRIC_SCORE_ROW_HEIGHT, 20);
+    scene.Root()->SetGlobalInt(METRIC_SCORE_COLUMN_WIDTH, 70);
+    scene.Root()->SetGlobalInt(METRIC_HSCROLL_HEIGHT, 12);
+    // The layout metrics the frame sets at its start.
+    scene.Root()->SetGlobalInt(METRIC_SCORE_TAB_HEIGHT, 22);
+    scene.Root()->SetGlobalInt(METRIC_SCORE_HEADER_HEIGHT, 20);
+    scene.Root()->SetGlobalInt(METRIC_SCORE_ROW_HEIGHT, 20);
+    scene.Root()->SetGlobalInt(METRIC_SCORE_COLUMN_WIDTH, 70);
+    scene.Root()->SetGlobalInt(METRIC_HSCROLL_HEIGHT, 12);
     auto* side = scene.Add(new Side);
     // The chat colours the table view sets.
     side->SetGlobalInt(METRIC_OWN_CHAT_COLOR, 0x408000);

@@ -13,6 +13,7 @@
 #include "frame/chat_box.h"
 #include "frame/chat_view.h"
 #include "frame/sub_system.h"
+#include "session/game_records.h"
 #include "session/frame_events.h"
 #include "ui/rich_edit_object.h"
 #include "ui/support/ui_scene.h"
@@ -21,15 +22,14 @@ namespace {
 
 class TestSubSystem : public CSubSystem {
  public:
-  std::vector<std::string> sent;
+  std::vector<std::string> sent, lines;
   std::map<int32_t, std::string> names{{501, "me"}, {502, "<c=255>#r peer"}};
   uint32_t now = 10000;
 
  protected:
   int32_t OwnUserId() override { return 501; }
   std::string UserName(int32_t id) override { return names[id]; }
-  bool IsMember(int32_t) override { return false; }
-  bool IsPrivileged(int32_t) override { return false; }
+  bool IsMember(int32_t id) override { return id == 502; }
   bool IsOffline() override { return false; }
   bool HandleLocalCommand(const std::string&) override { return false; }
   bool SendToServer(const std::string& text) override {
@@ -37,6 +37,9 @@ class TestSubSystem : public CSubSystem {
     return true;
   }
   uint32_t Now() override { return now; }
+  void AddSystemLine(const std::string& markup) override { lines.push_back(markup); }
+  std::string DisplayName(int32_t id) override { return names[id] + "[x]"; }
+  bool IsPrivileged(int32_t id) override { return id == 503; }
 };
 
 struct Side {
@@ -138,6 +141,122 @@ TEST(SubSystem, AGameStacksTheBarsItsOwnWay) {
   EXPECT_EQ(side->Boxes().input->w, 242);
   EXPECT_EQ(side->Boxes().chat->w, 242);
   EXPECT_TRUE(side->Boxes().divider);
+}
+
+}  // namespace
+
+namespace {
+
+// Arrivals and departures as chat lines: a leaving player's record is
+// cleared; a privileged onlooker comes and goes without a line; a peer's
+// name in them shows as itself.
+TEST(SubSystem, PlayersAndOnlookersComingAndGoing) {
+  Side s;
+  const auto user = [](int32_t id, int32_t table) {
+    UserRecord u;
+    u.SetWord(UserRecord::kUserId, id);
+    u.SetWord(UserRecord::kTable, table);
+    return u;
+  };
+  const auto send = [&](int code, UserRecord* u) {
+    EventRecord e;
+    s.side->OnEvent(MakeEventRecord(&e, s.side->GetId(), code, reinterpret_cast<std::intptr_t>(u), 0));
+  };
+  UserRecord peer = user(502, 6), privileged = user(503, 6);
+  send(EVENT_USER_ENTER, &peer);
+  send(EVENT_LOOKER_ENTER, &privileged);
+  send(EVENT_LOOKER_LEAVE, &privileged);
+  send(EVENT_LOOKER_ENTER, &peer);
+  send(EVENT_USER_LEAVE, &peer);
+  send(EVENT_USER_LEAVE, nullptr);
+  ASSERT_EQ(s.side->lines.size(), 3u);
+  EXPECT_EQ(s.side->lines[0], FormatUserEnterLine("<c=255>#r peer[x]", 6));
+  EXPECT_EQ(s.side->lines[1], FormatLookerLine("<c=255>#r peer[x]", true));
+  EXPECT_EQ(s.side->lines[2], FormatUserLeaveLine("<c=255>#r peer[x]", 6));
+  EXPECT_NE(s.side->lines[0].find("##r"), std::string::npos) << "the name is escaped";
+  EXPECT_EQ(peer.UserId(), 0) << "the leaving player's record is cleared";
+  EXPECT_EQ(privileged.UserId(), 503);
+}
+
+}  // namespace
+
+namespace {
+
+// Room messages: the room's own text as it was written, a user's line with
+// the user's name and text escaped, unknown senders and other kinds not at
+// all, a record without its terminating zero read within its length.
+TEST(SubSystem, RoomMessages) {
+  Side s;
+  const auto send = [&](int32_t sender, int32_t kind, const std::string& text, size_t length) {
+    std::vector<uint8_t> rec(std::max<size_t>(length, 36), 0);
+    rec[0] = static_cast<uint8_t>(sender & 0xFF);
+    rec[1] = static_cast<uint8_t>(sender >> 8);
+    rec[8] = static_cast<uint8_t>(kind);
+    std::copy(text.begin(), text.begin() + std::min(text.size(), rec.size() - 36), rec.begin() + 36);
+    EventRecord e;
+    s.side->OnEvent(MakeEventRecord(&e, s.side->GetId(), EVENT_SYSTEM_CHAT, reinterpret_cast<std::intptr_t>(rec.data()),
+                                    static_cast<std::intptr_t>(length)));
+  };
+  send(502, 8, "<size=5000>hi", 60);
+  send(999, 8, "from nobody", 60);
+  send(502, 3, "other kind", 60);
+  send(501, 2, "<c=255>room", 36 + 11);  // no zero inside the record
+  send(501, 2, "short", 20);
+  const std::string shown = s.Chat();
+  EXPECT_NE(shown.find("<c=255>#r peer说: <size=5000>hi"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("nobody"), std::string::npos);
+  EXPECT_EQ(shown.find("other kind"), std::string::npos);
+  EXPECT_NE(shown.find("room"), std::string::npos) << "the room's text, its mark-up applied";
+  EXPECT_EQ(shown.find("<c=255>room"), std::string::npos);
+  EXPECT_EQ(shown.find("short"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The screenshot button: the chat says where the picture went, the folder
+// a link labelled "临时目录" (the capture itself is the screenshot module's).
+TEST(SubSystem, ScreenshotLine) {
+  Side s;
+  EventRecord e;
+  s.side->OnEvent(MakeEventRecord(&e, s.side->GetId(), CSubSystem::kScreenshot, 0, 0));
+  const std::string shown = s.Chat();
+  EXPECT_NE(shown.find("游戏截图已保存到"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("临时目录"), std::string::npos) << shown;
+}
+
+}  // namespace
+
+namespace {
+
+// The member amulet notice: a line for each member whose amount is above
+// zero, the name escaped; without the flag, or past a short record, none.
+TEST(SubSystem, MemberAmuletLines) {
+  Side s;
+  std::vector<uint8_t> rec(68, 0);
+  const auto word = [&](size_t at, int32_t v) {
+    for (int i = 0; i < 4; ++i) rec[at + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+  };
+  word(4 + 4 * 0, 501), word(36 + 4 * 0, 30);  // not a member
+  word(4 + 4 * 1, 502), word(36 + 4 * 1, 25);
+  word(4 + 4 * 2, 502), word(36 + 4 * 2, 0);   // nothing to give back
+  const auto send = [&](size_t length) {
+    EventRecord e;
+    s.side->OnEvent(MakeEventRecord(&e, s.side->GetId(), EVENT_MEMBER_AMULET, reinterpret_cast<std::intptr_t>(rec.data()),
+                                    static_cast<std::intptr_t>(length)));
+  };
+  send(rec.size());
+  EXPECT_EQ(s.Chat().find("护身符"), std::string::npos) << "no results without the flag";
+  word(0, 1);
+  send(40);  // too short for chair 1's amount
+  EXPECT_EQ(s.Chat().find("护身符"), std::string::npos);
+  send(rec.size());
+  const std::string shown = s.Chat();
+  const std::string line = "<c=255>#r peer发动会员积分护身符技能，补回25分";
+  const size_t first = shown.find(line);
+  ASSERT_NE(first, std::string::npos) << shown;
+  EXPECT_EQ(shown.find("护身符", first + line.size()), std::string::npos) << "one line only";
 }
 
 }  // namespace

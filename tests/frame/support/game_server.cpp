@@ -7,8 +7,11 @@ struct GameServerFixture::Impl {
   tableserver::TableServer server;
 };
 
-GameServerFixture::GameServerFixture(int tableNumber, int robots) {
+GameServerFixture::GameServerFixture(int tableNumber, int robots) : GameServerFixture(tableNumber, robots, 0) {}
+
+GameServerFixture::GameServerFixture(int tableNumber, int robots, int32_t protectionCode) {
   tableserver::ServerOptions o;
+  o.game.safeBox.protectionCode = protectionCode;
   o.game.robots = robots;
   o.game.tableNumber = tableNumber;
   o.game.versionMinor = 1;  // the game's version, 1.1
@@ -19,3 +22,15 @@ GameServerFixture::GameServerFixture(int tableNumber, int robots) {
 GameServerFixture::~GameServerFixture() = default;
 
 int GameServerFixture::Port() const { return impl_->server.Port(); }
+
+int32_t GameServerFixture::SafeBoxBalance(int32_t user) {
+  int32_t balance = 0;
+  impl_->server.WithGame([&](tableserver::TableGame& g) { balance = g.Side().Balance(user); });
+  return balance;
+}
+
+int32_t GameServerFixture::ExpectedKey(int32_t user) {
+  int32_t key = -1;
+  impl_->server.WithGame([&](tableserver::TableGame& g) { key = g.Side().ExpectedKey(user); });
+  return key;
+}

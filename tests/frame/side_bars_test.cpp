@@ -1,0 +1,177 @@
+// The side bar's upper bars on a headless engine with the side bar's skin:
+// the advert bar's score table grows a column per hand up to thirty, the
+// advert comes back by itself a set number of times and a click into the
+// table stops that; the match list bar's title and clock texts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/canvas_object.h"
+#include "engine/object_module.h"
+#include "engine/resource_module.h"
+#include "frame/advert_bar.h"
+#include "frame/match_list.h"
+#include "frame/match_list_bar.h"
+#include "frame/match_list_item.h"
+#include "platform/bytes.h"
+#include "ui/text_button_object.h"
+#include "session/frame_events.h"
+#include "session/game_app.h"
+#include "ui/button_object.h"
+#include "ui/support/ui_scene.h"
+
+namespace {
+
+class TestApp : public CGameApp {
+ public:
+  TestApp() : CGameApp("zorp", 21464, 1, 0) {}
+  int GetChairCount() override { return 4; }
+};
+
+struct Advert {
+  ui_test::UiScene scene{300, 200};
+  CAdvertBar* bar = nullptr;
+  Advert() {
+    auto* res = dynamic_cast<ResourceModule*>(scene.Core().GetModule(MODULE_RESOURCE));
+    EXPECT_GT(res->LoadPack((std::string(ZORP_BINARY_DIR) + "/app/skins/side.obr").c_str()), 0);
+    const int metrics[][2] = {{METRIC_SCORE_TAB_HEIGHT, 22}, {METRIC_SCORE_HEADER_HEIGHT, 20},
+                              {METRIC_SCORE_ROW_HEIGHT, 20}, {METRIC_SCORE_COLUMN_WIDTH, 70},
+                              {METRIC_HSCROLL_HEIGHT, 12}};
+    for (const auto& m : metrics) scene.Root()->SetGlobalInt(m[0], m[1]);
+    bar = scene.Add(new CAdvertBar);
+    bar->MoveTo(140, 70);
+    bar->SetBarSize(280, 135);
+  }
+  void Send(int code) {
+    EventRecord e;
+    bar->OnEvent(MakeEventRecord(&e, bar->GetId(), code, 0, 0));
+  }
+};
+
+TEST(AdvertBar, ScoreTableGrowsPerHandUpToThirty) {
+  TestApp app;
+  Advert a;
+  ASSERT_NE(a.bar->GetScoreTable(), nullptr);
+  // No hand yet: the name column, the total and one empty hand column,
+  // stretched to the bar.
+  EXPECT_EQ(CAdvertBar::ScoreColumns(0), 2);
+  EXPECT_EQ(a.bar->GetScoreTable()->GetPixelWidth(), 280);
+  const int32_t hand[4] = {10, -5, -5, 0};
+  for (int i = 0; i < 35; ++i) app.AddScoreHistory(hand);
+  a.Send(EVENT_SCORE_HISTORY);
+  EXPECT_EQ(CAdvertBar::ScoreColumns(35), 31);
+  EXPECT_EQ(a.bar->GetScoreTable()->GetPixelWidth(), 31 * 70 + 110);
+  EXPECT_EQ(a.bar->GetScoreTable()->GetPixelHeight(), 20 + 20 * 4);
+  // Scrolling stops at the table's right edge.
+  a.bar->ScrollScoreHistory(100000);
+  EXPECT_EQ(a.bar->TableOffset(), 31 * 70 + 110 - 280);
+  a.bar->ScrollScoreBack();
+  EXPECT_EQ(a.bar->TableOffset(), 31 * 70 + 110 - 280 - 70);
+  a.bar->ScrollScoreHistory(60);
+  a.bar->ScrollScoreBack();  // a step back below 100 pixels goes to the start
+  EXPECT_EQ(a.bar->TableOffset(), 0);
+}
+
+TEST(AdvertBar, TheAdvertComesBackUntilTheTableIsClicked) {
+  TestApp app;
+  Advert a;
+  // The bar starts on the score table; the defaults bring the advert back
+  // 10 s after each switch, three times in all (the first switch counts).
+  EXPECT_TRUE(a.bar->IsScoreActive());
+  EXPECT_EQ(a.bar->ReshowsLeft(), 2);
+  EXPECT_EQ(a.bar->GetWebView(), nullptr) << "no advert address: no page";
+  a.scene.RunFor(10100);
+  EXPECT_FALSE(a.bar->IsScoreActive());
+  EXPECT_TRUE(a.bar->IsAdvertShown());
+  a.Send(CAdvertBar::kShowScore);
+  EXPECT_EQ(a.bar->ReshowsLeft(), 1);
+  a.Send(CAdvertBar::kTableClick);
+  EXPECT_EQ(a.bar->ReshowsLeft(), 0);
+  a.scene.RunFor(10100);
+  EXPECT_TRUE(a.bar->IsScoreActive()) << "a click into the table keeps it";
+  EXPECT_FALSE(a.bar->GetScoreTable()->IsShown() == 0);
+  a.Send(CAdvertBar::kShowAdvert);
+  EXPECT_FALSE(a.bar->GetScoreTable()->IsShown());
+  EXPECT_EQ(a.bar->GetAdvertTab()->IsChecked(), 1);
+  EXPECT_EQ(a.bar->GetScoreTab()->IsChecked(), 0);
+}
+
+TEST(MatchListBar, TitleAndClockTexts) {
+  EXPECT_EQ(CMatchListBar::TitleCharWidth(230, 20), 10);
+  EXPECT_EQ(CMatchListBar::TitleCharWidth(230, 8), 16);
+  EXPECT_EQ(CMatchListBar::ClockText(3725, 3),
+            " <rgb=115,226,149>总第<rgb=198,255,10> 03 <rgb=115,226,149>局   比赛进行:<rgb=198,255,10>01小时02分05秒");
+  EXPECT_EQ(CMatchListBar::ClockText(59, 0), "           <rgb=115,226,149>比赛进行:<rgb=198,255,10>00小时00分59秒");
+  // The largest count of seconds still formats whole.
+  EXPECT_NE(CMatchListBar::ClockText(4294967295u, 0).find("1193046小时28分15秒"), std::string::npos);
+}
+
+// The ranking list: the leader's row, the promoted rows and the others
+// each have their band; a right press opens the menu, whose call entry
+// works only for a player at this table; the own standing goes to the
+// digits.
+TEST(MatchListBar, RankingRowsAndTheirMenu) {
+  TestApp app;
+  app.Seat(1).SetWord(UserRecord::kUserId, 7002);
+  app.Seat(1).SetWord(UserRecord::kChair, 1);
+  std::vector<uint8_t> list(RankingList::kHeadSize + 4 * RankingEntry::kSize, 0);
+  platform::PutLeI32(list.data() + RankingList::kCount, 4);
+  platform::PutLeI32(list.data() + RankingList::kLeading, 2);
+  platform::PutLeI32(list.data() + RankingList::kTopFlag, 1);
+  for (int i = 0; i < 4; ++i) {
+    uint8_t* e = list.data() + RankingList::kHeadSize + i * RankingEntry::kSize;
+    platform::PutLeI32(e + RankingEntry::kUserId, 7001 + i);
+    platform::PutLeI32(e + RankingEntry::kRank, i + 1);
+    platform::PutLeI32(e + RankingEntry::kKnockedOut, i == 3);
+    std::snprintf(reinterpret_cast<char*>(e + RankingEntry::kName), 32, "p%d", i);
+  }
+  app.SetRankingList(list.data(), list.size());
+  ui_test::UiScene scene(300, 420);
+  auto* res = dynamic_cast<ResourceModule*>(scene.Core().GetModule(MODULE_RESOURCE));
+  ASSERT_GT(res->LoadPack((std::string(ZORP_BINARY_DIR) + "/app/skins/side.obr").c_str()), 0);
+  auto* bar = scene.Add(new CMatchListBar);
+  ASSERT_TRUE(bar->IsRegistered());
+  bar->MoveTo(130, 200);
+  bar->SetBarSize(250, 380);
+  bar->RefreshList();
+  CMatchList* rows = bar->GetList();
+  ASSERT_NE(rows, nullptr);
+  std::vector<CMatchListItem*> items;
+  for (int id = 1; id < 4000; ++id)
+    if (auto* item = dynamic_cast<CMatchListItem*>(scene.Root()->FindObjectById(id))) items.push_back(item);
+  ASSERT_EQ(items.size(), 4u);
+  std::vector<int> kinds;
+  for (CMatchListItem* i : items) kinds.push_back(i->Kind());
+  std::sort(kinds.begin(), kinds.end());
+  EXPECT_EQ(kinds, (std::vector<int>{2, 3, 4, 5})) << "leader 5, the promoted second 2, the others 3 and 4";
+  CMatchListItem* second = nullptr;
+  for (CMatchListItem* i : items)
+    if (i->GetUserId() == 7002) second = i;
+  ASSERT_NE(second, nullptr);
+  EventRecord e;
+  rows->OnEvent(MakeEventRecord(&e, rows->GetId(), kListRowRight, reinterpret_cast<std::intptr_t>(second), 0));
+  EXPECT_EQ(rows->GetSelected(), second);
+  EXPECT_TRUE(second->IsHighlighted());
+  ASSERT_NE(rows->GetMenu(), nullptr);
+  EXPECT_TRUE(rows->GetMenu()->IsShown());
+  ASSERT_NE(rows->GetCallButton(), nullptr);
+  EXPECT_TRUE(rows->GetCallButton()->IsInputEnabled()) << "7002 sits at this table";
+  for (CMatchListItem* i : items)
+    if (i->GetUserId() == 7003) {
+      rows->OnEvent(MakeEventRecord(&e, rows->GetId(), kListRowRight, reinterpret_cast<std::intptr_t>(i), 0));
+      EXPECT_FALSE(rows->GetCallButton()->IsInputEnabled());
+      // Calling a player with no chair here does nothing; the menu stays.
+      rows->OnEvent(MakeEventRecord(&e, rows->GetId(), kListCallPlayer, 0, 0));
+      EXPECT_TRUE(rows->GetMenu()->IsShown());
+    }
+  rows->OnEvent(MakeEventRecord(&e, rows->GetId(), kListCloseMenu, 0, 0));
+  EXPECT_FALSE(rows->GetMenu()->IsShown());
+  // A rebuild forgets the selection.
+  bar->RefreshList();
+  EXPECT_EQ(rows->GetSelected(), nullptr);
+}
+
+}  // namespace
