@@ -38,7 +38,10 @@ void TableClock::Create(GameObject* view) {
 }
 
 void TableClock::Layout(const PageRect& area) {
-  const double x = area.left + (area.right - area.left) / 2.0;
+  // The clock's centre half its width left of the middle: the info panel
+  // takes the other side.
+  const double half = hand_ ? hand_->GetWidth() / 2.0 : 0.0;
+  const double x = area.left + (area.right - area.left) / 2.0 - half;
   const double y = area.top + (area.bottom - area.top) / 2.0 - kAboveMiddle;
   if (hand_) hand_->MoveTo(x, y), hand_->Update();
   if (digits_) digits_->MoveTo(x + 1, y), digits_->Update();
