@@ -1,6 +1,7 @@
 #include "game/zorp_view.h"
 
 #include "frame/vqrep_panel.h"
+#include "engine/engine_log.h"
 #include "engine/music_module.h"
 #include "engine/sprite_object.h"
 #include "frame/game_frame_object.h"
@@ -190,6 +191,13 @@ void CZorpView::AddSystemText(const std::string& markup) { app_.AddSystemText(ma
 void CZorpView::ShowGameResult(const uint8_t* record, size_t length) {
   if (!resultBoard_) return;
   resultBoard_->SetResult(record, length);
+  // The board's rows in the run log, so a hand can be checked against the
+  // fan calculator after the table is gone.
+  const ResultBoardModel& m = resultBoard_->Model();
+  std::string fans;
+  for (const ResultFanRow& f : m.Fans()) fans += " " + f.name + "=" + std::to_string(f.count);
+  WriteRunLog("result board: chair %d winner %d thrower %d total %d fans%s", m.ShownChair(), m.Winner(), m.Thrower(),
+              static_cast<int>(m.FanTotal()), fans.c_str());
   resultBoard_->Show();
   resultBoard_->Update();
 }

@@ -2,10 +2,11 @@
 # robots and the scripted hall, which starts the client; xdotool plays.
 if(TARGET game_bout_x11_test)
   target_link_libraries(game_bout_x11_test PRIVATE engine_test_support)
-  if(TARGET zorp AND TARGET zorphall AND TARGET tableserver)
-    add_dependencies(game_bout_x11_test zorp zorphall tableserver)
+  if(TARGET zorp AND TARGET zorphall AND TARGET tableserver AND TARGET fancalc)
+    add_dependencies(game_bout_x11_test zorp zorphall tableserver fancalc)
     target_compile_definitions(game_bout_x11_test PRIVATE ZORP_CLIENT_PATH="$<TARGET_FILE:zorp>"
       ZORP_HALL_PATH="$<TARGET_FILE:zorphall>" ZORP_TABLESERVER_PATH="$<TARGET_FILE:tableserver>"
+      ZORP_FANCALC_PATH="$<TARGET_FILE:fancalc>"
       ZORP_ARTEFACTS="${CMAKE_BINARY_DIR}/artefacts")
   endif()
 endif()

@@ -9,6 +9,8 @@
 // under <build>/artefacts/bout_x11/seed_N/; the own hand after the deal, the
 // offered buttons and the hand after the chi are compared with golden
 // pictures in tests/fixtures/bout/ (ZORP_UPDATE_GOLDEN=1 rewrites them).
+// A stacked deal (the server's --stack-hand) offers a concealed kong and a
+// self-drawn hu; its result board is checked against tools/fancalc.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +32,7 @@
 
 #include "engine/support/golden_picture.h"
 #include "engine/support/x11_screen.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +55,15 @@ constexpr int kRowX = 0, kRowY = 596, kRowW = 760, kRowH = 92;
 constexpr int kBarX = 420, kBarY = 536, kBarW = 296, kBarH = 62;
 constexpr int kSeed = 1;
 constexpr int kPengSeed = 5, kKongSeed = 6;  // deals that offer this seat a peng, a kong
+// The stacked deal and the same hand as the fan calculator reads it.
+constexpr int kStackSeed = 1;
+constexpr const char* kStackHand = "111m 234p 567s 789s 5z";
+constexpr const char* kStackDraws = "1m 5z 5z 5z";
+// On this seed the kong's replacement from the tail is a flower, which the
+// player's click lays out: the hand wins with one flower.
+constexpr const char* kStackFancalc = "ankong=1111m hand=234p567s789s5z win=5z by=self flowers=1";
+// The result board, inside its frame over the table.
+constexpr int kResultX = 66, kResultY = 152, kResultW = 634, kResultH = 434;
 constexpr int kRobotDelayMs = 300;
 constexpr int kBoutSeconds = 240;
 
@@ -164,7 +177,7 @@ class BoutX11 : public testing::Test {
     return "server:\n" + ReadAll(home_ / "server.log") + "\nhall:\n" + ReadAll(home_ / "hall.log");
   }
 
-  void Launch(const std::string& seed);
+  void Launch(const std::string& seed, const std::vector<std::string>& extra = {});
   void SeededOpening();
   void PlayOn();
   struct Counts {
@@ -177,14 +190,15 @@ class BoutX11 : public testing::Test {
 };
 
 // The server with the seed, the hall and the client; the start clicked.
-void BoutX11::Launch(const std::string& seed) {
-  artefacts_ = fs::path(ZORP_ARTEFACTS) / "bout_x11" / ("seed_" + seed);
+void BoutX11::Launch(const std::string& seed, const std::vector<std::string>& extra) {
+  artefacts_ = fs::path(ZORP_ARTEFACTS) / "bout_x11" / ((extra.empty() ? "seed_" : "stacked_") + seed);
   fs::create_directories(artefacts_);
   fs::remove(home_ / "server.log");
   fs::remove(home_ / "hall.log");
-  server_ = Spawn({ZORP_TABLESERVER_PATH, "--port", "0", "--robots", "3", "--table", "7", "--minor", "1", "--seed",
-                   seed, "--delay", std::to_string(kRobotDelayMs)},
-                  home_ / "server.log", "");
+  std::vector<std::string> args = {ZORP_TABLESERVER_PATH, "--port", "0", "--robots", "3", "--table", "7", "--minor", "1",
+                                   "--seed", seed, "--delay", std::to_string(kRobotDelayMs)};
+  args.insert(args.end(), extra.begin(), extra.end());
+  server_ = Spawn(args, home_ / "server.log", "");
   std::string port;
   for (int i = 0; i < 100 && port.empty(); ++i) {
     const std::string log = ReadAll(home_ / "server.log");
@@ -235,6 +249,67 @@ TEST_F(BoutX11, APengAndAKongOfferedAreTaken) {
     Stop(server_);
     hall_ = server_ = -1;
   }
+}
+
+// What tools/fancalc prints for a hand: each fan line's name (GBK, as the
+// board has it) and entry, and the score.
+std::vector<std::pair<std::string, int>> RunFancalc(const std::string& hand, int* score) {
+  std::vector<std::pair<std::string, int>> lines;
+  *score = -1;
+  std::istringstream out(Capture("ASAN_OPTIONS=detect_leaks=0 " + std::string(ZORP_FANCALC_PATH) + " " + hand));
+  for (std::string line; std::getline(out, line);) {
+    std::istringstream in(line);
+    std::string first, name;
+    int entry = 0;
+    in >> first;
+    if (first == "score") in >> *score;
+    else if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0])) && (in >> name >> entry))
+      lines.push_back({platform::Utf8ToGbk(name), entry});
+  }
+  return lines;
+}
+
+// The stacked deal: 111m with 1m as the first draw offers a concealed kong;
+// the hand then waits on the red dragon alone, and every red dragon left is
+// stacked for this seat to draw, so the next draw wins self-drawn. The
+// result board's fans and total, as the program logs them, are the fan
+// calculator's for the same hand, and the board is the golden picture.
+TEST_F(BoutX11, AStackedHandKongsConcealedAndWinsSelfDrawn) {
+  Launch(std::to_string(kStackSeed), {"--stack-hand", kStackHand, "--stack-draws", kStackDraws});
+  if (HasFatalFailure()) return;
+  PlayOn();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(counts_.kongs, 1);
+  EXPECT_EQ(counts_.hus, 1);
+  Region(kResultX, kResultY, kResultW, kResultH, "stacked_result");
+
+  std::string log;
+  for (const auto& e : fs::recursive_directory_iterator(home_))
+    if (e.path().filename() == "GameRun.log") log = ReadAll(e.path());
+  const std::string mark = "result board: ";
+  const size_t at = log.find(mark);
+  ASSERT_NE(at, std::string::npos) << "no result board in the run log\n" << log;
+  std::istringstream in(log.substr(at + mark.size(), log.find('\n', at) - at - mark.size()));
+  std::string word;
+  int chair = -1, winner = -1, thrower = 0, total = -1;
+  in >> word >> chair >> word >> winner >> word >> thrower >> word >> total >> word;
+  EXPECT_EQ(winner, 0);
+  EXPECT_EQ(thrower, -1);
+  std::vector<std::pair<std::string, int>> shown;
+  for (std::string row; in >> row;) {
+    const size_t eq = row.rfind('=');
+    if (eq != std::string::npos) shown.push_back({row.substr(0, eq), std::atoi(row.c_str() + eq + 1)});
+  }
+  int score = 0;
+  const auto want = RunFancalc(kStackFancalc, &score);
+  ASSERT_FALSE(want.empty()) << "fancalc printed no fans";
+  ASSERT_EQ(shown.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    // A fan counted more than once shows its multiple after the name.
+    EXPECT_EQ(shown[i].first.rfind(want[i].first, 0), 0u) << i;
+    EXPECT_EQ(shown[i].second, want[i].second) << i;
+  }
+  EXPECT_EQ(total, score);
 }
 
 // Seed 1: the deal, the chi its first throw offers, and the hand after it.

@@ -4,11 +4,13 @@
 // checked on each notification's bytes as they leave for that chair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 
 #include "platform/bytes.h"
+#include "rules/hand_notation.h"
 #include "tableserver/table_game.h"
 
 namespace {
@@ -280,6 +282,80 @@ TEST(TableGame, APersonSeat) {
   EXPECT_EQ(game.Handle(0, tableserver::kReqGameRunning, {}).code, tableserver::kResultOk);
   EXPECT_EQ(game.Handle(0, 201999, {}).code, tableserver::kResultUnsupported);
   EXPECT_EQ(game.Handle(-1, tableserver::kReqCheckVersion, {}).data.size(), 28u);
+}
+
+}  // namespace
+
+namespace {
+
+// A stacked deal, whoever deals: the chair holds the hand (the banker with
+// the first draw as its fourteenth tile), its head draws come in the order
+// given and nobody else draws them, while every tile stays in one place.
+TEST(TableGame, AStackedDealGivesTheChairItsHandAndDraws) {
+  const std::string hand = "111m 234p 567s 789s 5z", draws = "1m 5z 9p 9p";
+  int compared = 0;
+  for (const uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE(seed);
+    tableserver::GameSettings s;
+    s.robots = 4;
+    s.bouts = 1;
+    s.seed = seed;
+    std::string error;
+    ASSERT_TRUE(tableserver::ParseDealStack(hand, draws, &s.stack, &error)) << error;
+    s.stack.chair = 2;
+    RecordingOutbox out;
+    TableGame game(s, &out);
+    std::string accountError;
+    TileCounts dealt;
+    bool banker = false;
+    game.onStep = [&](const char* what) {
+      if (accountError.empty()) accountError = Account(game.Table());
+      if (std::string(what) == "start") {
+        dealt = game.Table().Counts(2);
+        banker = game.Table().FirstDealChair() == 2;
+      }
+    };
+    for (int guard = 0; !game.Finished() && guard < 1000000; ++guard) game.Pump();
+    ASSERT_TRUE(game.Finished());
+    EXPECT_EQ(accountError, "");
+    TileCounts want = HandCounts(banker ? hand + " 1m" : hand);
+    EXPECT_EQ(FormatCounts(dealt), FormatCounts(want));
+    std::vector<int> own, others;
+    for (const auto& sent : out.sent)
+      if (sent.chair == 2 && sent.id == tableserver::kNtfDrawn)
+        (W(sent.data, 0) == 2 ? own : others).push_back(W(sent.data, 4));
+    const std::vector<int> ids(s.stack.ids.begin() + s.stack.handTiles, s.stack.ids.end());
+    const size_t first = banker ? 1 : 0;
+    for (size_t k = first; k < ids.size() && k - first < own.size(); ++k, ++compared)
+      EXPECT_EQ(own[k - first], ids[k]) << k;
+    for (int id : others) EXPECT_TRUE(id < 0 || std::find(ids.begin(), ids.end(), id) == ids.end()) << id;
+  }
+  EXPECT_GT(compared, 6);  // the seeds reach the stacked draws
+}
+
+// Hands the option refuses, each with its reason.
+TEST(TableGame, AStackedDealRefusesBadNotation) {
+  const struct {
+    const char* hand;
+    const char* draws;
+    const char* reason;
+  } cases[] = {
+      {"111m 234p 567s 789s 5x", "", "unknown character"},
+      {"111m 234p 567s 789s", "", "not 13 or 14"},
+      {"111m 234p 567s 789s 5z", "1m 1m", "too many copies"},
+      {"111m 234p 567s 789s 5z", "12", "without a suit"},
+      {"1111m 2345p 567s 789s 5z", "", "not 13 or 14"},
+  };
+  for (const auto& c : cases) {
+    tableserver::DealStack stack;
+    std::string error;
+    EXPECT_FALSE(tableserver::ParseDealStack(c.hand, c.draws, &stack, &error)) << c.hand << " / " << c.draws;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  tableserver::DealStack stack;
+  std::string error;
+  EXPECT_TRUE(tableserver::ParseDealStack("11112345678999m", "", &stack, &error)) << error;
+  EXPECT_EQ(stack.handTiles, 14);
 }
 
 }  // namespace

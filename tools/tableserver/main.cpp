@@ -17,7 +17,8 @@ const char kUsage[] =
     "usage: tableserver [--port N] [--seed N] [--robots N] [--delay MS] [--bouts N]\n"
     "                   [--key HEX] [--table N] [--minor N] [--safebox N] [--protection N]\n"
     "                   [--match] [--match-players N] [--match-start S] [--match-autoplay]\n"
-    "                   [--client-auto-play]\n"
+    "                   [--client-auto-play] [--stack-hand H] [--stack-draws D]\n"
+    "                   [--stack-chair N]\n"
     "Plays one table of the game on 127.0.0.1; robots fill the chairs nobody takes.\n"
     "  --port N     port to listen on (0, the default: a free one, printed)\n"
     "  --seed N     seed of the shuffles (1)\n"
@@ -36,7 +37,12 @@ const char kUsage[] =
     "  --match-start S    seconds from the server's start to the match's (60)\n"
     "  --match-autoplay   a robot plays the client's hands in the match\n"
     "  --client-auto-play an auto-playing client makes its own moves (the server\n"
-    "               plays for it at once otherwise)\n";
+    "               plays for it at once otherwise)\n"
+    "  --stack-hand H   a test deal: the 13 or 14 tiles H (\"111m 234p 567s 789s 5z\")\n"
+    "               for the first person to enter; a 13-tile hand dealt 14 takes\n"
+    "               the first draw with it\n"
+    "  --stack-draws D  with --stack-hand: the tiles that chair draws next, in order\n"
+    "  --stack-chair N  the chair, 0 to 3, for the stacked hand instead\n";
 
 std::atomic<bool> g_stop{false};
 // Tenths of a second a finished match keeps its connection.
@@ -57,6 +63,8 @@ int main(int argc, char** argv) {
   tableserver::ServerOptions o;
   o.game.robotDelayMs = 800;
   o.matchSettings.startSeconds = 60;
+  std::string stackHand, stackDraws;
+  bool stacked = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -95,11 +103,23 @@ int main(int argc, char** argv) {
     else if (a == "--match-players")
       ok = Number(v, 4, 96, &n) && n % 4 == 0, o.matchSettings.players = static_cast<int>(n),
       o.matchSettings.robotsSignedUp = static_cast<int>(n) - 1;
+    else if (a == "--stack-hand") stackHand = v, stacked = true;
+    else if (a == "--stack-draws") stackDraws = v, stacked = true;
+    else if (a == "--stack-chair") ok = Number(v, 0, 3, &n), o.game.stack.chair = static_cast<int>(n);
     else if (a == "--match-start") ok = Number(v, 1, 86400 * 30, &n), o.matchSettings.startSeconds = static_cast<int>(n);
     else ok = false;
     if (!ok) {
       std::fprintf(stderr, "tableserver: bad argument %s %s\n%s", a.c_str(), v, kUsage);
       return 64;
+    }
+  }
+  if (stacked) {
+    std::string error;
+    if (stackHand.empty()) error = "--stack-draws needs --stack-hand";
+    else tableserver::ParseDealStack(stackHand, stackDraws, &o.game.stack, &error);
+    if (!error.empty()) {
+      std::fprintf(stderr, "tableserver: %s\n", error.c_str());
+      return 2;
     }
   }
   std::signal(SIGINT, OnSignal);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
 
+#include "rules/hand_notation.h"
 #include "rules/random.h"
 #include "rules/rules_kit.h"
 #include "tableserver/robot.h"
@@ -38,7 +40,101 @@ class TableGame::Logic : public CZorpTable {
   }
   void LoadOrSaveTestDeck(std::span<int>) override {}
   int LoadOrSaveTestValue(const char*, int& value) override { return value; }
+
+  // The stacked deal: set before each bout; an empty stack deals as shuffled.
+  void SetStack(const DealStack& stack, int chair) {
+    stack_ = stack;
+    stackChair_ = stack.Active() && MjChair(chair) ? chair : -1;
+  }
+  void DealTiles() override {
+    pending_.clear();
+    if (stackChair_ >= 0 && wall_.size() == static_cast<size_t>(tileCount_)) Stack();
+    CMahjongTable::DealTiles();
+  }
+  // The stacked chair's head draws are its stacked tiles while they last;
+  // another chair never takes one of them from the head.
+  int DrawFromHead(int chair) override {
+    const int p = HeadTilePos();
+    if (p >= 0 && !pending_.empty()) {
+      if (chair == stackChair_) {
+        const int q = FindWallIndex(pending_.front());
+        pending_.pop_front();
+        if (q >= 0 && wall_[q].status == WALL_IN_WALL) std::swap(wall_[p], wall_[q]);
+      } else if (Pending(wall_[p].id)) {
+        for (int k = 1; k < tileCount_; ++k) {
+          const int q = WallPos(int64_t{p} + k);
+          if (wall_[q].status == WALL_IN_WALL && !Pending(wall_[q].id)) {
+            std::swap(wall_[p], wall_[q]);
+            break;
+          }
+        }
+      }
+    }
+    return CZorpTable::DrawFromHead(chair);
+  }
+
+ private:
+  bool Pending(int id) const { return std::find(pending_.begin(), pending_.end(), id) != pending_.end(); }
+  // Puts the hand where the deal gives the chair its tiles, and the draws
+  // past the dealt tiles, halfway along the rest of the wall.
+  void Stack() {
+    const int n = chairCount_;
+    const int first = MjChair(firstDealChair_) ? firstDealChair_ : 0;
+    std::vector<int> mine;
+    std::vector<bool> dealt(static_cast<size_t>(tileCount_), false);
+    int64_t p = wallStart_;
+    auto give = [&](int chair, int count) {
+      for (int k = 0; k < count; ++k) {
+        const int q = WallPos(p++);
+        dealt[static_cast<size_t>(q)] = true;
+        if (chair == stackChair_) mine.push_back(q);
+      }
+    };
+    const bool sixteen = GetHandSize() == 16;
+    for (int pass = 0; pass < (sixteen ? 4 : 3); ++pass)
+      for (int chair = first, k = 0; k < n; ++k, chair = NextChair(chair)) give(chair, 4);
+    give(first, sixteen ? 1 : 2);
+    if (!sixteen)
+      for (int chair = NextChair(first), k = 1; k < n; ++k, chair = NextChair(chair)) give(chair, 1);
+    size_t i = 0;
+    for (; i < stack_.ids.size() && i < mine.size(); ++i) {
+      const int q = FindWallIndex(stack_.ids[i]);
+      if (q >= 0) std::swap(wall_[static_cast<size_t>(q)], wall_[static_cast<size_t>(mine[i])]);
+    }
+    const int64_t spare = p + (tileCount_ - (p - wallStart_)) / 2;
+    for (int64_t next = spare; i < stack_.ids.size(); ++i) {
+      const int id = stack_.ids[i];
+      const int q = FindWallIndex(id);
+      if (q < 0) continue;
+      if (dealt[static_cast<size_t>(q)]) {
+        int r = WallPos(next++);
+        for (int guard = 0; guard < tileCount_ && (dealt[static_cast<size_t>(r)] || Pending(wall_[r].id)); ++guard)
+          r = WallPos(next++);
+        std::swap(wall_[static_cast<size_t>(q)], wall_[static_cast<size_t>(r)]);
+      }
+      pending_.push_back(id);
+    }
+  }
+
+  DealStack stack_;
+  int stackChair_ = -1;
+  std::deque<int> pending_;  // stacked draws not drawn yet
 };
+
+bool ParseDealStack(const std::string& hand, const std::string& draws, DealStack* out, std::string* error) {
+  const ParsedHand h = ParseHand(hand);
+  const ParsedHand d = ParseHand(draws);
+  const ParsedHand both = ParseHand(hand + " " + draws);
+  if (!h.ok) return *error = "the stacked hand \"" + hand + "\": " + h.error, false;
+  if (!d.ok) return *error = "the stacked draws \"" + draws + "\": " + d.error, false;
+  if (h.ids.size() != 13 && h.ids.size() != 14)
+    return *error = "the stacked hand \"" + hand + "\" has " + std::to_string(h.ids.size()) + " tiles, not 13 or 14",
+           false;
+  if (!both.ok) return *error = "the stacked hand and draws together: " + both.error, false;
+  out->ids.assign(both.ids.begin(), both.ids.end());
+  out->handTiles = static_cast<int>(h.ids.size());
+  return true;
+}
 
 namespace {
 
@@ -152,6 +248,7 @@ TableReply TableGame::Enter(const Bytes& login, int* chair) {
   SeatState& s = seats_[seat];
   if (!back) {
     s.kind = SeatKind::kPerson;
+    if (stackChair_ < 0) stackChair_ = seat;
     s.userId = user;
     s.ready = false;
     auto* p = new TablePlayer;
@@ -379,6 +476,7 @@ bool TableGame::TryStart() {
   for (const SeatState& s : seats_)
     if (s.kind == SeatKind::kEmpty || !s.ready) return false;
   SeedRandom(settings_.seed * 1000003u + static_cast<uint64_t>(boutsPlayed_));
+  table_->SetStack(settings_.stack, settings_.stack.chair >= 0 ? settings_.stack.chair : stackChair_);
   BoutSettings b;
   b.minScore = -1000000000;
   b.maxScore = 1000000000;

@@ -10,12 +10,28 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "rules/zorp_table.h"
 #include "tableserver/side_services.h"
 #include "tableserver/table_protocol.h"
 
 namespace tableserver {
+
+// A stacked deal for tests: the chair's hand, then the tiles it draws from
+// the head of the wall, in order. A chair dealt one tile more than the hand
+// holds (the banker) takes the first draw with its deal. Empty: shuffled.
+struct DealStack {
+  std::vector<int> ids;  // tile ids, the hand first
+  int handTiles = 0;
+  int chair = -1;        // -1: the chair of the first person to enter
+  bool Active() const { return !ids.empty(); }
+};
+
+// Reads the hand and the draws in the hand notation ("111m 234p ...");
+// false with *error when either is malformed, the hand is not 13 or 14
+// tiles, or the two hold more than four of a tile together.
+bool ParseDealStack(const std::string& hand, const std::string& draws, DealStack* out, std::string* error);
 
 struct GameSettings {
   uint64_t seed = 1;
@@ -35,6 +51,7 @@ struct GameSettings {
   // client's auto-play); otherwise the server plays for it at once.
   bool clientAutoPlay = false;
   SafeBoxSettings safeBox;   // the side bar's safe box
+  DealStack stack;           // every bout's deal stacked for one chair
 };
 
 // Where the notifications go: one call per receiving chair, with the bytes
@@ -159,6 +176,7 @@ class TableGame {
   int boutsPlayed_ = 0;
   int statsReports_ = 0;
   bool inStep_ = false;
+  int stackChair_ = -1;   // the chair the stacked deal goes to
   int requester_ = -1;    // the chair whose execute request is being answered
   Bytes lastKongReply_;   // the replacement draw for that chair's kong
 };
