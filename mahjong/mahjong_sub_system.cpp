@@ -2,7 +2,9 @@
 
 #include "engine/canvas_object.h"
 #include "engine/image_record.h"
+#include "mahjong/mahjong_app.h"
 #include "mahjong/mahjong_chat_box.h"
+#include "mahjong/mahjong_data.h"
 #include "mahjong/mahjong_input_bar.h"
 #include "mahjong/score_history_bar.h"
 
@@ -17,6 +19,12 @@ CAdvertBar* CMahjongSubSystem::CreateAdvertBar() { return Register(new CScoreHis
 CChatBox* CMahjongSubSystem::CreateChatBox() { return Register(new CMahjongChatBox, GetZ() + kChatZ); }
 
 CInputBar* CMahjongSubSystem::CreateInputBar() { return Register(new CMahjongInputBar, GetZ() + kInputZ); }
+
+int32_t CMahjongSubSystem::CurrentBaseSilver() {
+  auto* app = dynamic_cast<CMahjongApp*>(CGameApp::Current());
+  CMahjongData* data = app ? app->GetTableData() : nullptr;
+  return data ? data->GetBaseSilver() : 0;
+}
 
 int CMahjongSubSystem::OnLayout() {
   CSubSystem::OnLayout();

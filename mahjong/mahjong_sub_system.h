@@ -21,6 +21,8 @@ class CMahjongSubSystem : public CSubSystem {
   CAdvertBar* CreateAdvertBar() override;
   CChatBox* CreateChatBox() override;
   CInputBar* CreateInputBar() override;
+  // The base silver of the bout's table record.
+  int32_t CurrentBaseSilver() override;
 
  private:
   // Frame 2 of the separator on the seam between the score board and the
