@@ -90,8 +90,10 @@ void CSubSystem::AddUserColumns(CUserListBar* bar) {
 
 CAdvertBar* CSubSystem::CreateAdvertBar() { return Register(new CAdvertBar, GetZ() + kAdvertZ); }
 
-CUserListBar* CSubSystem::CreateUserListBar() {
-  CUserListBar* bar = Register(new CUserListBar, GetZ() + kUsersZ);
+CUserListBar* CSubSystem::CreateUserListBar() { return SetUpUserListBar(new CUserListBar); }
+
+CUserListBar* CSubSystem::SetUpUserListBar(CUserListBar* bar) {
+  bar = Register(bar, GetZ() + kUsersZ);
   if (!bar) return nullptr;
   AddUserColumns(bar);
   bar->CreateParts();

@@ -129,6 +129,9 @@ class CSubSystem : public CPageObject {
   virtual std::string DisplayName(int32_t userId);
   // The user list's columns for the room.
   void AddUserColumns(CUserListBar* bar);
+  // A user list bar of the game's class registered, given the room's
+  // columns and its parts; null when it could not be registered.
+  CUserListBar* SetUpUserListBar(CUserListBar* bar);
 
  private:
   // The separator strip behind the upper bars.

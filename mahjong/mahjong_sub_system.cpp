@@ -6,6 +6,7 @@
 #include "mahjong/mahjong_chat_box.h"
 #include "mahjong/mahjong_data.h"
 #include "mahjong/mahjong_input_bar.h"
+#include "mahjong/mahjong_user_list_bar.h"
 #include "mahjong/score_history_bar.h"
 
 SideBarBoxes CMahjongSubSystem::LayoutBoxes(const SideBarMetrics& m, int left, int top, int width, int height) {
@@ -15,6 +16,8 @@ SideBarBoxes CMahjongSubSystem::LayoutBoxes(const SideBarMetrics& m, int left, i
 }
 
 CAdvertBar* CMahjongSubSystem::CreateAdvertBar() { return Register(new CScoreHistoryBar, GetZ() + kAdvertZ); }
+
+CUserListBar* CMahjongSubSystem::CreateUserListBar() { return SetUpUserListBar(new CMahjongUserListBar); }
 
 CChatBox* CMahjongSubSystem::CreateChatBox() { return Register(new CMahjongChatBox, GetZ() + kChatZ); }
 

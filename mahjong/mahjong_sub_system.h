@@ -19,6 +19,7 @@ class CMahjongSubSystem : public CSubSystem {
  protected:
   SideBarBoxes LayoutBoxes(const SideBarMetrics& m, int left, int top, int width, int height) override;
   CAdvertBar* CreateAdvertBar() override;
+  CUserListBar* CreateUserListBar() override;
   CChatBox* CreateChatBox() override;
   CInputBar* CreateInputBar() override;
   // The base silver of the bout's table record.
