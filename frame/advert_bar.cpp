@@ -26,6 +26,19 @@ constexpr int kMinStep = 100;
 
 int Metric(GameObject* o, int id) { return std::max(o->GetGlobalInt(id), 0); }
 
+// The horizontal bar's pictures as the engine names them, the skin's own
+// names where the engine has none.
+SkinScrollBarPictures EngineHorzBar(GameObject* o) {
+  GameCore* core = o->GetCore();
+  const auto name = [core](int key, const char* fallback) {
+    const char* s = core ? core->GetStringProperty(key) : nullptr;
+    return s && *s ? s : fallback;
+  };
+  return {name(PROP_SCROLL_HORZ_BACK, kSkinHorzBar.track), name(PROP_SCROLL_HORZ_BTN, kSkinHorzBar.thumb),
+          name(PROP_SCROLL_HORZ_PATTERN, kSkinHorzBar.grip), name(PROP_SCROLL_HORZ_LEFT, kSkinHorzBar.up),
+          name(PROP_SCROLL_HORZ_RIGHT, kSkinHorzBar.down)};
+}
+
 }  // namespace
 
 CAdvertBar::CAdvertBar() = default;
@@ -100,6 +113,7 @@ int CAdvertBar::OnCreate() {
   if (bar->IsRegistered()) {
     scroll_ = bar;
     scroll_->Create(GetId(), 100, std::max(GetGlobalInt(METRIC_HSCROLL_HEIGHT), 8), 0, 0);
+    SkinHorizontalBar(scroll_, this, EngineHorzBar(this));
     scroll_->SetZ(GetZ() + kScrollAbove);
     scroll_->Show();
   } else {

@@ -602,9 +602,9 @@ void CGameFrameObject::ShowAutoPlay(bool show) {
 
 // ---- Notices to the views ------------------------------------------------------------
 
-void CGameFrameObject::NotifyViews(int code, std::intptr_t param1) {
+void CGameFrameObject::NotifyViews(int code, std::intptr_t param1, std::intptr_t param2) {
   EventRecord e;
-  MakeEventRecord(&e, 0, code, param1, 0);
+  MakeEventRecord(&e, 0, code, param1, param2);
   if (mainGame_) mainGame_->OnEvent(&e);
   if (subSystem_) subSystem_->OnEvent(&e);
 }
@@ -656,8 +656,10 @@ void CGameFrameObject::NotifyTableChanged() {
 }
 
 void CGameFrameObject::NotifySafeBoxChange(const uint8_t* record, size_t length) {
-  (void)length;
-  NotifyViews(EVENT_SAFEBOX_NOTICE, reinterpret_cast<std::intptr_t>(record));
+  // The chair-value notification is checked only as far as its own fields;
+  // a record too short for the notice never reaches a view.
+  if (!record || length < SafeBoxNoticeRecord::kSize) return;
+  NotifyViews(EVENT_SAFEBOX_NOTICE, reinterpret_cast<std::intptr_t>(record), static_cast<std::intptr_t>(length));
 }
 
 void CGameFrameObject::NotifyPlayersRestored() {

@@ -187,7 +187,7 @@ class CGameFrameObject : public CPageObject {
   int WorkAreaWidth();
   int WorkAreaHeight();
   // {0, code, param1, 0} to MainGame then SubSystem, each when present.
-  void NotifyViews(int code, std::intptr_t param1);
+  void NotifyViews(int code, std::intptr_t param1, std::intptr_t param2 = 0);
   void RefreshUsers();
   void PostClose();
   // A title button of a picture whose click sends code to the frame.

@@ -24,6 +24,7 @@
 #include "session/frame_events.h"
 #include "session/game_app.h"
 #include "session/game_connection.h"
+#include "session/game_records.h"
 #include "ui/rich_edit_object.h"
 
 namespace {
@@ -89,8 +90,10 @@ void CSubSystem::AddUserColumns(CUserListBar* bar) {
 
 CAdvertBar* CSubSystem::CreateAdvertBar() { return Register(new CAdvertBar, GetZ() + kAdvertZ); }
 
-CUserListBar* CSubSystem::CreateUserListBar() {
-  CUserListBar* bar = Register(new CUserListBar, GetZ() + kUsersZ);
+CUserListBar* CSubSystem::CreateUserListBar() { return SetUpUserListBar(new CUserListBar); }
+
+CUserListBar* CSubSystem::SetUpUserListBar(CUserListBar* bar) {
+  bar = Register(bar, GetZ() + kUsersZ);
   if (!bar) return nullptr;
   AddUserColumns(bar);
   bar->CreateParts();
@@ -379,6 +382,17 @@ void CSubSystem::OnMemberAmulet(const uint8_t* record, size_t length) {
   }
 }
 
+void CSubSystem::OnSafeBoxNotice(const uint8_t* record, size_t length) {
+  if (record == nullptr || length < SafeBoxNoticeRecord::kSize) return;
+  SafeBoxNoticeRecord notice;
+  notice.Load(record);
+  const std::string line =
+      FormatSafeBoxNoticeLine(notice.Kind(), UserName(notice.UserId()), notice.Amount(), notice.Balance());
+  if (!line.empty()) AddSystemLine(line);
+  const int32_t base = notice.BaseSilver();
+  if (base > 0 && base != CurrentBaseSilver()) AddSystemLine(FormatBaseSilverLine(base));
+}
+
 int CSubSystem::OnGameDataReady() {
   if (matchList_) matchList_->DrawPortrait();
   if (users_) users_->RefreshUsers();
@@ -457,6 +471,9 @@ int CSubSystem::OnEvent(const EventRecord* rec) {
       return 1;
     case EVENT_MEMBER_AMULET:
       OnMemberAmulet(reinterpret_cast<const uint8_t*>(rec->param1), static_cast<size_t>(rec->param2));
+      return 1;
+    case EVENT_SAFEBOX_NOTICE:
+      OnSafeBoxNotice(reinterpret_cast<const uint8_t*>(rec->param1), static_cast<size_t>(rec->param2));
       return 1;
     case EVENT_SYSTEM_TEXT:
       if (chat_) chat_->AppendText(reinterpret_cast<const char*>(rec->param1));
@@ -577,3 +594,5 @@ bool CSubSystem::SendToServer(const std::string& text) {
 }
 
 uint32_t CSubSystem::Now() { return platform::TickCount(); }
+
+int32_t CSubSystem::CurrentBaseSilver() { return 0; }

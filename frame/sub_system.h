@@ -57,6 +57,9 @@ class CSubSystem : public CPageObject {
   // follow), 8 user ids by chair, 8 amounts by chair.
   static constexpr int kAmuletChairs = 8;
   virtual void OnMemberAmulet(const uint8_t* record, size_t length);
+  // A safe-box notice (SafeBoxNoticeRecord) of length bytes: the saved or
+  // taken silver, then the room's new base silver when it changed.
+  virtual void OnSafeBoxNotice(const uint8_t* record, size_t length);
   virtual void ClearChat();
   virtual void SaveScreenshot();
   virtual void OpenComplaintPage();
@@ -83,6 +86,8 @@ class CSubSystem : public CPageObject {
   virtual bool HandleLocalCommand(const std::string& text);
   virtual bool SendToServer(const std::string& text);
   virtual uint32_t Now();
+  // The base silver the game's data holds; the frame knows none (0).
+  virtual int32_t CurrentBaseSilver();
   virtual SideBarMetrics Metrics();
   // The bars' places in the rectangle; a game stacks them its own way (the
   // mahjong side bar: LayoutMahjongSideBar).
@@ -124,6 +129,9 @@ class CSubSystem : public CPageObject {
   virtual std::string DisplayName(int32_t userId);
   // The user list's columns for the room.
   void AddUserColumns(CUserListBar* bar);
+  // A user list bar of the game's class registered, given the room's
+  // columns and its parts; null when it could not be registered.
+  CUserListBar* SetUpUserListBar(CUserListBar* bar);
 
  private:
   // The separator strip behind the upper bars.

@@ -112,7 +112,7 @@ void CUserListBar::DrawFrame() {
   CGameApp* app = CGameApp::Current();
   header_->Clear();
   header_->SetTextColor(app ? app->GetPlayerViewHeaderColor() : 0xFFFFFF, 1.0);
-  header_->SetFont(12, 400, "宋体");
+  header_->SetFont(12, TitleWeight(), "宋体");
   ImageInfo head, divide;
   GetImageInfo(&head, kHeaderImage, 0);
   GetImageInfo(&divide, kDivideImage, 0);

@@ -49,6 +49,11 @@ class CUserListBar : public CUIObject {
   double GetScrollPosition() const { return position_; }
   double GetSidePosition() const { return side_; }
 
+ protected:
+  // The column titles' font weight; a game may make them bold.
+  virtual int TitleWeight() { return kTitleWeight; }
+  static constexpr int kTitleWeight = 400;
+
  private:
   // The bars' widths as the layout counts them: none in a room that hides
   // its table numbers.

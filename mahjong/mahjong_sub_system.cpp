@@ -2,8 +2,11 @@
 
 #include "engine/canvas_object.h"
 #include "engine/image_record.h"
+#include "mahjong/mahjong_app.h"
 #include "mahjong/mahjong_chat_box.h"
+#include "mahjong/mahjong_data.h"
 #include "mahjong/mahjong_input_bar.h"
+#include "mahjong/mahjong_user_list_bar.h"
 #include "mahjong/score_history_bar.h"
 
 SideBarBoxes CMahjongSubSystem::LayoutBoxes(const SideBarMetrics& m, int left, int top, int width, int height) {
@@ -14,9 +17,17 @@ SideBarBoxes CMahjongSubSystem::LayoutBoxes(const SideBarMetrics& m, int left, i
 
 CAdvertBar* CMahjongSubSystem::CreateAdvertBar() { return Register(new CScoreHistoryBar, GetZ() + kAdvertZ); }
 
+CUserListBar* CMahjongSubSystem::CreateUserListBar() { return SetUpUserListBar(new CMahjongUserListBar); }
+
 CChatBox* CMahjongSubSystem::CreateChatBox() { return Register(new CMahjongChatBox, GetZ() + kChatZ); }
 
 CInputBar* CMahjongSubSystem::CreateInputBar() { return Register(new CMahjongInputBar, GetZ() + kInputZ); }
+
+int32_t CMahjongSubSystem::CurrentBaseSilver() {
+  auto* app = dynamic_cast<CMahjongApp*>(CGameApp::Current());
+  CMahjongData* data = app ? app->GetTableData() : nullptr;
+  return data ? data->GetBaseSilver() : 0;
+}
 
 int CMahjongSubSystem::OnLayout() {
   CSubSystem::OnLayout();

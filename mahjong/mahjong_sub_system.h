@@ -19,8 +19,11 @@ class CMahjongSubSystem : public CSubSystem {
  protected:
   SideBarBoxes LayoutBoxes(const SideBarMetrics& m, int left, int top, int width, int height) override;
   CAdvertBar* CreateAdvertBar() override;
+  CUserListBar* CreateUserListBar() override;
   CChatBox* CreateChatBox() override;
   CInputBar* CreateInputBar() override;
+  // The base silver of the bout's table record.
+  int32_t CurrentBaseSilver() override;
 
  private:
   // Frame 2 of the separator on the seam between the score board and the

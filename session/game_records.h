@@ -180,6 +180,20 @@ struct MatchStateBlock : WireBlock<68> {
 };
 static_assert(sizeof(MatchStateBlock) == 68);
 
+// The safe-box notice the chair-value notification carries on to the side
+// bar: who saved or took silver, how much, the balance now and the room's
+// base silver after the change.
+struct SafeBoxNoticeRecord : WireBlock<24> {
+  static constexpr size_t kUserId = 0, kKind = 8, kAmount = 12, kBalance = 16, kBaseSilver = 20;
+  static constexpr int32_t kTake = 1, kSave = 2;
+  int32_t UserId() const { return Word(kUserId); }
+  int32_t Kind() const { return Word(kKind); }
+  int32_t Amount() const { return Word(kAmount); }
+  int32_t Balance() const { return Word(kBalance); }
+  int32_t BaseSilver() const { return Word(kBaseSilver); }
+};
+static_assert(sizeof(SafeBoxNoticeRecord) == 24);
+
 struct RankingEntry : WireBlock<64> {
   static constexpr size_t kUserId = 0, kScore = 4, kValue = 8, kRank = 12, kStatus = 16,
                           kKnockedOut = 20, kName = 32;

@@ -65,6 +65,17 @@ namespace {
 constexpr int kScreenW = 1024, kScreenH = 720, kRestoredW = 800, kRestoredH = 600, kRestoredX = 100;
 constexpr int kOkCode = 501, kCancelCode = 502;
 
+// The side bar's place, keeping the lengths of the safe-box notices that
+// reach it.
+class NoticeSideBar : public CSideBarPlace {
+ public:
+  std::vector<std::intptr_t> notices;
+  int OnEvent(const EventRecord* rec) override {
+    if (rec->code == EVENT_SAFEBOX_NOTICE) notices.push_back(rec->param2);
+    return CSideBarPlace::OnEvent(rec);
+  }
+};
+
 // The frame with the build's skin packs and the program's two plain views;
 // it counts what leaves the process (closing, minimising).
 class TestFrame : public CGameFrameObject {
@@ -76,8 +87,9 @@ class TestFrame : public CGameFrameObject {
   }
   void CreateViews() override {
     SetMainGame(new CMainGameBase);
-    SetSubSystem(new CSideBarPlace);
+    SetSubSystem(sideBar = new NoticeSideBar);
   }
+  NoticeSideBar* sideBar = nullptr;
   void Minimize() override {
     ++minimised;
     CGameFrameObject::Minimize();
@@ -481,6 +493,24 @@ TEST_F(GameFrameX11, BoardsAndTheCloseQuestion) {
   app_->connection.running = false;
   frame_->OnCloseRequest();
   EXPECT_EQ(app_->connection.leaveRequests, 2);
+}
+
+// A chair's new silver reaches the side bar as a safe-box notice with its
+// length; a record that holds the silver but not the whole notice changes
+// the silver and tells no view.
+TEST_F(GameFrameX11, ChairValueCarriesTheSafeBoxNotice) {
+  app_->Seat(2, 1002, "peer", 0);
+  std::vector<uint8_t> rec(24, 0);
+  platform::PutLeI32(rec.data() + 4, 2);
+  platform::PutLeI32(rec.data() + 8, 1);
+  platform::PutLeI32(rec.data() + 16, 4321);
+  app_->UpdateChairValue(rec.data(), 20);
+  EXPECT_EQ(app_->SeatRecord(2).Silver(), 4321);
+  EXPECT_TRUE(frame_->sideBar->notices.empty());
+  platform::PutLeI32(rec.data() + 16, 4000);
+  app_->UpdateChairValue(rec.data(), rec.size());
+  EXPECT_EQ(app_->SeatRecord(2).Silver(), 4000);
+  EXPECT_EQ(frame_->sideBar->notices, std::vector<std::intptr_t>{24});
 }
 
 TEST_F(GameFrameX11, EventHubAndAutoPlayBanner) {

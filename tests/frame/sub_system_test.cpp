@@ -40,6 +40,10 @@ class TestSubSystem : public CSubSystem {
   void AddSystemLine(const std::string& markup) override { lines.push_back(markup); }
   std::string DisplayName(int32_t id) override { return names[id] + "[x]"; }
   bool IsPrivileged(int32_t id) override { return id == 503; }
+  int32_t CurrentBaseSilver() override { return baseSilver; }
+
+ public:
+  int32_t baseSilver = 100;
 };
 
 struct Side {
@@ -257,6 +261,44 @@ TEST(SubSystem, MemberAmuletLines) {
   const size_t first = shown.find(line);
   ASSERT_NE(first, std::string::npos) << shown;
   EXPECT_EQ(shown.find("护身符", first + line.size()), std::string::npos) << "one line only";
+}
+
+}  // namespace
+
+namespace {
+
+// Safe-box notices: a take and a save name the user (escaped) with the
+// amount and the balance; a new base silver adds its line, the current one
+// none; another kind writes nothing; a record shorter than the notice is
+// not read at all.
+TEST(SubSystem, SafeBoxNoticeLines) {
+  Side s;
+  const auto send = [&](int32_t user, int32_t kind, int32_t amount, int32_t balance, int32_t base, size_t length) {
+    SafeBoxNoticeRecord n;
+    n.SetWord(SafeBoxNoticeRecord::kUserId, user);
+    n.SetWord(4, 0x7777);  // the word nobody reads
+    n.SetWord(SafeBoxNoticeRecord::kKind, kind);
+    n.SetWord(SafeBoxNoticeRecord::kAmount, amount);
+    n.SetWord(SafeBoxNoticeRecord::kBalance, balance);
+    n.SetWord(SafeBoxNoticeRecord::kBaseSilver, base);
+    std::vector<uint8_t> rec(n.bytes.begin(), n.bytes.begin() + static_cast<std::ptrdiff_t>(std::min(length, n.kSize)));
+    EventRecord e;
+    s.side->OnEvent(MakeEventRecord(&e, s.side->GetId(), EVENT_SAFEBOX_NOTICE,
+                                    reinterpret_cast<std::intptr_t>(rec.data()), static_cast<std::intptr_t>(length)));
+  };
+  send(502, SafeBoxNoticeRecord::kTake, 300, 1200, 100, 24);
+  send(501, SafeBoxNoticeRecord::kSave, 50, 1250, 200, 24);
+  send(501, 3, 50, 1250, 0, 24);
+  send(502, SafeBoxNoticeRecord::kTake, 999, 999, 999, 20);  // the chair-value part only
+  send(502, SafeBoxNoticeRecord::kTake, 999, 999, 999, 0);
+  const std::vector<std::string> want = {
+      FormatSafeBoxNoticeLine(1, "<c=255>#r peer", 300, 1200),
+      FormatSafeBoxNoticeLine(2, "me", 50, 1250),
+      FormatBaseSilverLine(200),
+  };
+  EXPECT_EQ(s.side->lines, want);
+  EXPECT_NE(want[0].find("##r peer<>从保险箱中取出<c=255>300<>两银子, 现有<c=255>1200<>"), std::string::npos) << want[0];
+  EXPECT_NE(want[1].find("me<>存入<c=255>50<>两银子到保险箱"), std::string::npos) << want[1];
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The mahjong side bar as the player sees it at the program's fitted width
 // (250 pixels on a 1024-pixel work area): the score board with touching
 // tabs and no lines in its header row, the divider on its seam with the
-// user list, the chat box closed by its bottom piece and the game's input
-// bar; composed by the engine and compared with a golden picture in
-// tests/fixtures/mahjong/ (ZORP_UPDATE_GOLDEN=1 rewrites it).
+// user list, the list's bold column titles, the chat box closed by its
+// bottom piece and the game's input bar; composed by the engine and
+// compared with a golden picture in tests/fixtures/mahjong/
+// (ZORP_UPDATE_GOLDEN=1 rewrites it).
 #include <gtest/gtest.h>
 
 #include <string>
