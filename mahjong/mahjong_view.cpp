@@ -527,7 +527,7 @@ int CMahjongView::OnRoundEnd(const uint8_t* r, size_t n) {
   }
   SyncSprites();
   if (Word(r, n, kResultQuietFlag) == 0) PlayTableSound(kOpenSound);
-  ShowStartButton(true, false);
+  if (!IsMatch()) ShowStartButton(true, false);
   ShowResult(r, n);
   return 1;
 }

@@ -166,6 +166,8 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
  protected:
   CMahjongData* Data() const { return data_; }
   virtual bool IsLookingOn() { return false; }
+  // In a match the match panel leads to the next bout: no start button.
+  virtual bool IsMatch() { return false; }
   virtual bool SendStartRequest() { return false; }
   // The rules kit's options of this game's tiles (0 in the template).
   virtual int32_t GetRuleFlags() { return 0; }
