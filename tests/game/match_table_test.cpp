@@ -1,11 +1,16 @@
 // The game's table view in a match: after a bout the match panel leads to
 // the next one, so neither the result nor its closing brings back the start
-// button or clears the table; outside a match both do.
+// button or clears the table; outside a match both do. When the match ends,
+// its final result dialog (and the dim layer under it) lies above the last
+// bout's result board, which is still up.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/canvas_object.h"
+#include "frame/match_panel.h"
+#include "frame/match_panel_view.h"
 #include "game/game_result_board.h"
 #include "game/zorp_app.h"
 #include "game/zorp_view.h"
@@ -13,6 +18,7 @@
 #include "mahjong/mahjong_card.h"
 #include "platform/bytes.h"
 #include "session/frame_events.h"
+#include "ui/rich_text_object.h"
 #include "ui/support/ui_scene.h"
 
 namespace {
@@ -83,5 +89,39 @@ TEST_P(MatchTable, TheStartButtonComesBackOnlyOutsideAMatch) {
 
 INSTANTIATE_TEST_SUITE_P(MatchOrNot, MatchTable, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& p) { return p.param ? "Match" : "Normal"; });
+
+class MatchEnd : public MatchTable {};
+
+TEST_P(MatchEnd, TheFinalResultLiesAboveTheLastBoutsBoard) {
+  EndBout();
+  ASSERT_TRUE(view_->ResultBoard()->IsShown());
+  CMatchPanelView panel(scene_.Root());
+  MatchPanelModel m;
+  m.resultShown = m.dimShown = true;
+  m.resultRankText = "第3名";
+  const PageRect area{0, 0, 1024, 768};
+  panel.Apply(m, area);
+  CanvasObject* dialog = panel.ResultDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->IsVisible());
+  const double board = view_->ResultBoard()->GetZ();
+  EXPECT_GT(dialog->GetZ(), board);
+  // The dim layer covers the board too (its clicks stop there), under the dialog.
+  ASSERT_NE(panel.DimLayer(), nullptr);
+  EXPECT_GT(panel.DimLayer()->GetZ(), board);
+  EXPECT_LT(panel.DimLayer()->GetZ(), dialog->GetZ());
+  // The dialog's text rides above it.
+  ASSERT_NE(panel.AwardText(), nullptr);
+  EXPECT_GT(panel.AwardText()->GetZ(), dialog->GetZ());
+  // Showing it again (after it was hidden) raises it above what came since.
+  m.resultShown = m.dimShown = false;
+  panel.Apply(m, area);
+  const double first = dialog->GetZ();
+  m.resultShown = m.dimShown = true;
+  panel.Apply(m, area);
+  EXPECT_GT(dialog->GetZ(), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Match, MatchEnd, testing::Values(true));
 
 }  // namespace
