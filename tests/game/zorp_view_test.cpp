@@ -15,6 +15,7 @@
 #include "mahjong/mahjong_card.h"
 #include "mahjong/mahjong_view.h"
 #include "mahjong/play_requests.h"
+#include "mahjong/player_board.h"
 #include "mahjong/table_panels.h"
 #include "mahjong/view_texts.h"
 #include "mahjong/voice_names.h"
@@ -479,6 +480,29 @@ TEST_F(ViewVoices, TilesAndActionsAreSpokenInTheSeatsOwnVoice) {
   // Nobody in the chair (or a chair outside the table) speaks with the male voice.
   view_->ChairVoice(7, "hu0");
   EXPECT_EQ(voices_->played.back(), "male_hu0.wav");
+}
+
+// The application's seat records: a non-zero gender word makes a female seat.
+class SeatsApp : public CGameApp {
+ public:
+  SeatsApp() : CGameApp("zorp", 21464, 1, 0) {
+    for (int chair = 0; chair < 4; ++chair) {
+      seats_[chair].SetWord(UserRecord::kUserId, 1000 + chair);
+      seats_[chair].SetWord(UserRecord::kValue68, chair == 2 ? 1 : 0);
+    }
+  }
+  int GetChairCount() override { return 4; }
+};
+
+TEST_F(ViewVoices, TheApplicationsSeatRecordGivesTheSex) {
+  SeatsApp app;
+  view_->Panels().SetSession(CTablePanels::ApplicationSession());
+  EXPECT_TRUE(ApplicationSeat(2).female);
+  EXPECT_FALSE(ApplicationSeat(0).female);
+  Thrown(2, 18, 0);
+  EXPECT_TRUE(Played(mahjong::TileVoiceFile(true, 18)));
+  Thrown(0, 60, 0);
+  EXPECT_TRUE(Played(mahjong::TileVoiceFile(false, 60)));
 }
 
 TEST_F(ViewPlay, TheResultOpensTheHandsAndBringsBackTheStartButton) {
