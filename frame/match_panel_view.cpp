@@ -1,9 +1,12 @@
 #include "frame/match_panel_view.h"
 
+#include <initializer_list>
+
 #include "engine/canvas_object.h"
 #include "engine/game_object.h"
 #include "engine/object_flags.h"
 #include "engine/sprite_object.h"
+#include "frame/box_depth.h"
 #include "frame/statistics_panel.h"
 #include "session/frame_events.h"
 #include "session/game_app.h"
@@ -243,6 +246,18 @@ void CMatchPanelView::DrawCharacter() {
   result_->Update();
 }
 
+// The final result must not lie under the last bout's result board, which
+// stays up when the match ends: each showing takes the frame's box depth,
+// above every board and every older box, with the dim layer just under it.
+void CMatchPanelView::RaiseResult(double z) {
+  result_->SetZ(z);
+  for (SceneObject* o : std::initializer_list<SceneObject*>{rank_, awardText_})
+    if (o) o->SetZ(z + 0.01);
+  for (SceneObject* o : std::initializer_list<SceneObject*>{close_, award_, exchange_})
+    if (o) o->SetZ(z + 0.02);
+  if (dim_) dim_->SetZ(z - kBoxDepthStep / 2);
+}
+
 void CMatchPanelView::ApplyResult(const MatchPanelModel& m, const PageRect& a) {
   if (!m.resultShown && !result_) return;
   if (!result_) MakeResultDialog();
@@ -282,6 +297,8 @@ void CMatchPanelView::ApplyResult(const MatchPanelModel& m, const PageRect& a) {
     b->MoveTo(cx, rtop + result_->GetHeight() - b->GetHeight() / 2 - kButtonBottom);
     Visible(b, m.resultShown && (b == award_) == m.resultAwardButton);
   }
+  if (m.resultShown && !resultRaised_) RaiseResult(NextBoxDepth(owner_));
+  resultRaised_ = m.resultShown;
   Visible(close_, m.resultShown);
   Visible(result_, m.resultShown);
   if (dim_) {

@@ -18,7 +18,8 @@ class SpriteObject;
 
 class CMatchPanelView {
  public:
-  // Depths of the panel's parts.
+  // Depths of the panel's parts. The result dialog and its dim layer lie at
+  // these until shown; then they take the frame's box depth.
   static constexpr double kWaitZ = 51000, kAnimationZ = 52000, kLabelZ = 51500, kButtonZ = 51600;
   static constexpr double kDimZ = 50000, kResultZ = 60000;
   static constexpr uint32_t kFrameMs = 120, kFadeMs = 30;
@@ -35,6 +36,7 @@ class CMatchPanelView {
   CButtonObject* GiveUpButton() const { return giveUp_; }
   CImageFontObject* CountdownLabel() const { return countdown_; }
   CanvasObject* ResultDialog() const { return result_; }
+  CanvasObject* DimLayer() const { return dim_; }
   CRichTextObject* AwardText() const { return awardText_; }
   // The character drawn on the dialog (-1 before the dialog is made).
   int DrawnCharacter() const { return characterShown_; }
@@ -47,6 +49,7 @@ class CMatchPanelView {
   void ApplyResult(const MatchPanelModel& model, const PageRect& area);
   void MakeResultDialog();
   void DrawCharacter();
+  void RaiseResult(double z);
 
   GameObject* owner_;
   SpriteObject* wait_ = nullptr;
@@ -68,4 +71,5 @@ class CMatchPanelView {
   int characterShown_ = -1;
   std::string waitShown_, animationShown_, countdownShown_, feeShown_, knockoutShown_, restShown_, rankShown_;
   bool fading_ = false;
+  bool resultRaised_ = false;  // the dialog shown and raised since it was last hidden
 };

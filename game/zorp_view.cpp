@@ -134,6 +134,8 @@ int CZorpView::OnLayout() {
 
 bool CZorpView::IsLookingOn() { return app_.IsLookOn(); }
 
+bool CZorpView::IsMatch() { return app_.IsMatch(); }
+
 bool CZorpView::SendStartRequest() {
   auto* connection = dynamic_cast<CGameConnection*>(app_.GetConnection());
   std::string text;
@@ -207,8 +209,9 @@ void CZorpView::OnResultClosed() {
     resultBoard_->Hide();
     resultBoard_->Update();
   }
-  // Between bouts the table clears for the next hand; the start button stays.
-  if (Data() && Data()->IsBoutRunning()) return;
+  // Between bouts the table clears for the next hand and the start button
+  // stays; a match's table waits as it is for the match's next bout.
+  if ((Data() && Data()->IsBoutRunning()) || IsMatch()) return;
   ResetTable();
 }
 

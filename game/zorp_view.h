@@ -60,6 +60,7 @@ class CZorpView : public CMahjongView {
 
  protected:
   bool IsLookingOn() override;
+  bool IsMatch() override;
   bool SendStartRequest() override;
   int32_t GetRuleFlags() override { return kTableOptions; }
   void AddSystemText(const std::string& markup) override;

@@ -527,7 +527,7 @@ int CMahjongView::OnRoundEnd(const uint8_t* r, size_t n) {
   }
   SyncSprites();
   if (Word(r, n, kResultQuietFlag) == 0) PlayTableSound(kOpenSound);
-  ShowStartButton(true, false);
+  if (!IsMatch()) ShowStartButton(true, false);
   ShowResult(r, n);
   return 1;
 }
@@ -564,7 +564,7 @@ void CMahjongView::AnimateOwnThrow(int32_t tile) {
   lastThrower_ = 3;
   SyncSprites();
   PlayTableSound(kThrowSound);
-  PlayTableSound(mahjong::TileVoiceFile(false, tile));
+  PlayTableSound(mahjong::TileVoiceFile(IsFemaleChair(OwnChair()), tile));
 }
 
 bool CMahjongView::PreviousThrowShown() {
@@ -589,7 +589,13 @@ void CMahjongView::ShowThrown(int chair, int32_t tile) {
   table_.ThrowTile(p, slot);
   lastThrower_ = p;
   PlayTableSound(kThrowSound);
-  PlayTableSound(mahjong::TileVoiceFile(false, tile));
+  PlayTableSound(mahjong::TileVoiceFile(IsFemaleChair(chair), tile));
+}
+
+bool CMahjongView::IsFemaleChair(int chair) { return panels_ && panels_->SeatOf(chair).female; }
+
+void CMahjongView::ChairVoice(int chair, const char* name) {
+  PlayTableSound(mahjong::ActionVoiceFile(IsFemaleChair(chair), name ? std::string(name) : std::string()));
 }
 
 void CMahjongView::ShowDrawn(int chair, int32_t wallIndex, int32_t tile) {

@@ -159,13 +159,15 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   int ClockValue() override { return clock_.Value(); }
   void MoveTurnArrow(int from, int to) override { clock_.TurnArrow(from, to); }
   void TellPlayer(const std::string& markup) override { AddSystemText(markup); }
-  void PlayActionVoice(const char* name) override { PlayTableSound(std::string(name) + ".wav"); }
-  void ChairVoice(int chair, const char* name) override { (void)chair, PlayTableSound(std::string(name) + ".wav"); }
+  void PlayActionVoice(const char* name) override { ChairVoice(OwnChair(), name); }
+  void ChairVoice(int chair, const char* name) override;
   void ToggleAutoPlay() override;
 
  protected:
   CMahjongData* Data() const { return data_; }
   virtual bool IsLookingOn() { return false; }
+  // In a match the match panel leads to the next bout: no start button.
+  virtual bool IsMatch() { return false; }
   virtual bool SendStartRequest() { return false; }
   // The rules kit's options of this game's tiles (0 in the template).
   virtual int32_t GetRuleFlags() { return 0; }
@@ -178,9 +180,11 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   // The pool's tile objects (the game's own tile class).
   virtual CMahjongCard* NewTileSprite();
   // A sound or voice file of the packs ("SndThrow.wav", "male_11.wav",
-  // "peng1.wav"); the game plays it under its sound settings. The template
+  // "female_peng1.wav"); the game plays it under its sound settings. The template
   // is silent.
   virtual void PlayTableSound(const std::string& file) { (void)file; }
+  // A female seat's tiles and actions are spoken by the female voice.
+  bool IsFemaleChair(int chair);
 
  private:
   int Claimed(int32_t id, const uint8_t* r, size_t n);

@@ -89,6 +89,7 @@ BoardSeat ApplicationSeat(int chair) {
   s.userId = u.UserId();
   s.nickname = u.Nickname();
   s.characterId = u.Word(UserRecord::kValue76);
+  s.female = u.Word(UserRecord::kValue68) != 0;
   s.rankLevel = app->GetChairRankLevel(chair);
   return s;
 }

@@ -27,6 +27,7 @@ struct BoardSeat {
   std::string nickname;
   int32_t characterId = 0;
   int rankLevel = -1;  // the match rank; -1 outside a match
+  bool female = false;  // the seat record's gender word: the seat speaks with the female voice
 };
 
 class CPlayerBoard : public CUIObject {

@@ -48,6 +48,8 @@ class CTablePanels {
   // The game's boards (the template's CPlayerBoard without a maker).
   void SetBoardMaker(std::function<CPlayerBoard*()> maker) { maker_ = std::move(maker); }
   void SetSession(Session session) { session_ = std::move(session); }
+  // The chair's seat as the session knows it (nobody outside the chairs).
+  BoardSeat SeatOf(int chair) const { return session_.seat && ValidChair(chair) ? session_.seat(chair) : BoardSeat{}; }
 
   // The view's creation and layout.
   void Create(int chairCount);

@@ -1,5 +1,6 @@
 // Names of the table's voices in the voice packs: a tile's voice by its sort
-// value ("male_%d.wav", "female_%d.wav"), an action's by its index.
+// value ("male_%d.wav", "female_%d.wav"), an action's by its name or index
+// ("male_peng0.wav", "female_peng0.wav").
 #pragma once
 
 #include <string>
@@ -13,7 +14,11 @@ std::string ActionVoiceName(int index);
 // "female_" for a female seat, else "male_", then the tile's sort value; ""
 // for an id without a value.
 std::string TileVoiceFile(bool female, int tileId);
-// The action's file ("%s.wav"); "" without a voice.
-std::string ActionVoiceFile(int index);
+// The same prefix before the action's name ("female_peng0.wav"): both voice
+// packs hold every action, so the name must say whose voice it is. "" for
+// an empty name.
+std::string ActionVoiceFile(bool female, const std::string& name);
+// The action of that index; "" without a voice.
+std::string ActionVoiceFile(bool female, int index);
 
 }  // namespace mahjong

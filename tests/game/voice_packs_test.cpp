@@ -58,9 +58,11 @@ TEST_F(VoicePacks, EveryVoiceAndEffectIsInThePacks) {
   EXPECT_EQ(tiles.size(), 2u * 42u);  // 34 kinds and 8 flowers, two voices
   for (const std::string& f : tiles) EXPECT_TRUE(Has(f)) << f;
   for (int i = 0; i < 14; ++i) {
-    EXPECT_TRUE(Has(mahjong::ActionVoiceFile(i))) << i;
+    for (bool female : {false, true}) EXPECT_TRUE(Has(mahjong::ActionVoiceFile(female, i))) << i << female;
   }
-  EXPECT_EQ(mahjong::ActionVoiceFile(14), "");
+  EXPECT_EQ(mahjong::ActionVoiceFile(true, 14), "");
+  EXPECT_EQ(mahjong::ActionVoiceFile(true, 12), "female_hua0.wav");
+  EXPECT_EQ(mahjong::ActionVoiceFile(false, "peng1"), "male_peng1.wav");
   EXPECT_EQ(mahjong::TileVoiceFile(false, 200), "");
   for (const char* e : kEffects) EXPECT_TRUE(Has(std::string(e) + ".wav")) << e;
   EXPECT_TRUE(Has("SndBKMusic.mid"));
@@ -74,7 +76,7 @@ TEST_F(VoicePacks, VoicesPlayAndAreHeard) {
     }
   }
   music_->StopAll();
-  for (const char* f : {"male_5.wav", "female_37.wav", "hu1.wav", "SndThrow.wav", "SndDice.wav"}) {
+  for (const char* f : {"male_5.wav", "female_37.wav", "male_hu1.wav", "female_hu1.wav", "SndThrow.wav", "SndDice.wav"}) {
     audio_probe::Tap tap;
     ASSERT_NE(music_->PlaySound(f, 1, nullptr), 0u) << f;
     EXPECT_GT(tap.Listen(250), 2000) << f << " is silent";

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/sprite_object.h"
@@ -14,7 +15,10 @@
 #include "mahjong/mahjong_card.h"
 #include "mahjong/mahjong_view.h"
 #include "mahjong/play_requests.h"
+#include "mahjong/player_board.h"
+#include "mahjong/table_panels.h"
 #include "mahjong/view_texts.h"
+#include "mahjong/voice_names.h"
 #include "platform/bytes.h"
 #include "session/frame_events.h"
 #include "session/game_app.h"
@@ -53,11 +57,12 @@ std::vector<uint8_t> HandStart() {
 
 class ViewScene : public testing::Test {
  protected:
+  virtual CMahjongView* MakeView() { return new CMahjongView(&host_.data); }
   void SetUp() override {
     const std::string pack =
         std::filesystem::path(ui_test::CommonPackPath()).replace_filename("mjtable.obr").string();
     ASSERT_NE(scene_.Root()->LoadResourcePack(pack.c_str()), 0) << pack;
-    view_ = new CMahjongView(&host_.data);
+    view_ = MakeView();
     view_->SetOwnChair(kOwn);
     view_->SetFixedGeometry(TableGeometry::For(1024, 768, 0, 0, 1024, 768));
     scene_.Add(view_);
@@ -420,6 +425,84 @@ TEST_F(ViewPlay, ADrawThatWinsOffersHuAndTheClickClaimsIt) {
   EXPECT_EQ(platform::GetLeI32(body.data() + 24), 2) << "a self-drawn hu";
   EXPECT_FALSE(Lit(kButtonHu));
   EXPECT_EQ(server_.Count(play::kReqThrow), 0);
+}
+
+// ---- voices: each seat speaks with the voice of its sex ---------------------------
+
+class VoiceView : public CMahjongView {
+ public:
+  using CMahjongView::CMahjongView;
+  std::vector<std::string> played;
+
+ protected:
+  void PlayTableSound(const std::string& file) override { played.push_back(file); }
+};
+
+// The own chair and chair 2 are women, chairs 0 and 3 men.
+class ViewVoices : public ViewPlay {
+ protected:
+  CMahjongView* MakeView() override { return voices_ = new VoiceView(&host_.data); }
+  void SetUp() override {
+    ViewPlay::SetUp();
+    CTablePanels::Session s = CTablePanels::ApplicationSession();
+    s.seat = [](int chair) {
+      BoardSeat b;
+      b.userId = 100 + chair;
+      b.female = chair == kOwn || chair == 2;
+      return b;
+    };
+    view_->Panels().SetSession(s);
+    voices_->played.clear();
+  }
+  bool Played(const std::string& file) const {
+    return std::find(voices_->played.begin(), voices_->played.end(), file) != voices_->played.end();
+  }
+  VoiceView* voices_ = nullptr;
+};
+
+TEST_F(ViewVoices, TilesAndActionsAreSpokenInTheSeatsOwnVoice) {
+  // A woman's throw, the own (a woman's) peng of it and the own throw.
+  Thrown(2, 18, kOptPeng | kOptPass);
+  EXPECT_TRUE(Played(mahjong::TileVoiceFile(true, 18)));
+  view_->OnActionButton(kButtonPeng);
+  EXPECT_TRUE(Played("female_peng0.wav"));
+  ASSERT_NE(view_->Table().HandCard(3, 0), nullptr);
+  const int32_t toThrow = view_->Table().HandCard(3, 0)->CardTileId;
+  ASSERT_TRUE(view_->OnOwnTileClick(toThrow));
+  EXPECT_TRUE(Played(mahjong::TileVoiceFile(true, toThrow)));
+  // A man's concealed kong and his throw.
+  Notice(kNtfAnGangDone, Meld(0, 0, 200, 200, 200, 200, 38));
+  EXPECT_TRUE(Played("male_gang1.wav"));
+  Thrown(0, 60, 0);
+  EXPECT_TRUE(Played(mahjong::TileVoiceFile(false, 60)));
+  for (const std::string& f : voices_->played)
+    EXPECT_TRUE(f.rfind("Snd", 0) == 0 || f.rfind("male_", 0) == 0 || f.rfind("female_", 0) == 0) << f;
+  // Nobody in the chair (or a chair outside the table) speaks with the male voice.
+  view_->ChairVoice(7, "hu0");
+  EXPECT_EQ(voices_->played.back(), "male_hu0.wav");
+}
+
+// The application's seat records: a non-zero gender word makes a female seat.
+class SeatsApp : public CGameApp {
+ public:
+  SeatsApp() : CGameApp("zorp", 21464, 1, 0) {
+    for (int chair = 0; chair < 4; ++chair) {
+      seats_[chair].SetWord(UserRecord::kUserId, 1000 + chair);
+      seats_[chair].SetWord(UserRecord::kValue68, chair == 2 ? 1 : 0);
+    }
+  }
+  int GetChairCount() override { return 4; }
+};
+
+TEST_F(ViewVoices, TheApplicationsSeatRecordGivesTheSex) {
+  SeatsApp app;
+  view_->Panels().SetSession(CTablePanels::ApplicationSession());
+  EXPECT_TRUE(ApplicationSeat(2).female);
+  EXPECT_FALSE(ApplicationSeat(0).female);
+  Thrown(2, 18, 0);
+  EXPECT_TRUE(Played(mahjong::TileVoiceFile(true, 18)));
+  Thrown(0, 60, 0);
+  EXPECT_TRUE(Played(mahjong::TileVoiceFile(false, 60)));
 }
 
 TEST_F(ViewPlay, TheResultOpensTheHandsAndBringsBackTheStartButton) {

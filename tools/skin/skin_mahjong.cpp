@@ -27,7 +27,7 @@ constexpr const char* kHonours[7] = {"东", "南", "西", "北", "中", "发", "
 constexpr const char* kFlowers[8] = {"春", "夏", "秋", "冬", "梅", "兰", "竹", "菊"};
 constexpr uint32_t kFlowerColours[8] = {0x2E8B3A, 0xC0282A, 0xC77A12, 0x1D4F9A, 0xB0306A, 0x5A7A1A, 0x167A3A, 0xC79A12};
 
-// Dot and stick places of 1..9 in a unit square.
+// Dot places of 1..9 in a unit square (circles and dice).
 struct Dot {
   double x, y;
 };
@@ -45,6 +45,62 @@ const std::vector<Dot>& Places(int n) {
       {{0.2, 0.18}, {0.5, 0.18}, {0.8, 0.18}, {0.2, 0.5}, {0.5, 0.5}, {0.8, 0.5}, {0.2, 0.82}, {0.5, 0.82}, {0.8, 0.82}},
   };
   return kPlaces[std::clamp(n, 0, 9)];
+}
+
+// One bamboo stick from (x0, y0) to (x1, y1): a dark rind, a lighter core
+// and a node band at both ends and in the middle, so that even on the
+// smallest lying tile it reads as a stick and not as a dot.
+void Stick(Frame& f, double x0, double y0, double x1, double y1, double wide, uint32_t c) {
+  const double dx = x1 - x0, dy = y1 - y0, len = std::max(1.0, std::hypot(dx, dy));
+  const double nx = -dy / len * wide * 0.75, ny = dx / len * wide * 0.75;  // across the stick
+  f.Line(x0, y0, x1, y1, wide, Mix(c, kBlack, 0.35));
+  f.Line(x0, y0, x1, y1, std::max(1.0, wide * 0.45), Mix(c, 0xFFFFFF, 0.25));
+  for (const double t : {0.0, 0.5, 1.0}) {
+    const double px = x0 + dx * t, py = y0 + dy * t;
+    f.Line(px - nx, py - ny, px + nx, py + ny, std::max(1.0, wide * 0.35), Mix(c, kBlack, 0.45));
+  }
+}
+
+// The bamboo faces. Sticks stand in the classic figures: one tall sprig for
+// 1, a pair one over the other for 2, a triangle for 3, the 8 as an M over a
+// W; the sprig's leaves, the middle of 5 and 7 and the middle column of 9
+// are red.
+struct StickPlace {
+  double x, y, tilt;  // centre in the unit square; tilt moves the top end sideways
+  bool red;
+};
+void BambooFace(Frame& f, int n, double x, double y, double w, double h) {
+  static const std::vector<StickPlace> kSticks[10] = {
+      {},
+      {{0.5, 0.5, 0, false}},
+      {{0.5, 0.25, 0, false}, {0.5, 0.75, 0, false}},
+      {{0.5, 0.25, 0, false}, {0.27, 0.75, 0, false}, {0.73, 0.75, 0, false}},
+      {{0.27, 0.25, 0, false}, {0.73, 0.25, 0, false}, {0.27, 0.75, 0, false}, {0.73, 0.75, 0, false}},
+      {{0.18, 0.25, 0, false}, {0.82, 0.25, 0, false}, {0.5, 0.5, 0, true}, {0.18, 0.75, 0, false}, {0.82, 0.75, 0, false}},
+      {{0.18, 0.25, 0, false}, {0.5, 0.25, 0, false}, {0.82, 0.25, 0, false},
+       {0.18, 0.75, 0, false}, {0.5, 0.75, 0, false}, {0.82, 0.75, 0, false}},
+      {{0.5, 0.17, 0, true}, {0.18, 0.5, 0, false}, {0.5, 0.5, 0, false}, {0.82, 0.5, 0, false},
+       {0.18, 0.83, 0, false}, {0.5, 0.83, 0, false}, {0.82, 0.83, 0, false}},
+      {{0.12, 0.25, 0, false}, {0.38, 0.25, 0.1, false}, {0.62, 0.25, -0.1, false}, {0.88, 0.25, 0, false},
+       {0.12, 0.75, 0, false}, {0.38, 0.75, -0.1, false}, {0.62, 0.75, 0.1, false}, {0.88, 0.75, 0, false}},
+      {{0.18, 0.17, 0, false}, {0.5, 0.17, 0, true}, {0.82, 0.17, 0, false},
+       {0.18, 0.5, 0, false}, {0.5, 0.5, 0, true}, {0.82, 0.5, 0, false},
+       {0.18, 0.83, 0, false}, {0.5, 0.83, 0, true}, {0.82, 0.83, 0, false}},
+  };
+  n = std::clamp(n, 1, 9);
+  const int rows = n == 1 ? 1 : n >= 7 ? 3 : 2;
+  const double fx = x + w * 0.1, fw = w * 0.8, fy = y + h * 0.06, fh = h * 0.88;
+  const double half = fh / rows * (rows == 1 ? 0.42 : rows == 2 ? 0.34 : 0.3);  // a clear gap between rows
+  const double wide = std::max(2.0, fw * (n == 1 ? 0.24 : n == 8 ? 0.13 : n >= 5 ? 0.15 : 0.18));
+  for (const StickPlace& s : kSticks[n]) {
+    const double cx = fx + fw * s.x, cy = fy + fh * s.y, lean = fw * s.tilt;
+    Stick(f, cx - lean, cy + half, cx + lean, cy - half, wide, s.red ? kTileRed : kTileGreen);
+  }
+  if (n == 1) {  // two leaves at the top of the sprig
+    const double cx = fx + fw * 0.5, top = fy + fh * 0.5 - half;
+    f.Triangle(cx, top + wide, cx - fw * 0.42, top - wide * 0.2, cx - fw * 0.1, top + wide * 2.2, kTileRed);
+    f.Triangle(cx, top + wide * 1.6, cx + fw * 0.42, top + wide * 0.4, cx + fw * 0.1, top + wide * 2.8, kTileRed);
+  }
 }
 
 // The face of one kind in the rectangle (x, y, w, h) of an upright tile.
@@ -65,14 +121,7 @@ void Face(Frame& f, int frame, double x, double y, double w, double h) {
       f.Disc(px, py, r * 0.3, ring, ring);
     }
   } else if (frame >= 18 && frame <= 26) {  // bamboos
-    const int n = frame - 17;
-    const double len = h * (n <= 3 ? 0.26 : 0.22), wide = std::max(2.0, w * 0.1);
-    for (const Dot& d : Places(n)) {
-      const double px = x + w * (0.15 + 0.7 * d.x), py = y + h * (0.12 + 0.76 * d.y);
-      const uint32_t c = (n == 1 || (n == 9 && d.x == 0.5)) ? kTileRed : kTileGreen;
-      f.Line(px, py - len / 2, px, py + len / 2, wide, c);
-      f.Line(px - wide, py, px + wide, py, 1.0, kTileFace);
-    }
+    BambooFace(f, frame - 17, x, y, w, h);
   } else if (frame >= 27 && frame <= 32) {  // winds, 中 and 发
     const uint32_t c = frame == 31 ? kTileRed : frame == 32 ? kTileGreen : kBlack;
     f.Text(cx, cy, kHonours[frame - 27], static_cast<int>(std::min(w * 0.9, h * 0.6)), 700, c);
