@@ -50,7 +50,7 @@ struct Host : ZorpNotifyHost {
 void Put(std::vector<uint8_t>& r, size_t at, int32_t v) { platform::PutLeI32(r.data() + at, v); }
 
 // Chair 3 deals (the seat across), dice 3 and 5, base silver 500, the joker
-// indicator 5 circles turned up in the wall, two flowers for chair 0.
+// indicator 5 bamboo turned up in the wall, two flowers for chair 0.
 std::vector<uint8_t> HandStart() {
   std::vector<uint8_t> r(948, 0);
   Put(r, 36, 500);

@@ -133,7 +133,7 @@ TEST_F(TableX11, DealPengKongAndOpenedHands) {
   Show(page, table, g);
   ExpectPicture(wnd, "fresh_deal");
 
-  // The own player throws, the next seat throws 5 circles and the own
+  // The own player throws, the next seat throws 5 bamboo and the own
   // player pengs it with the two it holds.
   table.ThrowTile(3, 1);
   table.MoveToDiscards(3);
@@ -149,7 +149,7 @@ TEST_F(TableX11, DealPengKongAndOpenedHands) {
   Show(page, table, g);
   ExpectPicture(wnd, "hand_with_peng");
 
-  // The own player adds the fourth 5 circles it holds to the peng; the drawn
+  // The own player adds the fourth 5 bamboo it holds to the peng; the drawn
   // tile is sorted into the hand.
   MeldRecord added;
   added.chair = kOwn, added.claimed = 58;

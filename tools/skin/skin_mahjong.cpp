@@ -110,8 +110,10 @@ void Face(Frame& f, int frame, double x, double y, double w, double h) {
   if (frame >= 0 && frame <= 8) {  // characters: the number over 万
     f.Text(cx, static_cast<int>(y + h * 0.28), kNumbers[frame], size, 700, kBlack);
     f.Text(cx, static_cast<int>(y + h * 0.72), "万", size, 700, kTileRed);
-  } else if (frame >= 9 && frame <= 17) {  // circles
-    const int n = frame - 8;
+  } else if (frame >= 9 && frame <= 17) {  // bamboos: the table's suit 1 (ids 36-71)
+    BambooFace(f, frame - 8, x, y, w, h);
+  } else if (frame >= 18 && frame <= 26) {  // circles: the table's suit 2 (ids 72-107)
+    const int n = frame - 17;
     const double r = std::min(w, h) * (n == 1 ? 0.3 : n <= 4 ? 0.17 : 0.12);
     for (const Dot& d : Places(n)) {
       const double px = x + w * (0.12 + 0.76 * d.x), py = y + h * (0.1 + 0.8 * d.y);
@@ -120,8 +122,6 @@ void Face(Frame& f, int frame, double x, double y, double w, double h) {
       f.Disc(px, py, r * 0.62, kTileFace, kTileFace);
       f.Disc(px, py, r * 0.3, ring, ring);
     }
-  } else if (frame >= 18 && frame <= 26) {  // bamboos
-    BambooFace(f, frame - 17, x, y, w, h);
   } else if (frame >= 27 && frame <= 32) {  // winds, 中 and 发
     const uint32_t c = frame == 31 ? kTileRed : frame == 32 ? kTileGreen : kBlack;
     f.Text(cx, cy, kHonours[frame - 27], static_cast<int>(std::min(w * 0.9, h * 0.6)), 700, c);
