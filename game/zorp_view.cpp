@@ -20,6 +20,8 @@
 namespace {
 
 constexpr const char* kAutoPlayImage = "btn_AutoPlay";
+constexpr const char* kSelfDrawnVoice = "zimo";
+constexpr const char* kWinOnThrowVoice = "hu1";
 constexpr const char* kMusic = "SndBKMusic";
 constexpr int kMusicLoops = 10000;
 constexpr double kSwitchDepth = 9999.0;
@@ -202,6 +204,8 @@ void CZorpView::ShowGameResult(const uint8_t* record, size_t length) {
               static_cast<int>(m.FanTotal()), fans.c_str());
   resultBoard_->Show();
   resultBoard_->Update();
+  // The winner says how the hand was won: "zimo" when nobody threw the tile.
+  if (m.Winner() >= 0) ChairVoice(m.Winner(), m.Thrower() == -1 ? kSelfDrawnVoice : kWinOnThrowVoice);
 }
 
 void CZorpView::OnResultClosed() {

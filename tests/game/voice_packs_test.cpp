@@ -60,6 +60,8 @@ TEST_F(VoicePacks, EveryVoiceAndEffectIsInThePacks) {
   for (int i = 0; i < 14; ++i) {
     for (bool female : {false, true}) EXPECT_TRUE(Has(mahjong::ActionVoiceFile(female, i))) << i << female;
   }
+  // The winner's word for a self-drawn hand, said at the bout's end.
+  for (bool female : {false, true}) EXPECT_TRUE(Has(mahjong::ActionVoiceFile(female, "zimo"))) << female;
   EXPECT_EQ(mahjong::ActionVoiceFile(true, 14), "");
   EXPECT_EQ(mahjong::ActionVoiceFile(true, 12), "female_hua0.wav");
   EXPECT_EQ(mahjong::ActionVoiceFile(false, "peng1"), "male_peng1.wav");
