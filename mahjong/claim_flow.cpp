@@ -336,22 +336,32 @@ void ClaimFlow::OnGangChoiceTile(int32_t tile) {
 
 // ---- executes ----------------------------------------------------------------------------------
 
+// The server holds an own claim until the other chairs have answered.
+void ClaimFlow::WaitForOthers(int kind) {
+  claimReplyPending_ = true;
+  SetPendingClaim(kind);
+}
+
+// An own claim went through: the turn is the own seat's.
+void ClaimFlow::TakeTurn() {
+  Done();
+  host_->MoveTurnArrow(turnArrow_, kTurnArrowOwn);
+  turnArrow_ = kTurnArrowOwn;
+}
+
 bool ClaimFlow::ExecutePeng() {
   play::MeldCopy copy{};
   const int32_t code = req_->SendPengExecute(records_[kButtonPeng], &copy);
   switch (play::ClassifyAnswer(code)) {
     case play::ClaimAnswer::kPending:
-      claimReplyPending_ = true;
-      SetPendingClaim(CLAIM_KIND_PENG);
+      WaitForOthers(CLAIM_KIND_PENG);
       return false;
     case play::ClaimAnswer::kRefused:
       return false;
     case play::ClaimAnswer::kDone:
       break;
   }
-  Done();
-  host_->MoveTurnArrow(turnArrow_, kTurnArrowOwn);
-  turnArrow_ = kTurnArrowOwn;
+  TakeTurn();
   host_->PlaceMeld(MeldPlace::kPeng, copy);
   host_->RedrawOwnRow();
   return true;
@@ -380,8 +390,7 @@ bool ClaimFlow::ExecuteChi() {
   const int32_t code = req_->SendChiExecute(chi, pair[0], pair[1], &copy);
   switch (play::ClassifyAnswer(code)) {
     case play::ClaimAnswer::kPending:
-      claimReplyPending_ = true;
-      SetPendingClaim(CLAIM_KIND_CHI);
+      WaitForOthers(CLAIM_KIND_CHI);
       return true;
     case play::ClaimAnswer::kRefused:
       return false;
@@ -405,8 +414,7 @@ bool ClaimFlow::ExecuteMnGang() {
   const int32_t code = req_->SendMnGang(records_[kButtonGang], &copy, &draw);
   switch (play::ClassifyAnswer(code)) {
     case play::ClaimAnswer::kPending:
-      claimReplyPending_ = true;
-      SetPendingClaim(CLAIM_KIND_GANG);
+      WaitForOthers(CLAIM_KIND_GANG);
       host_->RedrawOwnRow();
       return false;
     case play::ClaimAnswer::kRefused:
@@ -414,9 +422,7 @@ bool ClaimFlow::ExecuteMnGang() {
     case play::ClaimAnswer::kDone:
       break;
   }
-  Done();
-  host_->MoveTurnArrow(turnArrow_, kTurnArrowOwn);
-  turnArrow_ = kTurnArrowOwn;
+  TakeTurn();
   host_->PlaceMeld(MeldPlace::kMnGang, copy);
   host_->RedrawOwnRow();
   host_->ShowReplacementLater(draw);
@@ -468,8 +474,7 @@ bool ClaimFlow::ExecutePnGang(int32_t tile) {
     case play::ClaimAnswer::kPending:
       SetButton(kButtonHu, false);
       host_->SetClock(rules_.claimSeconds);
-      claimReplyPending_ = true;
-      SetPendingClaim(CLAIM_KIND_GANG);
+      WaitForOthers(CLAIM_KIND_GANG);
       host_->RedrawOwnRow();
       return false;
     case play::ClaimAnswer::kRefused:

@@ -165,6 +165,8 @@ class ClaimFlow {
  private:
   void SetPendingClaim(int kind);
   void Done();
+  void WaitForOthers(int kind);
+  void TakeTurn();
   bool IsNextAfter(int32_t thrower) const;
   std::vector<int32_t> SelectedTiles();
   std::vector<int32_t> HandIds(bool withMelds);
