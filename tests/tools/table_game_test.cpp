@@ -230,8 +230,12 @@ TEST(TableGame, APersonSeat) {
   r = game.Enter(Login(501, 2), &chair);
   EXPECT_EQ(r.code, tableserver::kResultTableIdle);
   EXPECT_EQ(chair, 0);  // chair 2 is a robot's: the free chair is given
-  ASSERT_EQ(r.data.size(), 244u + 4 * 288u);
-  EXPECT_EQ(W(r.data, 244), 501);
+  // The table's enter record: the robots' chairs carry the ready mark the
+  // client reads from the status words at byte 20, the new person's not.
+  ASSERT_EQ(r.data.size(), 1096u);
+  EXPECT_EQ(W(r.data, 8), 4);
+  EXPECT_EQ(W(r.data, 20) & 0x2, 0);
+  for (int c = 1; c < 4; ++c) EXPECT_EQ(W(r.data, 20 + 4 * static_cast<size_t>(c)) & 0x2, 0x2) << c;
   r = game.Enter(Login(502, 0), &chair);
   EXPECT_EQ(r.code, tableserver::kResultNoSeat);
 

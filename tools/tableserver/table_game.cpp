@@ -279,20 +279,15 @@ TableReply TableGame::Enter(const Bytes& login, int* chair) {
     table_->FillTableData(reply.data, seat, 0);
     return reply;
   }
+  // Between bouts the reply is the table's enter record: who sits where is
+  // the hall's to tell, but the client reads each chair's ready mark from
+  // the status words at byte 20. This server keeps the ready marks itself.
   reply.code = kResultTableIdle;
-  reply.data.assign(kTableHeaderSize + kServerPlayerSize * kChairs, 0);
-  Put(reply.data, 0, settings_.roomId);
-  Put(reply.data, 8, settings_.tableNumber);
-  Put(reply.data, 12, kChairs);
-  for (int c = 0; c < kChairs; ++c) {
-    const size_t at = kTableHeaderSize + kServerPlayerSize * static_cast<size_t>(c);
-    Put(reply.data, at, seats_[c].userId);
-    const std::string name = seats_[c].kind == SeatKind::kRobot ? "机器人" + std::to_string(c)
-                             : seats_[c].kind == SeatKind::kPerson ? "玩家" + std::to_string(c)
-                                                                   : std::string();
-    std::memcpy(reply.data.data() + at + 20, name.data(), std::min<size_t>(name.size(), 31));
-    if (const TablePlayer* p = table_->Seat(c)) Put(reply.data, at + 188, p->score);
-  }
+  reply.data.assign(static_cast<size_t>(table_->GetEnterInfoSize()), 0);
+  table_->FillEnterInfo(reply.data, seat, 0);
+  for (int c = 0; c < kChairs; ++c)
+    if (seats_[c].ready) Put(reply.data, kEnterChairStatus + 4 * static_cast<size_t>(c),
+                             Word(reply.data, kEnterChairStatus + 4 * static_cast<size_t>(c)) | kChairStatusReady);
   Bytes block(kPlayerBlockSize, 0);
   Put(block, 0, user);
   Put(block, 12, settings_.tableNumber);
