@@ -157,7 +157,8 @@ TEST_F(AppWiring, EnterSeatsTheTableAndPlayersComeAndGo) {
   // The seats are the start data's; the enter reply is kept as it came.
   EXPECT_EQ(app_->GetChairUserID(0), kOwnUser);
   EXPECT_EQ(app_->GetChairNO(), 0);
-  EXPECT_EQ(platform::GetLeI32(app_->gameData.tableInfo.data() + 8), 1) << "the table number of the reply";
+  EXPECT_EQ(platform::GetLeI32(app_->gameData.tableInfo.data()), 1) << "the table number of the enter record";
+  EXPECT_EQ(platform::GetLeI32(app_->gameData.tableInfo.data() + 8), 4) << "its chair count";
   EXPECT_FALSE(app_->IsChairOccupied(1));
   // A request that waits for no reply succeeds when it left.
   std::vector<uint8_t> body(360, 0);

@@ -157,21 +157,28 @@ TEST(TableGame, FourRobotsPlaySeededBoutsToTheEnd) {
       if (!e.empty()) accountError = std::string(what) + ": " + e;
     }
   };
-  int unbalanced = 0, results = 0;
+  // The bouts are played for silver too: the base silver is the stake's,
+  // and silver moves between the chairs as the points do.
+  int unbalanced = 0, results = 0, silverMoved = 0, noBase = 0;
   game.onResult = [&](const GameResult& r) {
     ++results;
-    int64_t points = 0, scores = 0;
+    int64_t points = 0, scores = 0, silver = 0;
     for (int c = 0; c < 4; ++c) {
       points += r.points[c];
       scores += r.scoreChange[c];
+      silver += r.silverChange[c];
+      if (r.silverChange[c] != 0) ++silverMoved;
     }
-    if (points != 0 || scores != 0) ++unbalanced;
+    if (r.baseSilver <= 0) ++noBase;
+    if (points != 0 || scores != 0 || silver != 0) ++unbalanced;
   };
   for (int guard = 0; !game.Finished() && guard < 1000000; ++guard) game.Pump();
   ASSERT_TRUE(game.Finished());
   EXPECT_EQ(game.BoutsPlayed(), 200);
   EXPECT_EQ(results, 200);
   EXPECT_EQ(unbalanced, 0);
+  EXPECT_EQ(noBase, 0);
+  EXPECT_GT(silverMoved, 0);
   EXPECT_EQ(accountError, "");
   EXPECT_GT(accountChecks, 200 * 20);
   EXPECT_EQ(out.hiddenLeaks, 0) << out.firstLeak;

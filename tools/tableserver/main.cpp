@@ -28,6 +28,8 @@ const char kUsage[] =
     "  --key HEX    packet key, 32 to 256 hex digits (the built-in key)\n"
     "  --table N    the table's number (1)\n"
     "  --minor N    the minor version the client must have (0; the game is 1.1)\n"
+    "  --deposit N  the base silver is N times the table's stake; 0 plays for\n"
+    "               score alone (1)\n"
     "  --safebox N  silver in every user's safe box at the start (50000)\n"
     "  --protection N  the users' protection code, 1 to 99999999; 0 (the\n"
     "               default) sets none. A take then needs the result\n"
@@ -98,6 +100,7 @@ int main(int argc, char** argv) {
     else if (a == "--key") ok = QmtParseKeyHex(v, o.key);
     else if (a == "--table") ok = Number(v, 0, 100000, &n), o.game.tableNumber = static_cast<int>(n);
     else if (a == "--minor") ok = Number(v, 0, 1000, &n), o.game.versionMinor = static_cast<int>(n);
+    else if (a == "--deposit") ok = Number(v, 0, 1000, &n), o.game.depositMultiplier = static_cast<int>(n);
     else if (a == "--safebox") ok = Number(v, 0, 99999999, &n), o.game.safeBox.balance = static_cast<int32_t>(n);
     else if (a == "--protection") ok = Number(v, 0, 99999999, &n), o.game.safeBox.protectionCode = static_cast<int32_t>(n);
     else if (a == "--match-players")

@@ -12,11 +12,15 @@
 
 namespace tableserver {
 
+// The user flag of a player who plays for silver.
+constexpr int32_t kSilverPlayer = 0x4;
+
 // The table logic with the few steps the server needs that the table keeps
 // to itself: a chair's claim withdrawn once another claim won, a robbed tile
 // taken out of the kong player's hand, and no test deck from the disk.
 class TableGame::Logic : public CZorpTable {
  public:
+  explicit Logic(int tableNumber) : CZorpTable(Params(tableNumber)) {}
   void DropOptions(int chair) {
     if (MjChair(chair)) {
       claimOptions_[chair] = 0;
@@ -74,6 +78,11 @@ class TableGame::Logic : public CZorpTable {
   }
 
  private:
+  static TableRuleParams Params(int tableNumber) {
+    TableRuleParams p = GameParams();
+    p.tableNumber = tableNumber;
+    return p;
+  }
   bool Pending(int id) const { return std::find(pending_.begin(), pending_.end(), id) != pending_.end(); }
   // Puts the hand where the deal gives the chair its tiles, and the draws
   // past the dealt tiles, halfway along the rest of the wall.
@@ -160,7 +169,7 @@ int ClaimBit(int claim) {
 }  // namespace
 
 TableGame::TableGame(const GameSettings& settings, TableOutbox* outbox)
-    : settings_(settings), outbox_(outbox), clock_(SteadyMs), table_(std::make_unique<Logic>()) {
+    : settings_(settings), outbox_(outbox), clock_(SteadyMs), table_(std::make_unique<Logic>(settings.tableNumber)) {
   settings_.robots = std::clamp(settings_.robots, 0, kChairs);
   side_ = std::make_unique<SideServices>(
       settings_.safeBox,
@@ -180,6 +189,7 @@ TableGame::TableGame(const GameSettings& settings, TableOutbox* outbox)
     p->score = settings_.startScore;
     p->silver = 100000;
     table_->AddPlayer(p);
+    if (settings_.depositMultiplier > 0) table_->SetUserFlags(p->chair, kSilverPlayer);
   }
   phaseStart_ = Now();
 }
@@ -257,6 +267,7 @@ TableReply TableGame::Enter(const Bytes& login, int* chair) {
     p->score = settings_.startScore;
     p->silver = 100000;
     table_->AddPlayer(p);
+    if (settings_.depositMultiplier > 0) table_->SetUserFlags(p->chair, kSilverPlayer);
   }
   s.autoPlay = false;
   s.leaving = false;
@@ -478,6 +489,7 @@ bool TableGame::TryStart() {
   b.maxPlayerBouts = 1000000;
   b.maxTableBouts = 1000000;
   b.baseScore = settings_.baseScore;
+  b.depositMultiplier = settings_.depositMultiplier;
   int refused = -1;
   if (table_->StartBout(&refused, b) != 1) return false;
   Step("start");

@@ -39,6 +39,9 @@ struct GameSettings {
   int robotDelayMs = 0;   // how long a robot thinks before each move
   int bouts = 0;          // bouts to play before the table stops; 0 = no limit
   int baseScore = 1;
+  // Bouts for silver: the base silver is this multiple of the table's stake
+  // (every player is a silver player); 0 plays for score alone.
+  int depositMultiplier = 1;
   int startScore = 1000;
   int versionMajor = 1;
   int versionMinor = 0;
