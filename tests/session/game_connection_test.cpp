@@ -87,11 +87,11 @@ void PlayTheSession(tableserver::TableServer& server, CGameConnection& c, FakeHo
   EXPECT_TRUE(c.CheckVersion(&text, &major, &minor)) << text;
   ASSERT_TRUE(c.EnterGame(&text)) << text;
   EXPECT_EQ(host.enteredIdle, 1);
-  // The table information: header, then one record per chair, the player at chair 0.
-  ASSERT_EQ(host.tableInfo.size(), 244u + 4 * 288u);
-  EXPECT_EQ(W(host.tableInfo, 12), 4);
-  EXPECT_EQ(W(host.tableInfo, 244), host.user);
-  EXPECT_EQ(W(host.tableInfo, 244 + 288 * 3), 9003);
+  // The table's enter record: four chairs, the robots' (1 to 3) ready.
+  ASSERT_EQ(host.tableInfo.size(), 1096u);
+  EXPECT_EQ(W(host.tableInfo, 8), 4);
+  EXPECT_EQ(W(host.tableInfo, 20) & 0x2, 0);
+  EXPECT_EQ(W(host.tableInfo, 20 + 4 * 3) & 0x2, 0x2);
   EXPECT_FALSE(c.QueryGameRunning());
   EXPECT_EQ(c.Stats().Count(), 3);
   c.ReportNetStats();

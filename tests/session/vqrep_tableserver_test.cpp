@@ -35,7 +35,8 @@ class LiveHost : public GameConnectionHost {
     platform::PutLeI32(block->data(), app_.GetUserID());
     return true;
   }
-  void StoreTableInfo(const uint8_t* data, size_t length) override { app_.OnTableInfo(data, length); }
+  void StoreTableInfo(const uint8_t* data, size_t length) override { enterRecord.assign(data, data + length); }
+  Bytes enterRecord;
 
  private:
   ReplayApp& app_;
@@ -57,7 +58,13 @@ TEST(VqRepTableServer, RecordedBoutPlaysBackAsItWasLive) {
   ASSERT_TRUE(c.Connect("local", "127.0.0.1", server.Port(), nullptr));
   std::string text;
   ASSERT_TRUE(c.EnterGame(&text)) << text;
-  ASSERT_EQ(live.Seat(3).UserId(), 9003);
+  // Who sits where is the hall's to tell; the server's enter record says
+  // the robots in chairs 1 to 3 are ready.
+  ASSERT_EQ(host.enterRecord.size(), 1096u);
+  for (int chair = 1; chair < 4; ++chair)
+    EXPECT_EQ(platform::GetLeI32(host.enterRecord.data() + 20 + 4 * chair) & 0x2, 0x2) << chair;
+  live.Seat(0) = MakeUser(501, 0, 0, "player0");
+  for (int chair = 1; chair < 4; ++chair) live.Seat(chair) = MakeUser(9000 + chair, chair, 0, "robot" + std::to_string(chair));
 
   CVqRepRecorder recorder(live, nullptr);
   recorder.BeginRecord();

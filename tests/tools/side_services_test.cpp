@@ -8,6 +8,7 @@
 
 #include "tableserver/side_services.h"
 #include "tableserver/table_game.h"
+#include "tools/common/fixture_people.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(SideServices, SafeBoxWithProtectionCode) {
 
   EXPECT_EQ(ask(tableserver::kReqSafeBoxSave, SafeBody(501, 400, 0)).code, tableserver::kResultOk);
   EXPECT_EQ(game.Side().Balance(501), 1400);
-  EXPECT_EQ(game.Table().FindPlayer(501)->silver, 100000 - 400);
+  EXPECT_EQ(game.Table().FindPlayer(501)->silver, fixture::StartSilver(501) - 400);
   EXPECT_EQ(ask(tableserver::kReqSafeBoxSave, SafeBody(501, 200000, 0)).code, tableserver::kResultNotEnough);
   EXPECT_EQ(ask(tableserver::kReqSafeBoxSave, SafeBody(501, -5, 0)).code, tableserver::kResultRefused);
 
@@ -106,7 +107,7 @@ TEST(SideServices, SafeBoxWithProtectionCode) {
   const int32_t key2 = static_cast<int32_t>((int64_t{Word(r.data, 0)} + 12345678) % 100000000);
   EXPECT_EQ(ask(tableserver::kReqSafeBoxTake, SafeBody(501, 100, key2)).code, tableserver::kResultOk);
   EXPECT_EQ(game.Side().Balance(501), 1300);
-  EXPECT_EQ(game.Table().FindPlayer(501)->silver, 100000 - 300);
+  EXPECT_EQ(game.Table().FindPlayer(501)->silver, fixture::StartSilver(501) - 300);
   r = ask(tableserver::kReqProtectionCode, SafeBody(501, 0, 0));
   const int32_t key3 = static_cast<int32_t>((int64_t{Word(r.data, 0)} + 12345678) % 100000000);
   EXPECT_EQ(ask(tableserver::kReqSafeBoxTake, SafeBody(501, 5000, key3)).code, tableserver::kResultNotEnough);

@@ -12,6 +12,7 @@
 #include "platform/bytes.h"
 #include "rules/hand_notation.h"
 #include "tableserver/table_game.h"
+#include "tools/common/fixture_people.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST(TableGame, FourRobotsPlaySeededBoutsToTheEnd) {
   };
   // The bouts are played for silver too: the base silver is the stake's,
   // and silver moves between the chairs as the points do.
-  int unbalanced = 0, results = 0, silverMoved = 0, noBase = 0;
+  int unbalanced = 0, results = 0, silverMoved = 0, noBase = 0, badTitles = 0;
   game.onResult = [&](const GameResult& r) {
     ++results;
     int64_t points = 0, scores = 0, silver = 0;
@@ -170,6 +171,9 @@ TEST(TableGame, FourRobotsPlaySeededBoutsToTheEnd) {
       if (r.silverChange[c] != 0) ++silverMoved;
     }
     if (r.baseSilver <= 0) ++noBase;
+    // Each chair's title after the bout is the one of its score's level.
+    for (int c = 0; c < 4; ++c)
+      if (std::string(r.levelNames[c].data()) != fixture::kLevelTitles[static_cast<size_t>(r.levelAfter[c])]) ++badTitles;
     if (points != 0 || scores != 0 || silver != 0) ++unbalanced;
   };
   for (int guard = 0; !game.Finished() && guard < 1000000; ++guard) game.Pump();
@@ -178,6 +182,7 @@ TEST(TableGame, FourRobotsPlaySeededBoutsToTheEnd) {
   EXPECT_EQ(results, 200);
   EXPECT_EQ(unbalanced, 0);
   EXPECT_EQ(noBase, 0);
+  EXPECT_EQ(badTitles, 0);
   EXPECT_GT(silverMoved, 0);
   EXPECT_EQ(accountError, "");
   EXPECT_GT(accountChecks, 200 * 20);

@@ -7,22 +7,23 @@
 #include <chrono>
 
 #include "platform/clock.h"
+#include "rules/rules_kit_game.h"
 #include "session/hall_link.h"
+#include "tools/common/fixture_people.h"
 
 namespace {
-
-// The table server numbers its robots from here by chair.
-constexpr int32_t kRobotUserBase = 9000;
 
 UserRecord User(int32_t id, int32_t chair, int32_t lookOn, const std::string& nick, int32_t table) {
   UserRecord u;
   u.SetWord(UserRecord::kUserId, id);
   u.SetWord(UserRecord::kFlags, kUserFlagMember);
   u.SetText(UserRecord::kNickname, UserRecord::kNicknameSize, nick);
-  u.SetWord(UserRecord::kSilver, 10000 + id);
-  u.SetWord(UserRecord::kTitleId, 1);
-  u.SetText(UserRecord::kTitleText, UserRecord::kTitleTextSize, "高手");
-  u.SetWord(UserRecord::kScore, 100 + id % 100);
+  const int32_t score = fixture::StartScore(id);
+  const int level = GetLevelIndex(score, 1);
+  u.SetWord(UserRecord::kSilver, fixture::StartSilver(id));
+  u.SetWord(UserRecord::kTitleId, level);
+  u.SetText(UserRecord::kTitleText, UserRecord::kTitleTextSize, fixture::kLevelTitles[static_cast<size_t>(level)]);
+  u.SetWord(UserRecord::kScore, score);
   u.SetWord(UserRecord::kPlayed, 12);
   u.SetWord(UserRecord::kTable, table);
   u.SetWord(UserRecord::kChair, chair);
@@ -86,14 +87,14 @@ StartDataParts ScriptedHall::DefaultStart() const {
     if (chair == seatedChair) {
       p.seats.push_back(User(options_.userId, chair, 0, "我自己", options_.table));
     } else if (options_.robotSeats) {
-      p.seats.push_back(User(kRobotUserBase + chair, chair, 0, "机器人" + std::to_string(chair), options_.table));
+      p.seats.push_back(User(fixture::kRobotUserBase + chair, chair, 0, "机器人" + std::to_string(chair), options_.table));
     } else if (chair != 3 || options_.lookOn) {
       p.seats.push_back(User(2000 + chair, chair, 0, "玩家" + std::to_string(chair), options_.table));
     }
   }
   if (options_.lookOn) p.lookers.push_back(User(options_.userId, options_.chair, 1, "我自己", options_.table));
   p.lookers.push_back(User(3001, 0, 1, "旁观", options_.table));
-  p.titles = {"新手", "高手", "大师"};
+  p.titles.assign(fixture::kLevelTitles.begin(), fixture::kLevelTitles.end());
   return p;
 }
 

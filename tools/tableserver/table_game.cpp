@@ -9,6 +9,7 @@
 #include "rules/random.h"
 #include "rules/rules_kit.h"
 #include "tableserver/robot.h"
+#include "tools/common/fixture_people.h"
 
 namespace tableserver {
 
@@ -179,15 +180,20 @@ TableGame::TableGame(const GameSettings& settings, TableOutbox* outbox)
       },
       [this](int32_t id, const Bytes& data) { Broadcast(id, data); });
   if (settings_.minimumFans > 0) table_->SetMinimumFans(settings_.minimumFans);
+  for (size_t i = 0; i < fixture::kLevelTitles.size(); ++i) {
+    NameRecord& n = levelNames_[static_cast<int>(i)];
+    n.value = static_cast<int32_t>(i);
+    std::strncpy(n.text, fixture::kLevelTitles[i], sizeof n.text - 1);
+  }
   for (int c = kChairs - settings_.robots; c < kChairs; ++c) {
     seats_[c].kind = SeatKind::kRobot;
-    seats_[c].userId = 9000 + c;
+    seats_[c].userId = fixture::kRobotUserBase + c;
     seats_[c].ready = true;
     auto* p = new TablePlayer;
     p->userId = seats_[c].userId;
     p->chair = c;
-    p->score = settings_.startScore;
-    p->silver = 100000;
+    p->score = fixture::StartScore(p->userId);
+    p->silver = fixture::StartSilver(p->userId);
     table_->AddPlayer(p);
     if (settings_.depositMultiplier > 0) table_->SetUserFlags(p->chair, kSilverPlayer);
   }
@@ -264,8 +270,8 @@ TableReply TableGame::Enter(const Bytes& login, int* chair) {
     auto* p = new TablePlayer;
     p->userId = user;
     p->chair = seat;
-    p->score = settings_.startScore;
-    p->silver = 100000;
+    p->score = fixture::StartScore(p->userId);
+    p->silver = fixture::StartSilver(p->userId);
     table_->AddPlayer(p);
     if (settings_.depositMultiplier > 0) table_->SetUserFlags(p->chair, kSilverPlayer);
   }
@@ -933,7 +939,7 @@ void TableGame::EndBout(bool won) {
   else
     table_->SetBoutModeDraw();
   std::unique_ptr<GameResult> result = table_->NewResultRecord();
-  table_->ApplyBoutEnd(*result, 0, 0, 0, nullptr);
+  table_->ApplyBoutEnd(*result, 0, 0, 0, &levelNames_);
   Bytes bytes(static_cast<size_t>(table_->GetResultDataSize()), 0);
   result->WriteTo(bytes);
   if (onResult) onResult(*result);

@@ -42,7 +42,6 @@ struct GameSettings {
   // Bouts for silver: the base silver is this multiple of the table's stake
   // (every player is a silver player); 0 plays for score alone.
   int depositMultiplier = 1;
-  int startScore = 1000;
   int versionMajor = 1;
   int versionMinor = 0;
   int roomId = 1;
@@ -161,6 +160,7 @@ class TableGame {
   TableOutbox* outbox_;
   std::function<int64_t()> clock_;
   std::unique_ptr<Logic> table_;
+  LevelNameMap levelNames_;  // the result's titles by score level
   std::unique_ptr<SideServices> side_;
   std::array<SeatState, kChairs> seats_{};
   Phase phase_ = Phase::kIdle;
