@@ -40,6 +40,9 @@ std::span<const PictureSpec> ReplayPictures();
 std::span<const PictureSpec> MahjongPictures();
 // Also skins/mjtable.obr: the action buttons, the start button and its slogan.
 std::span<const PictureSpec> ActionButtonPictures();
+// Also skins/mjtable.obr: the skill and volume panels, their buttons, the
+// sort's glow and spark.
+std::span<const PictureSpec> ToolPanelPictures();
 // The seat board's plate (three frames), drawn with the table's art and
 // packed with the frame's pictures.
 void DrawSeatPlate(Frame& f, int frame, const PictureSpec& spec);
