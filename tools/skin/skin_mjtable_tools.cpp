@@ -36,26 +36,11 @@ void DrawToolPlate(Frame& f, int, const PictureSpec& spec) {
   }
 }
 
-// A small gold pill with a caption, like the auto-play switch.
-void DrawPill(Frame& f, int frame, const PictureSpec& spec) {
-  const int s = frame < 0 || frame > 3 ? 0 : frame;
-  const uint32_t tops[4] = {0xF2D27A, 0xFFE9A6, 0xB8902E, 0xBDBDB5};
-  const uint32_t bottoms[4] = {0xB8902E, 0xD4A93A, 0xF2D27A, 0x8A8A84};
-  const double w = f.Width(), h = f.Height(), d = s == kPressed ? 1 : 0;
-  f.RoundRect(0, 0, w, h, 6, kGoldDark, kInk);
-  f.RoundRect(1, 1, w - 1, h - 1, 5, tops[s], bottoms[s]);
-  f.Text(static_cast<int>(w / 2 + d), static_cast<int>(h / 2 + d), spec.label, 14, 700,
-         s == kDisabled ? kGreyDark : kInk);
-}
-
 // The fold arrow: "l" points left (fold away), "r" right (bring back).
 void DrawFoldArrow(Frame& f, int frame, const PictureSpec& spec) {
   const int s = frame < 0 || frame > 3 ? 0 : frame;
-  const uint32_t tops[4] = {0xF2D27A, 0xFFE9A6, 0xB8902E, 0xBDBDB5};
-  const uint32_t bottoms[4] = {0xB8902E, 0xD4A93A, 0xF2D27A, 0x8A8A84};
   const double w = f.Width(), h = f.Height(), d = s == kPressed ? 1 : 0;
-  f.RoundRect(0, 0, w, h, 5, kGoldDark, kInk);
-  f.RoundRect(1, 1, w - 1, h - 1, 4, tops[s], bottoms[s]);
+  DrawGoldKey(f, s, 5);
   const double cx = w / 2 + d, cy = h / 2 + d, a = w * 0.26;
   const uint32_t ink = s == kDisabled ? kGreyDark : kInk;
   if (spec.label[0] == 'l') f.Triangle(cx - a, cy, cx + a * 0.7, cy - a * 1.3, cx + a * 0.7, cy + a * 1.3, ink);
@@ -65,11 +50,8 @@ void DrawFoldArrow(Frame& f, int frame, const PictureSpec& spec) {
 // The speaker switch: a speaker with its waves ("on"), or crossed out in red.
 void DrawSpeaker(Frame& f, int frame, const PictureSpec& spec) {
   const int s = frame < 0 || frame > 3 ? 0 : frame;
-  const uint32_t tops[4] = {0xF2D27A, 0xFFE9A6, 0xB8902E, 0xBDBDB5};
-  const uint32_t bottoms[4] = {0xB8902E, 0xD4A93A, 0xF2D27A, 0x8A8A84};
-  const double w = f.Width(), h = f.Height(), d = s == kPressed ? 1 : 0;
-  f.RoundRect(0, 0, w, h, 5, kGoldDark, kInk);
-  f.RoundRect(1, 1, w - 1, h - 1, 4, tops[s], bottoms[s]);
+  const double h = f.Height(), d = s == kPressed ? 1 : 0;
+  DrawGoldKey(f, s, 5);
   const double x = 5 + d, cy = h / 2 + d;
   const uint32_t ink = s == kDisabled ? kGreyDark : kInk;
   f.RoundRect(x, cy - 3, x + 4, cy + 3, 0, ink, ink);
@@ -113,8 +95,9 @@ void DrawSpark(Frame& f, int, const PictureSpec&) {
 
 const PictureSpec kTools[] = {
     {"bit_skillbk", 236, 34, 1, DrawToolPlate, nullptr},
-    {"btn_Volume", 56, 26, 4, DrawPill, "音量"},
-    {"btn_Sort", 56, 26, 4, DrawPill, "理牌"},
+    {"btn_AutoPlay", 64, 26, 4, DrawGoldButton, "托管"},
+    {"btn_Volume", 56, 26, 4, DrawGoldButton, "音量"},
+    {"btn_Sort", 56, 26, 4, DrawGoldButton, "理牌"},
     {"btn_HideSkill", 22, 26, 4, DrawFoldArrow, "l"},
     {"btn_ShowSkill", 22, 26, 4, DrawFoldArrow, "r"},
     {"bit_volumebk", 100, 170, 1, DrawToolPlate, "volume"},
