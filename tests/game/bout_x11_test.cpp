@@ -46,8 +46,9 @@ constexpr int kTableRight = 760;
 constexpr int kOwnTileWidth = 50;
 constexpr int kHandLeft = 27, kFaceTopY = 612;  // the first own tile's left edge; high on every face
 constexpr int kRestX = 600, kRestY = 300;        // the pointer waits on the bare felt
-// Golden regions: the own row, and the action row over the own wall.
-constexpr int kRowX = 0, kRowY = 596, kRowW = 760, kRowH = 92;
+// Golden regions: the own row (above the skill panel, which slides open
+// with the deal), and the action row over the own wall.
+constexpr int kRowX = 0, kRowY = 596, kRowW = 760, kRowH = 88;  // above the skill panel
 constexpr int kBarX = 420, kBarY = 536, kBarW = 296, kBarH = 62;
 constexpr int kSeed = 1;
 constexpr int kPengSeed = 5, kKongSeed = 6;  // deals that offer this seat a peng, a kong
