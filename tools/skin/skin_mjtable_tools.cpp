@@ -23,11 +23,13 @@ void KeyFill(Frame& f) {
   std::fill(px, px + f.Width() * f.Height(), kKeyPixel);
 }
 
-// A plate on the key colour: a gold rim round dark felt.
+// A plate on the key colour: a gold rim round dark felt. The rim's outer
+// edge is square: an anti-aliased edge would blend into the key colour and
+// leave a pink fringe on the table.
 void DrawToolPlate(Frame& f, int, const PictureSpec& spec) {
   KeyFill(f);
   const double w = f.Width(), h = f.Height();
-  f.RoundRect(0, 0, w, h, 8, kGoldLight, kGoldDark);
+  f.RoundRect(0, 0, w, h, 0, kGoldLight, kGoldDark);
   f.RoundRect(2, 2, w - 2, h - 2, 6, Mix(kFeltDark, 0, 0.25), Mix(kFeltDark, 0, 0.55));
   // The volume plate names its two columns at the top.
   if (spec.label && std::strcmp(spec.label, "volume") == 0) {
