@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr char kSortSound[] = "SndSort";
+// Through the table's sounds: the game plays it under its sound settings.
+constexpr char kSortSound[] = "SndSort.wav";
 // The glow's sweep to the row's left end, and its fade once it is there.
 constexpr double kSweepSpeed = 5, kSweepAcceleration = 3;
 constexpr double kFadeStep = -0.05;
@@ -220,7 +221,7 @@ static CMahjongCard* OwnSprite(const std::vector<CMahjongCard*>& sprites, int sl
 bool CMahjongView::SortHand() {
   SwitchAutoPlayOff();
   if (!CanSortHand()) return false;
-  PlayEffectSound(kSortSound);
+  PlayTableSound(kSortSound);
   toolState_.sorting = true;
   SpriteObject* glow = tools_->SortSprite();
   const TableGeometry g = Geometry();
