@@ -233,7 +233,10 @@ void MusicModule::NotifyFinished(const EventRecord* notify) {
 }
 
 void MusicModule::SetChannelAttribute(uint32_t channel, int attribute, float value) {
-  if (attribute == kChannelVolume && channel != kMidiChannel) platform::audio::SetVoiceVolume(channel, value);
+  if (attribute != kChannelVolume) return;
+  // The MIDI piece renders through the music hook: its volume is the hook's.
+  if (channel == kMidiChannel) platform::audio::SetMusicVolume(value);
+  else platform::audio::SetVoiceVolume(channel, value);
 }
 
 size_t MusicModule::GetPlayingCount() const {

@@ -5,12 +5,14 @@
 #include "engine/music_module.h"
 #include "engine/sprite_object.h"
 #include "frame/game_frame_object.h"
+#include "frame/volume_slider.h"
 #include "game/game_result_board.h"
 #include "game/game_set_board.h"
 #include "game/zorp_app.h"
 #include "game/zorp_card.h"
 #include "game/zorp_player_board.h"
 #include "mahjong/table_panels.h"
+#include "mahjong/tool_panel.h"
 #include "net/qmt_log.h"
 #include "rules/tile.h"
 #include "session/frame_events.h"
@@ -19,13 +21,10 @@
 
 namespace {
 
-constexpr const char* kAutoPlayImage = "btn_AutoPlay";
 constexpr const char* kSelfDrawnVoice = "zimo";
 constexpr const char* kWinOnThrowVoice = "hu1";
 constexpr const char* kMusic = "SndBKMusic";
 constexpr int kMusicLoops = 10000;
-constexpr double kSwitchDepth = 9999.0;
-constexpr int kSwitchMargin = 6;
 constexpr const char* kAutoPlayOnText = " <m=vq系统通知> #r游戏托管已启动,单击鼠标解除!\r\n";
 constexpr const char* kAutoPlayOffText = " <z=vq系统通知> #b游戏托管已解除!\r\n";
 
@@ -67,7 +66,8 @@ void CZorpView::PlayTableSound(const std::string& file) {
 
 int CZorpView::OnCreate() {
   // The game's voices and effects play through this view's engine.
-  app_.SetVoicePlayer([this](const std::string& name) { PlaySound(name.c_str(), 1, nullptr); });
+  app_.SetVoicePlayer([this](const std::string& name) { PlayEffectSound(name.c_str()); });
+  SetVolumes(static_cast<float>(app_.BKVolume) * 0.01f, static_cast<float>(app_.SoundVolume) * 0.01f);
   TakeSeat();
   weights_ = LoadAIWeights(app_.GetGameIniPath());
   const int rc = CMahjongView::OnCreate();
@@ -89,21 +89,6 @@ void CZorpView::CreateExtraPanels() {
     delete resultBoard_;
     resultBoard_ = nullptr;
   }
-  auto* b = new CButtonObject;
-  AddObject(b);
-  if (!b->IsRegistered()) {
-    delete b;
-    return;
-  }
-  ImageInfo info;
-  GetImageInfo(&info, kAutoPlayImage, 0);
-  EventRecord click;
-  b->Create(&info, MakeEventRecord(&click, GetId(), EVENT_AUTO_PLAY_BUTTON, 0, 0), 0, 4);
-  b->SetSound(CButtonObject::kSoundEnter, "SndTouchButton");
-  b->SetSound(CButtonObject::kSoundPress, "SndHitButton");
-  b->SetZ(kSwitchDepth);
-  b->SetTopMost();
-  autoPlayButton_ = b;
   PlaceExtraPanels();
 }
 
@@ -119,13 +104,6 @@ void CZorpView::PlaceExtraPanels() {
   if (settingsBoard_) {
     settingsBoard_->MoveTo(cx, cy);
     settingsBoard_->Update();
-  }
-  if (autoPlayButton_) {
-    // The top-left corner of the table: clear of the own row and the walls.
-    autoPlayButton_->MoveTo(r.left + kSwitchMargin + autoPlayButton_->GetWidth() / 2,
-                            r.top + kSwitchMargin + autoPlayButton_->GetHeight() / 2);
-    autoPlayButton_->Show();
-    autoPlayButton_->Update();
   }
 }
 
@@ -172,9 +150,6 @@ int CZorpView::OnEvent(const EventRecord* rec) {
       return 1;
     case EVENT_SETTINGS_APPLIED:
       PlayBackgroundMusic();
-      return 1;
-    case EVENT_AUTO_PLAY_BUTTON:
-      ToggleAutoPlay();
       return 1;
     default:
       return CMahjongView::OnEvent(rec);
@@ -226,14 +201,38 @@ void CZorpView::PlayBackgroundMusic() {
   music->SetMute(silent);
   if (!app_.BKMusic) {
     music->FreeSound(kMusic);
+    SetMusicChannel(0);
     return;
   }
-  if (music->IsActive(musicChannel_)) return;
+  if (music->IsActive(MusicChannel())) return;
   // The music starts even while the table keeps silent, and stays muted then.
   music->SetMute(false);
-  musicChannel_ = music->PlaySound(kMusic, kMusicLoops, nullptr);
-  music->SetChannelAttribute(musicChannel_, kChannelVolume, static_cast<float>(app_.BKVolume) * 0.01f);
+  SetMusicChannel(music->PlaySound(kMusic, kMusicLoops, nullptr));
+  // The volume panel's switch may have silenced the music before.
+  music->SetChannelAttribute(MusicChannel(), kChannelVolume, MusicOn() ? MusicVolume() : 0.0f);
   music->SetMute(silent);
+}
+
+CButtonObject* CZorpView::AutoPlayButton() const {
+  return const_cast<CZorpView*>(this)->Tools().Button(CToolPanel::kAutoPlayEvent);
+}
+
+void CZorpView::ToggleVolumePanel() {
+  CMahjongView::ToggleVolumePanel();
+  if (!Tools().IsVolumePanelShown()) return;
+  // The sliders open on the volumes the settings keep.
+  if (CVolumeSlider* s = Tools().MusicSlider()) s->SetValue(std::clamp(app_.BKVolume, 0, 100));
+  if (CVolumeSlider* s = Tools().SoundSlider()) s->SetValue(std::clamp(app_.SoundVolume, 0, 100));
+}
+
+void CZorpView::ApplyMusicVolume() {
+  CMahjongView::ApplyMusicVolume();
+  if (const CVolumeSlider* s = Tools().MusicSlider()) app_.BKVolume = s->GetValue();
+}
+
+void CZorpView::ApplySoundVolume() {
+  CMahjongView::ApplySoundVolume();
+  if (const CVolumeSlider* s = Tools().SoundSlider()) app_.SoundVolume = s->GetValue();
 }
 
 void CZorpView::ToggleSettingsBoard() {
@@ -250,7 +249,10 @@ void CZorpView::ToggleSettingsBoard() {
 void CZorpView::AutoPlayShown(int chair, bool on) {
   if (chair != OwnChair() || IsLookingOn()) return;
   if (auto* frame = dynamic_cast<CGameFrameObject*>(FindObjectByName("GameFrame"))) frame->ShowAutoPlay(on);
-  if (autoPlayButton_) autoPlayButton_->SetCheck(on ? 1 : 0);
+  if (CButtonObject* b = AutoPlayButton()) {
+    b->SetCheck(on ? 1 : 0);
+    b->Update();
+  }
   AddSystemText(on ? kAutoPlayOnText : kAutoPlayOffText);
 }
 

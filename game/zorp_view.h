@@ -52,10 +52,16 @@ class CZorpView : public CMahjongView {
   // and the sound output "KeepSilence"; at creation and when the settings
   // board is applied.
   virtual void PlayBackgroundMusic();
+  // The volume panel opens on the [GAMESET] volumes; the sliders' values go
+  // back into them (saved with the other settings at exit).
+  void ToggleVolumePanel() override;
+  void ApplyMusicVolume() override;
+  void ApplySoundVolume() override;
 
   CGameResultBoard* ResultBoard() const { return resultBoard_; }
   CGameSetBoard* SettingsBoard() const { return settingsBoard_; }
-  CButtonObject* AutoPlayButton() const { return autoPlayButton_; }
+  // The skill panel's auto-play switch.
+  CButtonObject* AutoPlayButton() const;
   const AIWeights& Weights() const { return weights_; }
 
  protected:
@@ -83,6 +89,4 @@ class CZorpView : public CMahjongView {
   AIWeights weights_;
   CGameResultBoard* resultBoard_ = nullptr;
   CGameSetBoard* settingsBoard_ = nullptr;
-  CButtonObject* autoPlayButton_ = nullptr;
-  uint32_t musicChannel_ = 0;
 };

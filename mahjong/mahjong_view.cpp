@@ -10,6 +10,7 @@
 #include "mahjong/mahjong_data.h"
 #include "mahjong/own_play_records.h"
 #include "mahjong/table_panels.h"
+#include "mahjong/tool_panel.h"
 #include "mahjong/view_texts.h"
 #include "mahjong/voice_names.h"
 #include "platform/bytes.h"
@@ -106,6 +107,7 @@ int CMahjongView::OnCreate() {
   clock_.Create(this);
   CreateTileSprites();
   bar_.Create(this);
+  CreateToolPanel();
   panels_->Create(chairCount_);
   CreateReplayRecorder();
   if (CVqRepPanel* recorder = GetRecorder()) {
@@ -135,7 +137,7 @@ void CMahjongView::CreateTileSprites() {
 }
 
 int CMahjongView::OnEvent(const EventRecord* rec) {
-  if (panels_->OnEvent(rec)) return 1;
+  if (panels_->OnEvent(rec) || OnToolEvent(rec)) return 1;
   if (!rec) return CMainGameBase::OnEvent(rec);
   switch (rec->code) {
     case EVENT_FRAME_LINK_OPEN:
@@ -171,6 +173,7 @@ void CMahjongView::LayoutWidgets() {
   const PageRect area{g.left, g.top, g.right, g.bottom};
   clock_.Layout(area);
   bar_.Layout(area, g.viewHeight, g.V(OwnHandDepth), flow_->Rules().chiAllowed);
+  LayoutToolPanel();
 }
 
 TableGeometry CMahjongView::Geometry() {
@@ -383,6 +386,7 @@ void CMahjongView::RestoreGameView() {
   roundActive_ = true;
   ShowStartButton(false);
   panels_->OnRestored();
+  ShowWaitTip();
   SyncSprites();
   LayoutWidgets();
   InitActionBar();
@@ -398,6 +402,7 @@ void CMahjongView::ResetTable() {
   clock_.Stop();
   clock_.Show(false);
   panels_->ResetTable();
+  ResetTools();
   SyncSprites();
 }
 

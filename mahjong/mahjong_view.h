@@ -23,6 +23,7 @@
 class CMahjongCard;
 class CMahjongData;
 class CTablePanels;
+class CToolPanel;
 
 class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayViewHost {
  public:
@@ -138,6 +139,39 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   // The end of the deal: every hand shown, the info panel and the banker's dice.
   virtual void OnDealFinished();
 
+  // The tool panels (mahjong_view_tools.cpp): the skill panel with the
+  // auto-play, volume and sort buttons, the volume panel, the sort's sweep.
+  CToolPanel& Tools() { return *tools_; }
+  // The sort button: the own row sorted under a sweeping glow. Not while a
+  // claim waits, a choice is open, or outside a bout; auto-play goes off
+  // first. False when nothing was sorted.
+  virtual bool SortHand();
+  bool IsSorting() const { return toolState_.sorting; }
+  virtual void ToggleVolumePanel();
+  // A press while the volume panel has the focus, outside it.
+  void OnVolumePanelClick(int x, int y);
+  virtual void ToggleMusic();
+  virtual void ToggleSoundEffect();
+  // The sliders moved: their values become the volumes.
+  virtual void ApplyMusicVolume();
+  virtual void ApplySoundVolume();
+  // The skill panel slides open or folds away; auto-play goes off first.
+  void ShowSkillPanel(bool show);
+  void ShowSkillButtons(bool open);
+  // After the deal and a rebuild: a player's skill panel opens.
+  void ShowWaitTip();
+  // Music and effect volumes, 0..1; an effect plays at the effect volume.
+  void SetVolumes(float music, float effect);
+  float MusicVolume() const { return toolState_.musicVolume; }
+  float EffectVolume() const { return toolState_.effectVolume; }
+  bool MusicOn() const { return toolState_.musicOn; }
+  bool SoundOn() const { return toolState_.soundOn; }
+  uint32_t MusicChannel() const { return toolState_.musicChannel; }
+  void SetMusicChannel(uint32_t channel) { toolState_.musicChannel = channel; }
+  uint32_t PlayEffectSound(const char* name);
+  // One run of the sort's sparks; nonzero once they are over.
+  int OnEffectStep(uint32_t elapsed);
+
   // PlayViewHost
   std::vector<OwnTile> OwnRow() override;
   void AnimateOwnThrow(int32_t tile) override;
@@ -204,6 +238,16 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   void ShowPendingReplacement();
   // An own move that came back as a reply goes into a recording.
   void RecordOwnPlay(int32_t id, const std::vector<uint8_t>& record);
+  // The tool panels' side (mahjong_view_tools.cpp).
+  void CreateToolPanel();
+  void LayoutToolPanel();
+  bool OnToolEvent(const EventRecord* rec);
+  void SwitchAutoPlayOff();
+  void CloseVolumePanel();
+  bool CanSortHand();
+  void PlayEffect();
+  void OnSortTurn();
+  void ResetTools();
 
   CMahjongData* data_;
   int chairCount_;
@@ -225,4 +269,12 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   play::DrawReply replacement_{};
   std::unique_ptr<CTablePanels> panels_;
   std::vector<uint8_t> restoredWidgets_;  // a checkpoint's clock and buttons, until redrawn
+  struct ToolState {
+    float musicVolume = 0.5f, effectVolume = 0.5f;
+    bool musicOn = true, soundOn = true;
+    bool sorting = false;
+    uint32_t musicChannel = 0;
+  };
+  std::unique_ptr<CToolPanel> tools_;
+  ToolState toolState_;
 };

@@ -23,4 +23,7 @@ void CMahjongView::BeforePlay(int32_t id) {
   panels_->FinishOpening();
 }
 
-void CMahjongView::OnDealFinished() { panels_->OnDealFinished(); }
+void CMahjongView::OnDealFinished() {
+  panels_->OnDealFinished();
+  ShowWaitTip();
+}

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -28,6 +29,7 @@ struct DeviceState {
   std::vector<int> freeChannels;
   int channelCount = 0;
   float master = 1.0f;
+  float music = 1.0f;
   MusicRenderer renderer = nullptr;
   void* rendererUser = nullptr;
   MixTap tap = nullptr;
@@ -55,8 +57,9 @@ void SDLCALL MusicHook(void*, Uint8* stream, int len) {
   }
   s.renderer(s.rendererUser, frames, samples / kChannels);
   // The master volume covers the music too; the mixer scales only channels.
-  if (s.master < 1.0f)
-    for (int i = 0; i < samples; ++i) frames[i] = static_cast<int16_t>(frames[i] * s.master);
+  const float gain = s.master * s.music;
+  if (gain < 1.0f)
+    for (int i = 0; i < samples; ++i) frames[i] = static_cast<int16_t>(frames[i] * gain);
 }
 
 void SDLCALL PostMix(void*, Uint8* stream, int len) {
@@ -203,6 +206,14 @@ void SetMasterVolume(float volume) {
 }
 
 float GetMasterVolume() { return State().master; }
+
+void SetMusicVolume(float volume) {
+  DeviceState& s = State();
+  std::lock_guard<std::mutex> hold(s.hookLock);
+  s.music = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+}
+
+float GetMusicVolume() { return State().music; }
 
 size_t VoiceCount() { return State().voices.size(); }
 

@@ -43,6 +43,9 @@ float GetVoiceVolume(Voice voice);
 // 0..1, applied to the whole output, music included.
 void SetMasterVolume(float volume);
 float GetMasterVolume();
+// 0..1, applied to the music hook's output only (under the master volume).
+void SetMusicVolume(float volume);
+float GetMusicVolume();
 size_t VoiceCount();
 
 // Fills frameCount interleaved stereo frames; runs on the audio thread.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/support/audio_probe.h"
@@ -21,6 +22,8 @@ class AudioTest : public testing::Test {
   }
   void TearDown() override {
     audio::SetMasterVolume(1.0f);
+    audio::SetMusicVolume(1.0f);
+    audio::SetMusicRenderer(nullptr, nullptr);
     audio::CloseDevice();
     EXPECT_FALSE(audio::IsDeviceOpen());
   }
@@ -69,6 +72,38 @@ TEST_F(AudioTest, VoiceAndMasterVolumesScaleTheSamples) {
   const double quarter = tap_.Listen(120);
   EXPECT_NEAR(quarter / full, 0.25, 0.05);
   audio::FreeVoice(v);
+}
+
+// A steady level from the music hook, as the synthesiser renders.
+void SteadyMusic(void*, int16_t* frames, int count) {
+  for (int i = 0; i < count * audio::kChannels; ++i) frames[i] = 12000;
+}
+
+// The music volume scales the hook's output alone: a voice keeps its level
+// while the music is switched off.
+TEST_F(AudioTest, MusicVolumeScalesOnlyTheMusic) {
+  audio::SetMusicRenderer(&SteadyMusic, nullptr);
+  tap_.Listen(60);
+  const double full = tap_.Listen(120);
+  ASSERT_GT(full, 10000);
+  audio::SetMusicVolume(0.5f);
+  EXPECT_FLOAT_EQ(audio::GetMusicVolume(), 0.5f);
+  tap_.Listen(60);
+  EXPECT_NEAR(tap_.Listen(120) / full, 0.5, 0.06);
+  audio::SetMusicVolume(0.0f);
+  tap_.Listen(60);
+  EXPECT_EQ(tap_.Listen(120), 0) << "music off is silent";
+  const std::vector<uint8_t> wav = audio_probe::SineWav(2.0, 8000);
+  const audio::Voice v = audio::CreateVoice(wav.data(), wav.size());
+  ASSERT_NE(v, 0u);
+  audio::Play(v, true);
+  EXPECT_GT(tap_.Listen(120), 6000) << "an effect is still heard";
+  audio::FreeVoice(v);
+  // Out of range and not a number: held to 0..1.
+  audio::SetMusicVolume(2.0f);
+  EXPECT_FLOAT_EQ(audio::GetMusicVolume(), 1.0f);
+  audio::SetMusicVolume(std::nanf(""));
+  EXPECT_FLOAT_EQ(audio::GetMusicVolume(), 0.0f);
 }
 
 TEST_F(AudioTest, AnEndedVoiceStartsAgainAndBadDataMakeNoVoice) {

@@ -30,6 +30,7 @@ constexpr skin::PackSpec kPacks[] = {
     {"replay.obr", skin::ReplayPictures},
     {"mjtable.obr", skin::MahjongPictures},
     {"mjtable.obr", skin::ActionButtonPictures},
+    {"mjtable.obr", skin::ToolPanelPictures},
     {"frame.obr", skin::FramePictures},
     {"side.obr", skin::SidePictures, "表情索引.text", skin::FaceIndexText},
     {"match.obr", skin::MatchPictures},

@@ -1,5 +1,4 @@
-// skins/gameresult.obr: the game's two boards over the table and the
-// table's auto-play switch. The result board is a gold-framed plate on the
+// skins/gameresult.obr: the game's two boards over the table. The result board is a gold-framed plate on the
 // key colour with its list bands, row looks, icons and digits; the settings
 // board a smaller plate with its two-look check box.
 #include <cstring>
@@ -86,17 +85,6 @@ void DrawDigit(Frame& f, int frame, const PictureSpec& spec) {
   f.Text(f.Width() / 2, f.Height() / 2, c.c_str(), 22, 700, kRed, 0xF2D27A);
 }
 
-void DrawButton(Frame& f, int frame, const PictureSpec& spec) {
-  const int s = frame < 0 || frame > 3 ? 0 : frame;
-  const uint32_t tops[4] = {0xF2D27A, 0xFFE9A6, 0xB8902E, 0xBDBDB5};
-  const uint32_t bottoms[4] = {0xB8902E, 0xD4A93A, 0xF2D27A, 0x8A8A84};
-  const double w = f.Width(), h = f.Height(), d = s == kPressed ? 1 : 0;
-  f.RoundRect(0, 0, w, h, 6, kGoldDark, kInk);
-  f.RoundRect(1, 1, w - 1, h - 1, 5, tops[s], bottoms[s]);
-  f.Text(static_cast<int>(w / 2 + d), static_cast<int>(h / 2 + d), spec.label, 14, 700,
-         s == kDisabled ? kGreyDark : kInk);
-}
-
 // The check box: an ivory square, a red tick when checked (frame 1).
 void DrawCheck(Frame& f, int frame, const PictureSpec&) {
   const double w = f.Width(), h = f.Height();
@@ -116,16 +104,32 @@ const PictureSpec kResult[] = {
     {"list_title", 586, 24, 1, DrawBand, nullptr},
     {"list_item01", 331, 28, 1, DrawBand, nullptr},
     {"list_itemBK", 586, 28, 5, DrawRow, nullptr},
-    {"btn_ResultClose", 90, 30, 4, DrawButton, "继续"},
+    {"btn_ResultClose", 90, 30, 4, DrawGoldButton, "继续"},
     {"splite_line", 2, 108, 1, DrawSeparator, nullptr},
     {"icon_hu", 44, 26, 1, DrawSeal, "胡"},
     {"icon_standoff", 44, 26, 1, DrawSeal, "流局"},
     {"bit_gamesetboard", 440, 250, 1, DrawPlate, "游戏设置"},
     {"复选框", 16, 16, 2, DrawCheck, nullptr},
-    {"btn_AutoPlay", 64, 26, 4, DrawButton, "托管"},
 };
 
 }  // namespace
+
+void DrawGoldButton(Frame& f, int frame, const PictureSpec& spec) {
+  const int s = frame < 0 || frame > 3 ? 0 : frame;
+  const double w = f.Width(), h = f.Height(), d = s == kPressed ? 1 : 0;
+  DrawGoldKey(f, s, 6);
+  f.Text(static_cast<int>(w / 2 + d), static_cast<int>(h / 2 + d), spec.label, 14, 700,
+         s == kDisabled ? colour::kGreyDark : colour::kInk);
+}
+
+void DrawGoldKey(Frame& f, int look, double radius) {
+  const int s = look < 0 || look > 3 ? 0 : look;
+  const uint32_t tops[4] = {0xF2D27A, 0xFFE9A6, 0xB8902E, 0xBDBDB5};
+  const uint32_t bottoms[4] = {0xB8902E, 0xD4A93A, 0xF2D27A, 0x8A8A84};
+  const double w = f.Width(), h = f.Height();
+  f.RoundRect(0, 0, w, h, radius, colour::kGoldDark, colour::kInk);
+  f.RoundRect(1, 1, w - 1, h - 1, radius - 1, tops[s], bottoms[s]);
+}
 
 std::span<const PictureSpec> ResultPictures() { return kResult; }
 

@@ -40,6 +40,9 @@ std::span<const PictureSpec> ReplayPictures();
 std::span<const PictureSpec> MahjongPictures();
 // Also skins/mjtable.obr: the action buttons, the start button and its slogan.
 std::span<const PictureSpec> ActionButtonPictures();
+// Also skins/mjtable.obr: the skill and volume panels, their buttons, the
+// sort's glow and spark.
+std::span<const PictureSpec> ToolPanelPictures();
 // The seat board's plate (three frames), drawn with the table's art and
 // packed with the frame's pictures.
 void DrawSeatPlate(Frame& f, int frame, const PictureSpec& spec);
@@ -53,7 +56,11 @@ std::string FaceIndexText();
 std::span<const PictureSpec> MatchPictures();
 // Also skins/frame.obr: the frame's skinned scroll bar and volume slider.
 std::span<const PictureSpec> WidgetPictures();
-// skins/gameresult.obr: the result and settings boards, the auto-play switch.
+// A gold key of four looks (normal, hover, pressed, disabled) filling the
+// frame, and the same with the picture's label as its caption.
+void DrawGoldKey(Frame& f, int look, double radius);
+void DrawGoldButton(Frame& f, int frame, const PictureSpec& spec);
+// skins/gameresult.obr: the result and settings boards.
 std::span<const PictureSpec> ResultPictures();
 
 }  // namespace skin
