@@ -6,6 +6,12 @@
 // last one's). Ours and the peer run in alternating rounds in this process;
 // the counter "ratio" is the median of the per-round ratios (time of our
 // frame / time of the memcpy), also printed at the end.
+//
+// Two parts of that frame are timed the same way, as the floor under it:
+// the same presents without sprites (restoring the rectangles from the
+// background and handing the picture over), and the 200 sprites drawn
+// whole into a full-screen buffer with no rectangles at all (every pixel of
+// their bounds once, the blitter's own pace).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -86,17 +94,24 @@ struct Scene {
       }
     }
   }
-  void Frame() {
+  void Frame(bool sprites = true) {
     std::vector<BlitRect> rects = dirty[moving ? (frame++ & 1) : 0];
     painter.BeginPresent(rects.data(), static_cast<int>(rects.size()));
-    for (const BlitParams& p : items) painter.DrawSprite(p, info, 1.0);
+    if (sprites) {
+      for (const BlitParams& p : items) painter.DrawSprite(p, info, 1.0);
+    }
     painter.EndPresent();
     benchmark::DoNotOptimize(painter.Display());
   }
 };
 
-std::map<std::pair<int, int>, double>& Ratios() {
-  static std::map<std::pair<int, int>, double> ratios;
+// What is timed: the whole frame, its presents without sprites, or the
+// sprites drawn whole.
+enum Part { kFrame, kRestore, kWhole };
+
+// Median ratios by part, moving or not, and rectangle count.
+std::map<std::tuple<int, int, int>, double>& Ratios() {
+  static std::map<std::tuple<int, int, int>, double> ratios;
   return ratios;
 }
 
@@ -107,10 +122,10 @@ double Seconds(F&& f, int times) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void BM_DirtyFrameVsMemcpy(benchmark::State& state) {
-  const int rects = static_cast<int>(state.range(0));
-  const bool moving = state.range(1) != 0;
-  Scene scene(rects, moving);
+// Rounds of a few of ours, then as many copies of the frame; the median of
+// the per-round ratios.
+template <class F>
+double MedianRatio(benchmark::State& state, F&& ours) {
   std::vector<uint32_t> a(static_cast<size_t>(kW) * kH, 1), b(a.size());
   auto copy = [&] {
     std::memcpy(b.data(), a.data(), a.size() * 4);
@@ -119,20 +134,43 @@ void BM_DirtyFrameVsMemcpy(benchmark::State& state) {
   };
   std::vector<double> ratios;
   for (auto _ : state) {
-    // One round: a few frames, then as many copies.
-    const double ours = Seconds([&] { scene.Frame(); }, 4);
+    const double mine = Seconds(ours, 4);
     const double peer = Seconds(copy, 4);
-    ratios.push_back(ours / peer);
+    ratios.push_back(mine / peer);
   }
   std::sort(ratios.begin(), ratios.end());
   const double median = ratios.empty() ? 0 : ratios[ratios.size() / 2];
   state.counters["ratio"] = median;
-  state.counters["pieces"] = static_cast<double>(scene.painter.CoverSize());
-  state.SetLabel(std::to_string(rects) + (moving ? " rects, moving" : " rects"));
-  Ratios()[{moving ? 1 : 0, rects}] = median;
+  return median;
 }
 
-BENCHMARK(BM_DirtyFrameVsMemcpy)->ArgsProduct({{50, 100, 400}, {0, 1}})->MinTime(0.5);
+void BM_DirtyFrameVsMemcpy(benchmark::State& state) {
+  const int rects = static_cast<int>(state.range(0));
+  const bool moving = state.range(1) != 0;
+  const Part part = static_cast<Part>(state.range(2));
+  Scene scene(rects, moving);
+  const double median = MedianRatio(state, [&] { scene.Frame(part == kFrame); });
+  state.counters["pieces"] = static_cast<double>(scene.painter.CoverSize());
+  state.SetLabel(std::to_string(rects) + (moving ? " rects, moving" : " rects") +
+                 (part == kRestore ? ", no sprites" : ""));
+  Ratios()[{part, moving ? 1 : 0, rects}] = median;
+}
+
+void BM_WholeSpritesVsMemcpy(benchmark::State& state) {
+  Scene scene(0, false);
+  std::vector<uint32_t> screen(static_cast<size_t>(kW) * kH, 0xff406080u);
+  SurfaceInfo s;
+  s.pixels = screen.data(), s.width = kW, s.height = kH;
+  const double median = MedianRatio(state, [&] {
+    for (BlitParams p : scene.items) BlitImage(s, p, scene.record, 0, 0, 64, 64, 1.0, IMAGE_BLEND_KEY);
+    benchmark::DoNotOptimize(screen.data());
+  });
+  state.SetLabel("200 sprites whole");
+  Ratios()[{kWhole, 0, 0}] = median;
+}
+
+BENCHMARK(BM_DirtyFrameVsMemcpy)->ArgsProduct({{50, 100, 400}, {0, 1}, {kFrame, kRestore}})->MinTime(0.5);
+BENCHMARK(BM_WholeSpritesVsMemcpy)->MinTime(0.5);
 
 }  // namespace
 
@@ -140,8 +178,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (const auto& [key, ratio] : Ratios())
-    std::printf("dirty frame of 200 sprites, %d rects%s: %.2f x a memcpy of the frame\n", key.second,
-                key.first ? " moving" : "", ratio);
+  for (const auto& [key, ratio] : Ratios()) {
+    const auto [part, moving, rects] = key;
+    if (part == kWhole) {
+      std::printf("200 sprites drawn whole, no rectangles: %.2f x a memcpy of the frame\n", ratio);
+    } else {
+      std::printf("%s, %d rects%s: %.2f x a memcpy of the frame\n",
+                  part == kFrame ? "dirty frame of 200 sprites" : "  its presents without sprites", rects,
+                  moving ? " moving" : "", ratio);
+    }
+  }
   return 0;
 }
