@@ -19,15 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/golden_picture.h"
+#include "engine/support/window_picture.h"
 #include "engine/canvas_object.h"
 #include "engine/engine_tools.h"
 #include "frame/support/game_server.h"
 #include "engine/object_module.h"
 #include "engine/orbilon_wnd.h"
-#include "engine/paint_module.h"
 #include "engine/sprite_object.h"
-#include "engine/support/x11_screen.h"
 #include "support/real_program.h"
 #include "frame/game_frame_object.h"
 #include "frame/digit_number.h"
@@ -254,26 +252,10 @@ class GameFrameX11 : public testing::Test {
   // The window shows the engine's picture and, unless asked to rewrite it,
   // the golden picture of that name.
   void ExpectPicture(const std::string& golden) {
-    auto* paint = dynamic_cast<GdiPaintModule*>(wnd_->GetCore()->GetModule(MODULE_PAINT));
-    ASSERT_NE(paint, nullptr);
     const platform::Rect r = Placed();
-    const int w = r.Width(), h = r.Height();
-    const std::string shot = (dir_ / (golden + ".shot.png")).string();
-    std::vector<uint32_t> want, pixels;
-    for (int attempt = 0; attempt < 25; ++attempt) {
-      PumpFor(100);
-      wnd_->OnPaint();
-      const uint32_t* shown = paint->GetPainter().Display();
-      ASSERT_NE(shown, nullptr);
-      want.assign(shown, shown + static_cast<size_t>(w) * h);
-      ASSERT_TRUE(zorp_test::GrabScreen(r.left, r.top, w, h, shot, pixels)) << "no screenshot";
-      for (uint32_t& p : pixels) p = (p & 0xFFFFFFu) | 0xFF000000u;
-      for (uint32_t& p : want) p = (p & 0xFFFFFFu) | 0xFF000000u;
-      if (pixels == want) break;
-    }
-    ASSERT_EQ(pixels, want) << "the window does not show the engine's picture (" << golden << ")";
-    zorp_test::ExpectGoldenPicture(pixels, w, h,
-                                   std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/" + golden + ".png", golden);
+    zorp_test::ExpectWindowPictureAt(*wnd_, r.left, r.top, r.Width(), r.Height(),
+                                     (dir_ / (golden + ".shot.png")).string(),
+                                     std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/" + golden + ".png", golden);
   }
 
   // A box that answers to the recorder.
