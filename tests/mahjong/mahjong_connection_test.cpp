@@ -27,10 +27,10 @@ TEST(MahjongConnection, DisconnectedPlayRequests) {
   int32_t result = 0;
   EXPECT_EQ(c.RequestChiExecute(&err, &result, body.data()), 0);
   EXPECT_EQ(result, kCodeDisconnected);
-  EXPECT_EQ(c.SendGameData(kInnerClockOut, 0, nullptr, 1), kMahjongRefused);
-  EXPECT_EQ(c.SendGameData(kInnerClockOut, -4, nullptr, 0), kMahjongRefused);
-  EXPECT_TRUE(c.SendGameDataWaitReply(kInnerViewRebuilt, &result, 0, nullptr).empty());
-  EXPECT_EQ(result, kMahjongRefused);
+  EXPECT_EQ(c.SendGameData(play::kMsgClockOut, 0, nullptr, 1), play::kAnswerRefused);
+  EXPECT_EQ(c.SendGameData(play::kMsgClockOut, -4, nullptr, 0), play::kAnswerRefused);
+  EXPECT_TRUE(c.SendGameDataWaitReply(play::kMsgViewRebuilt, &result, 0, nullptr).empty());
+  EXPECT_EQ(result, play::kAnswerRefused);
   EXPECT_EQ(c.GetRequestTimeout(222080), 5);
   EXPECT_EQ(c.GetRequestTimeout(201001), 15);
 }
@@ -49,7 +49,7 @@ TEST(MahjongConnection, ThrowCountBeyondTheBodyIsRefused) {
 
 TEST(MahjongConnection, GameMessageHeadLayout) {
   uint8_t out[GameMessageHead::kSize] = {};
-  GameMessageHead{7, 8, kInnerAutoPlayOn, 0, 4}.Write(out);
+  GameMessageHead{7, 8, play::kMsgAutoPlayOn, 0, 4}.Write(out);
   EXPECT_EQ(platform::GetLeI32(out), 7);
   EXPECT_EQ(platform::GetLeI32(out + 4), 8);
   EXPECT_EQ(platform::GetLeI32(out + 8), 19840329);
