@@ -23,6 +23,7 @@
 #include "engine/canvas_object.h"
 #include "engine/engine_tools.h"
 #include "frame/support/game_server.h"
+#include "frame/support/table_peer.h"
 #include "engine/object_module.h"
 #include "engine/orbilon_wnd.h"
 #include "engine/sprite_object.h"
@@ -53,6 +54,7 @@
 #include "session/frame_events.h"
 #include "session/game_app.h"
 #include "ui/button_object.h"
+#include "ui/support/x11_golden.h"
 #include "ui/system_boxes.h"
 
 namespace fs = std::filesystem;
@@ -179,24 +181,9 @@ class BoxApp : public CGameApp {
   bool playing = false;
 };
 
-void Xdotool(const std::string& args) {
-  const std::string cmd = "xdotool " + args;
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
-
-bool PumpUntil(const std::function<bool()>& done, uint32_t limitMs = 10000) {
-  const uint32_t start = platform::TickCount();
-  while (!done()) {
-    if (platform::TickCount() - start > limitMs) return false;
-    platform::PumpOnce(10);
-  }
-  return true;
-}
-
-void PumpFor(uint32_t ms) {
-  const uint32_t start = platform::TickCount();
-  while (platform::TickCount() - start < ms) platform::PumpOnce(10);
-}
+using ui_test::PumpFor;
+using ui_test::PumpUntil;
+using ui_test::Xdotool;
 
 class GameFrameX11 : public testing::Test {
  protected:
@@ -884,55 +871,14 @@ TEST(ProgramX11, TheHallStartsTheGameWindow) {
   EXPECT_TRUE(run.WaitWindowGone(10000)) << "the close button closes the window";
 }
 
-// The chat notifications another player of the table hears.
-class ChatEar : public QmtMessageSink {
- public:
-  bool PostNetMessage(QmtNetHeader* header, QmtMessage* message) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (message->header.Id() == 201210 && message->dataLength > 48) {
-      const auto* text = reinterpret_cast<const char*>(message->data + 48);
-      lines_.emplace_back(text, strnlen(text, static_cast<size_t>(message->dataLength) - 48));
-    }
-    QmtDeleteNetRecords(header, message);
-    return true;
-  }
-  std::vector<std::string> Lines() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return lines_;
-  }
-
- private:
-  std::mutex lock_;
-  std::vector<std::string> lines_;
-};
-
-// A second player at the hall user's table: chair 0, beside the robots.
-class PeerHost : public GameConnectionHost {
- public:
-  int32_t GetUserID() override { return 2000; }
-  int32_t GetTableNO() override { return 7; }
-  int32_t GetChairNO() override { return 0; }
-  bool GetOwnUserFlags(int32_t* flags) override { return *flags = 0, true; }
-  bool MakeOwnPlayerBlock(std::array<uint8_t, 136>* block) override {
-    block->fill(0);
-    platform::PutLeI32(block->data(), 2000);
-    return true;
-  }
-};
-
 TEST(ProgramX11, ChatTypedInTheSideBarReachesTheOtherPlayers) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no X display";
   GameServerFixture server;
   ASSERT_TRUE(server.Started());
-  PeerHost peerHost;
-  CGameConnection peer(&peerHost);
-  ChatEar ear;
-  peer.SetNotifyThread(&ear);
-  peer.InitCodec();
-  ASSERT_TRUE(peer.Connect("local", "127.0.0.1", server.Port(), nullptr));
+  TablePeer peer;
   std::string text;
-  ASSERT_TRUE(peer.EnterGame(&text)) << text;
+  ASSERT_TRUE(peer.Join(server.Port(), &text)) << text;
   zorp_test::RealProgram run("program_chat_x11");
   ASSERT_TRUE(run.StartHall(server.Port(), {"--timeout", "20"}));
   const std::string window = run.WaitWindow(10000);
@@ -950,7 +896,7 @@ TEST(ProgramX11, ChatTypedInTheSideBarReachesTheOtherPlayers) {
   Xdotool("key Return");
   bool heard = false;
   for (int i = 0; i < 100 && !heard; ++i) {
-    for (const std::string& line : ear.Lines()) heard = heard || line == "hello table";
+    for (const std::string& line : peer.ChatLines()) heard = heard || line == "hello table";
     if (!heard) ::usleep(100000);
   }
   EXPECT_TRUE(heard) << "the other player hears the typed line";
@@ -958,7 +904,7 @@ TEST(ProgramX11, ChatTypedInTheSideBarReachesTheOtherPlayers) {
   ::usleep(200000);
   Xdotool("click 1");
   run.WaitWindowGone(5000);
-  peer.Disconnect();
+  peer.Leave();
 }
 #endif
 

@@ -35,6 +35,7 @@
 #include "session/game_connection.h"
 #include "ui/button_object.h"
 #include "ui/image_font_object.h"
+#include "ui/support/x11_golden.h"
 #include "ui/system_boxes.h"
 
 namespace fs = std::filesystem;
@@ -80,19 +81,8 @@ class MatchApp : public CGameApp {
   int enters = 0;
 };
 
-bool PumpUntil(const std::function<bool()>& done, uint32_t limitMs = 10000) {
-  const uint32_t start = platform::TickCount();
-  while (!done()) {
-    if (platform::TickCount() - start > limitMs) return false;
-    platform::PumpOnce(10);
-  }
-  return true;
-}
-
-void PumpFor(uint32_t ms) {
-  const uint32_t start = platform::TickCount();
-  while (platform::TickCount() - start < ms) platform::PumpOnce(10);
-}
+using ui_test::PumpFor;
+using ui_test::PumpUntil;
 
 class MatchPanelX11 : public testing::Test {
  protected:
