@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mahjong/play_requests.h"
 #include "net/qmt_log.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
@@ -151,15 +152,15 @@ bool CMahjongConnection::SetWatchPermission(int32_t userId, int32_t allow) {
 }
 
 void CMahjongConnection::ReportDispatchError(int32_t id, const uint8_t* data, int32_t length) {
-  std::vector<uint8_t> b(128, 0);
-  const int32_t words[9] = {host_app_->GetUserID(), host_app_->GetRoomID(), host_app_->GetTableNO(),
-                            host_app_->GetChairNO(), host_app_->IsLookOn() ? 1 : 0, id,
-                            id == play::kNtfGameMessage && data && length >= 12 ? platform::GetLeI32(data + 8) : 0, length,
-                            static_cast<int32_t>(platform::TickCount())};
-  for (size_t i = 0; i < 9; ++i) platform::PutLeI32(b.data() + 4 * i, words[i]);
-  const std::array<int32_t, 4> last = remembered_ ? remembered_() : std::array<int32_t, 4>{};
-  for (size_t i = 0; i < 4; ++i) platform::PutLeI32(b.data() + 36 + 4 * i, last[i]);
-  SendOnly(play::kReqDispatchError, b);
+  play::DispatchErrorReport r;
+  r.table = {host_app_->GetUserID(), host_app_->GetRoomID(), host_app_->GetTableNO(), host_app_->GetChairNO()};
+  r.lookOn = host_app_->IsLookOn();
+  r.id = id;
+  r.data = data;
+  r.length = length;
+  r.tick = platform::TickCount();
+  if (remembered_) r.last = remembered_();
+  SendOnly(play::kReqDispatchError, play::BuildDispatchErrorBody(r));
 }
 
 std::vector<uint8_t> CMahjongConnection::MessageBlock(int32_t innerId, int32_t length, const uint8_t* payload) const {
