@@ -3,6 +3,9 @@
 # frame fits itself to.
 if(TARGET frame_game_frame_x11_test)
   target_link_libraries(frame_game_frame_x11_test PRIVATE engine_test_support)
+  if(TARGET ui_test_support)
+    target_link_libraries(frame_game_frame_x11_test PRIVATE ui_test_support)
+  endif()
   if(TARGET skins)
     add_dependencies(frame_game_frame_x11_test skins)
   endif()

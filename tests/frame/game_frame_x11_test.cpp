@@ -19,15 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/golden_picture.h"
+#include "engine/support/window_picture.h"
 #include "engine/canvas_object.h"
 #include "engine/engine_tools.h"
 #include "frame/support/game_server.h"
+#include "frame/support/table_peer.h"
 #include "engine/object_module.h"
 #include "engine/orbilon_wnd.h"
-#include "engine/paint_module.h"
 #include "engine/sprite_object.h"
-#include "engine/support/x11_screen.h"
 #include "support/real_program.h"
 #include "frame/game_frame_object.h"
 #include "frame/digit_number.h"
@@ -55,6 +54,7 @@
 #include "session/frame_events.h"
 #include "session/game_app.h"
 #include "ui/button_object.h"
+#include "ui/support/x11_golden.h"
 #include "ui/system_boxes.h"
 
 namespace fs = std::filesystem;
@@ -181,24 +181,9 @@ class BoxApp : public CGameApp {
   bool playing = false;
 };
 
-void Xdotool(const std::string& args) {
-  const std::string cmd = "xdotool " + args;
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
-
-bool PumpUntil(const std::function<bool()>& done, uint32_t limitMs = 10000) {
-  const uint32_t start = platform::TickCount();
-  while (!done()) {
-    if (platform::TickCount() - start > limitMs) return false;
-    platform::PumpOnce(10);
-  }
-  return true;
-}
-
-void PumpFor(uint32_t ms) {
-  const uint32_t start = platform::TickCount();
-  while (platform::TickCount() - start < ms) platform::PumpOnce(10);
-}
+using ui_test::PumpFor;
+using ui_test::PumpUntil;
+using ui_test::Xdotool;
 
 class GameFrameX11 : public testing::Test {
  protected:
@@ -254,26 +239,10 @@ class GameFrameX11 : public testing::Test {
   // The window shows the engine's picture and, unless asked to rewrite it,
   // the golden picture of that name.
   void ExpectPicture(const std::string& golden) {
-    auto* paint = dynamic_cast<GdiPaintModule*>(wnd_->GetCore()->GetModule(MODULE_PAINT));
-    ASSERT_NE(paint, nullptr);
     const platform::Rect r = Placed();
-    const int w = r.Width(), h = r.Height();
-    const std::string shot = (dir_ / (golden + ".shot.png")).string();
-    std::vector<uint32_t> want, pixels;
-    for (int attempt = 0; attempt < 25; ++attempt) {
-      PumpFor(100);
-      wnd_->OnPaint();
-      const uint32_t* shown = paint->GetPainter().Display();
-      ASSERT_NE(shown, nullptr);
-      want.assign(shown, shown + static_cast<size_t>(w) * h);
-      ASSERT_TRUE(zorp_test::GrabScreen(r.left, r.top, w, h, shot, pixels)) << "no screenshot";
-      for (uint32_t& p : pixels) p = (p & 0xFFFFFFu) | 0xFF000000u;
-      for (uint32_t& p : want) p = (p & 0xFFFFFFu) | 0xFF000000u;
-      if (pixels == want) break;
-    }
-    ASSERT_EQ(pixels, want) << "the window does not show the engine's picture (" << golden << ")";
-    zorp_test::ExpectGoldenPicture(pixels, w, h,
-                                   std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/" + golden + ".png", golden);
+    zorp_test::ExpectWindowPictureAt(*wnd_, r.left, r.top, r.Width(), r.Height(),
+                                     (dir_ / (golden + ".shot.png")).string(),
+                                     std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/" + golden + ".png", golden);
   }
 
   // A box that answers to the recorder.
@@ -902,55 +871,14 @@ TEST(ProgramX11, TheHallStartsTheGameWindow) {
   EXPECT_TRUE(run.WaitWindowGone(10000)) << "the close button closes the window";
 }
 
-// The chat notifications another player of the table hears.
-class ChatEar : public QmtMessageSink {
- public:
-  bool PostNetMessage(QmtNetHeader* header, QmtMessage* message) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (message->header.Id() == 201210 && message->dataLength > 48) {
-      const auto* text = reinterpret_cast<const char*>(message->data + 48);
-      lines_.emplace_back(text, strnlen(text, static_cast<size_t>(message->dataLength) - 48));
-    }
-    QmtDeleteNetRecords(header, message);
-    return true;
-  }
-  std::vector<std::string> Lines() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return lines_;
-  }
-
- private:
-  std::mutex lock_;
-  std::vector<std::string> lines_;
-};
-
-// A second player at the hall user's table: chair 0, beside the robots.
-class PeerHost : public GameConnectionHost {
- public:
-  int32_t GetUserID() override { return 2000; }
-  int32_t GetTableNO() override { return 7; }
-  int32_t GetChairNO() override { return 0; }
-  bool GetOwnUserFlags(int32_t* flags) override { return *flags = 0, true; }
-  bool MakeOwnPlayerBlock(std::array<uint8_t, 136>* block) override {
-    block->fill(0);
-    platform::PutLeI32(block->data(), 2000);
-    return true;
-  }
-};
-
 TEST(ProgramX11, ChatTypedInTheSideBarReachesTheOtherPlayers) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no X display";
   GameServerFixture server;
   ASSERT_TRUE(server.Started());
-  PeerHost peerHost;
-  CGameConnection peer(&peerHost);
-  ChatEar ear;
-  peer.SetNotifyThread(&ear);
-  peer.InitCodec();
-  ASSERT_TRUE(peer.Connect("local", "127.0.0.1", server.Port(), nullptr));
+  TablePeer peer;
   std::string text;
-  ASSERT_TRUE(peer.EnterGame(&text)) << text;
+  ASSERT_TRUE(peer.Join(server.Port(), &text)) << text;
   zorp_test::RealProgram run("program_chat_x11");
   ASSERT_TRUE(run.StartHall(server.Port(), {"--timeout", "20"}));
   const std::string window = run.WaitWindow(10000);
@@ -968,7 +896,7 @@ TEST(ProgramX11, ChatTypedInTheSideBarReachesTheOtherPlayers) {
   Xdotool("key Return");
   bool heard = false;
   for (int i = 0; i < 100 && !heard; ++i) {
-    for (const std::string& line : ear.Lines()) heard = heard || line == "hello table";
+    for (const std::string& line : peer.ChatLines()) heard = heard || line == "hello table";
     if (!heard) ::usleep(100000);
   }
   EXPECT_TRUE(heard) << "the other player hears the typed line";
@@ -976,7 +904,7 @@ TEST(ProgramX11, ChatTypedInTheSideBarReachesTheOtherPlayers) {
   ::usleep(200000);
   Xdotool("click 1");
   run.WaitWindowGone(5000);
-  peer.Disconnect();
+  peer.Leave();
 }
 #endif
 

@@ -13,29 +13,25 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/canvas_object.h"
 #include "engine/orbilon_wnd.h"
 #include "engine/page_object.h"
-#include "engine/support/x11_screen.h"
 #include "engine/resource_module.h"
+#include "engine/support/x11_screen.h"
 #include "frame/amount_text.h"
 #include "frame/digit_combo_box.h"
 #include "frame/digit_input_box.h"
 #include "frame/input_history_list.h"
 #include "frame/support/game_server.h"
-#include "net/qmt_socket.h"
-#include "platform/bytes.h"
+#include "frame/support/table_peer.h"
 #include "platform/pump.h"
 #include "platform/window.h"
-#include "session/game_connection.h"
 #include "ui/button_object.h"
 #include "ui/menu_item_object.h"
 #include "support/real_program.h"
@@ -97,41 +93,6 @@ size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
   return n;
 }
 
-// The chat lines another player of the table hears.
-class ChatEar : public QmtMessageSink {
- public:
-  bool PostNetMessage(QmtNetHeader* header, QmtMessage* message) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (message->header.Id() == 201210 && message->dataLength > 48) {
-      const auto* text = reinterpret_cast<const char*>(message->data + 48);
-      lines_.emplace_back(text, strnlen(text, static_cast<size_t>(message->dataLength) - 48));
-    }
-    QmtDeleteNetRecords(header, message);
-    return true;
-  }
-  std::vector<std::string> Lines() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return lines_;
-  }
-
- private:
-  std::mutex lock_;
-  std::vector<std::string> lines_;
-};
-
-class PeerHost : public GameConnectionHost {
- public:
-  int32_t GetUserID() override { return 2000; }
-  int32_t GetTableNO() override { return 7; }
-  int32_t GetChairNO() override { return 0; }
-  bool GetOwnUserFlags(int32_t* flags) override { return *flags = 0, true; }
-  bool MakeOwnPlayerBlock(std::array<uint8_t, 136>* block) override {
-    block->fill(0);
-    platform::PutLeI32(block->data(), 2000);
-    return true;
-  }
-};
-
 class SideBarX11 : public testing::Test {
  protected:
   void SetUp() override {
@@ -167,14 +128,9 @@ class SideBarX11 : public testing::Test {
 TEST_F(SideBarX11, APickedFaceReachesThePeerAndShowsInTheChat) {
   GameServerFixture server;
   ASSERT_TRUE(server.Started());
-  PeerHost peerHost;
-  CGameConnection peer(&peerHost);
-  ChatEar ear;
-  peer.SetNotifyThread(&ear);
-  peer.InitCodec();
-  ASSERT_TRUE(peer.Connect("local", "127.0.0.1", server.Port(), nullptr));
+  TablePeer peer;
   std::string text;
-  ASSERT_TRUE(peer.EnterGame(&text)) << text;
+  ASSERT_TRUE(peer.Join(server.Port(), &text)) << text;
   StartProgram(server.Port());
   const std::vector<uint32_t> before = Shot(home_, "chat_before", kChatLeft, kChatTop, kChatWidth, kChatHeight);
   Click(kFaceButton);
@@ -182,7 +138,7 @@ TEST_F(SideBarX11, APickedFaceReachesThePeerAndShowsInTheChat) {
   // The line is the face's code: '#' and two double-byte characters.
   std::string heard;
   ASSERT_TRUE(WaitFor([&] {
-    for (const std::string& line : ear.Lines())
+    for (const std::string& line : peer.ChatLines())
       if (line.size() == 5 && line[0] == '#' && static_cast<unsigned char>(line[1]) >= 0x81) heard = line;
     return !heard.empty();
   })) << "the other player hears the picked face";
@@ -195,7 +151,7 @@ TEST_F(SideBarX11, APickedFaceReachesThePeerAndShowsInTheChat) {
   size_t felt = 0;
   for (uint32_t p : closed) felt += ((p >> 8) & 0xFF) > ((p >> 16) & 0xFF) + 40;  // green felt, not the white grid
   EXPECT_GT(felt, closed.size() / 2) << "the face panel closed";
-  peer.Disconnect();
+  peer.Leave();
 }
 
 TEST_F(SideBarX11, SilverTakenWithTheServersCodeAndSavedBack) {
