@@ -17,6 +17,7 @@ class CButtonObject;
 class CGameResultBoard;
 class CGameSetBoard;
 class CZorpApp;
+class CZorpCursor;
 
 // The view's own event codes.
 inline constexpr int32_t EVENT_RESULT_CLOSED = 80001134;
@@ -56,6 +57,7 @@ class CZorpView : public CMahjongView {
   CGameResultBoard* ResultBoard() const { return resultBoard_; }
   CGameSetBoard* SettingsBoard() const { return settingsBoard_; }
   CButtonObject* AutoPlayButton() const { return autoPlayButton_; }
+  CZorpCursor* Cursor() const { return cursor_; }
   const AIWeights& Weights() const { return weights_; }
 
  protected:
@@ -69,12 +71,17 @@ class CZorpView : public CMahjongView {
   int32_t ChooseAutoThrow() override;
   CMahjongCard* NewTileSprite() override;
   void PlayTableSound(const std::string& file) override;
+  // The hand over an own tile, the table's arrow elsewhere.
+  void OwnTileCursor(bool overTile) override;
 
  private:
   // The seat and the senders follow the application's start data.
   void TakeSeat();
   void OpenReplay();
   void CreateExtraPanels();
+  // The cursor object, made the input listener: every press on the table
+  // also reaches the view (the click that ends auto-play).
+  void CreateChildPanel();
   void PlaceExtraPanels();
 
   CZorpApp& app_;
@@ -85,4 +92,5 @@ class CZorpView : public CMahjongView {
   CGameSetBoard* settingsBoard_ = nullptr;
   CButtonObject* autoPlayButton_ = nullptr;
   uint32_t musicChannel_ = 0;
+  CZorpCursor* cursor_ = nullptr;
 };
