@@ -148,7 +148,7 @@ void CMahjongView::OnTileDragBegin(int index) {
   CMahjongCard* sprite = TileSprite(index);
   if (!sprite || !MayDrag(c, flow_.get(), IsLookingOn())) return;
   dragging_ = index;
-  sprite->SetZ(sprite->GetZ() + kDragLift);
+  sprite->SetZ(sprite->Depth + kDragLift);
   sprite->Update();
 }
 
