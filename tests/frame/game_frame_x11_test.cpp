@@ -23,12 +23,12 @@
 #include "engine/canvas_object.h"
 #include "engine/engine_tools.h"
 #include "frame/support/game_server.h"
-#include "frame/support/program_x11.h"
 #include "engine/object_module.h"
 #include "engine/orbilon_wnd.h"
 #include "engine/paint_module.h"
 #include "engine/sprite_object.h"
 #include "engine/support/x11_screen.h"
+#include "support/real_program.h"
 #include "frame/game_frame_object.h"
 #include "frame/digit_number.h"
 #include "frame/long_text_box.h"
@@ -847,29 +847,21 @@ TEST_F(GameFrameX11, MatchStatisticsOpenFromASeatBoardAndPinBesideTheList) {
   EXPECT_NEAR(panel->GetRight(), GetTableAreaRect().right, 1);
 }
 
-#if defined(ZORP_CLIENT_PATH) && defined(ZORP_HALL_PATH)
+#if defined(ZORP_REAL_PROGRAM)
+using zorp_test::Geometry;
+
 TEST(ProgramX11, TheHallStartsTheGameWindow) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no X display";
-  const fs::path home = fs::path(testing::TempDir()) / ("program_x11_" + std::to_string(::getpid()));
-  fs::create_directories(home);
-  const std::string env = "ZORP_HOME=" + home.string() + " ASAN_OPTIONS=detect_leaks=0 ";
   // The program connects to its game server before it opens the window.
   GameServerFixture server;
   ASSERT_TRUE(server.Started());
-  const std::string hall = env + ZORP_HALL_PATH + " --client " + ZORP_CLIENT_PATH + " --port " +
-                           std::to_string(server.Port()) + " --timeout 20 >" +
-                           (home / "hall.log").string() + " 2>&1 &";
-  ASSERT_EQ(std::system(hall.c_str()), 0);
+  zorp_test::RealProgram run("program_x11");
+  ASSERT_TRUE(run.StartHall(server.Port(), {"--timeout", "20"}));
   // The window, borderless over the work area, with the user list of the
   // hall's start data (four rows of players and onlookers).
-  std::string window;
-  for (int i = 0; i < 100 && window.empty(); ++i) {
-    window = Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null | head -1");
-    while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
-    if (window.empty()) ::usleep(100000);
-  }
-  ASSERT_FALSE(window.empty()) << Capture("cat " + (home / "hall.log").string());
+  const std::string window = run.WaitWindow(10000);
+  ASSERT_FALSE(window.empty()) << run.HallLog();
   std::string g;
   for (int i = 0; i < 50 && (g = Geometry(window)) != "0 0 1024 720"; ++i) ::usleep(100000);
   EXPECT_EQ(g, "0 0 1024 720");
@@ -907,15 +899,7 @@ TEST(ProgramX11, TheHallStartsTheGameWindow) {
   Xdotool("mousemove --sync " + std::to_string(x + 800 - 4 - 11) + " " + std::to_string(y + 13));
   ::usleep(200000);
   Xdotool("click 1");
-  std::string left;
-  for (int i = 0; i < 100; ++i) {
-    left = Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null");
-    if (left.empty()) break;
-    ::usleep(100000);
-  }
-  EXPECT_TRUE(left.empty()) << "the close button closes the window";
-  std::error_code ec;
-  fs::remove_all(home, ec);
+  EXPECT_TRUE(run.WaitWindowGone(10000)) << "the close button closes the window";
 }
 
 // The chat notifications another player of the table hears.
@@ -957,9 +941,6 @@ class PeerHost : public GameConnectionHost {
 TEST(ProgramX11, ChatTypedInTheSideBarReachesTheOtherPlayers) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no X display";
-  const fs::path home = fs::path(testing::TempDir()) / ("program_chat_x11_" + std::to_string(::getpid()));
-  fs::create_directories(home);
-  const std::string env = "ZORP_HOME=" + home.string() + " ASAN_OPTIONS=detect_leaks=0 ";
   GameServerFixture server;
   ASSERT_TRUE(server.Started());
   PeerHost peerHost;
@@ -970,17 +951,11 @@ TEST(ProgramX11, ChatTypedInTheSideBarReachesTheOtherPlayers) {
   ASSERT_TRUE(peer.Connect("local", "127.0.0.1", server.Port(), nullptr));
   std::string text;
   ASSERT_TRUE(peer.EnterGame(&text)) << text;
-  const std::string hall = env + ZORP_HALL_PATH + " --client " + ZORP_CLIENT_PATH + " --port " +
-                           std::to_string(server.Port()) + " --timeout 20 >" +
-                           (home / "hall.log").string() + " 2>&1 &";
-  ASSERT_EQ(std::system(hall.c_str()), 0);
-  std::string window, g;
-  for (int i = 0; i < 100 && window.empty(); ++i) {
-    window = Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null | head -1");
-    while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
-    if (window.empty()) ::usleep(100000);
-  }
-  ASSERT_FALSE(window.empty()) << Capture("cat " + (home / "hall.log").string());
+  zorp_test::RealProgram run("program_chat_x11");
+  ASSERT_TRUE(run.StartHall(server.Port(), {"--timeout", "20"}));
+  const std::string window = run.WaitWindow(10000);
+  ASSERT_FALSE(window.empty()) << run.HallLog();
+  std::string g;
   for (int i = 0; i < 50 && (g = Geometry(window)) != "0 0 1024 720"; ++i) ::usleep(100000);
   ::usleep(1500000);
   // The input box lies in the side bar's bottom bar (60 high, the box 32
@@ -1000,11 +975,8 @@ TEST(ProgramX11, ChatTypedInTheSideBarReachesTheOtherPlayers) {
   Xdotool("mousemove --sync 1009 13");
   ::usleep(200000);
   Xdotool("click 1");
-  for (int i = 0; i < 50 && !Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null").empty(); ++i)
-    ::usleep(100000);
+  run.WaitWindowGone(5000);
   peer.Disconnect();
-  std::error_code ec;
-  fs::remove_all(home, ec);
 }
 #endif
 

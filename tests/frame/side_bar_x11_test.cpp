@@ -12,10 +12,11 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "engine/canvas_object.h"
 #include "engine/orbilon_wnd.h"
 #include "engine/page_object.h"
+#include "engine/support/x11_screen.h"
 #include "engine/resource_module.h"
 #include "frame/amount_text.h"
 #include "frame/digit_combo_box.h"
@@ -31,12 +33,12 @@
 #include "frame/support/game_server.h"
 #include "net/qmt_socket.h"
 #include "platform/bytes.h"
-#include "platform/png_file.h"
 #include "platform/pump.h"
 #include "platform/window.h"
 #include "session/game_connection.h"
 #include "ui/button_object.h"
 #include "ui/menu_item_object.h"
+#include "support/real_program.h"
 #include "ui/support/x11_golden.h"
 
 namespace fs = std::filesystem;
@@ -67,16 +69,6 @@ constexpr Point kNoticeOk{512, 404}, kConfirmOk{466, 404};
 // The chat lines under the welcome text.
 constexpr int kChatLeft = 776, kChatTop = 405, kChatWidth = 238, kChatHeight = 60;
 
-std::string Capture(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-  }
-  return out;
-}
-
 void Click(Point p) {
   Xdotool("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y));
   ::usleep(150000);
@@ -89,23 +81,13 @@ void Type(const std::string& text) {
   ::usleep(300000);
 }
 
-bool WaitFor(const std::function<bool()>& done, int tenths = 100) {
-  for (int i = 0; i < tenths; ++i) {
-    if (done()) return true;
-    ::usleep(100000);
-  }
-  return done();
-}
+bool WaitFor(const std::function<bool()>& done, int tenths = 100) { return zorp_test::WaitUntil(done, tenths * 100); }
 
 // The pixels of a part of the screen.
 std::vector<uint32_t> Shot(const fs::path& dir, const char* name, int x, int y, int w, int h) {
   const fs::path file = dir / (std::string(name) + ".png");
-  const std::string cmd = "import -window root -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-                          std::to_string(x) + "+" + std::to_string(y) + " " + file.string();
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::vector<uint32_t> pixels;
-  int pw = 0, ph = 0;
-  EXPECT_TRUE(platform::ReadPngFile(file.string(), pixels, pw, ph)) << file;
+  EXPECT_TRUE(zorp_test::GrabScreen(x, y, w, h, file.string(), pixels)) << file;
   return pixels;
 }
 
@@ -155,8 +137,8 @@ class SideBarX11 : public testing::Test {
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no X display";
-    home_ = fs::path(testing::TempDir()) / ("side_bar_x11_" + std::to_string(::getpid()));
-    fs::create_directories(home_);
+    run_ = std::make_unique<zorp_test::RealProgram>("side_bar_x11");
+    home_ = run_->Root();
   }
   void TearDown() override {
     if (!window_.empty()) {
@@ -164,31 +146,24 @@ class SideBarX11 : public testing::Test {
       Xdotool("mousemove --sync 1009 13");
       ::usleep(200000);
       Xdotool("click 1");
-      WaitFor([&] { return Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null").empty(); }, 50);
+      run_->WaitWindowGone(5000);
     }
-    std::error_code ec;
-    fs::remove_all(home_, ec);
+    run_.reset();
   }
   // The program, started by the hall, with its window up.
   void StartProgram(int port) {
-    const std::string env = "ZORP_HOME=" + home_.string() + " ASAN_OPTIONS=detect_leaks=0 ";
-    const std::string hall = env + ZORP_HALL_PATH + " --client " + ZORP_CLIENT_PATH + " --port " +
-                             std::to_string(port) + " --timeout 60 >" + (home_ / "hall.log").string() + " 2>&1 &";
-    ASSERT_EQ(std::system(hall.c_str()), 0);
-    WaitFor([&] {
-      window_ = Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null | head -1");
-      while (!window_.empty() && (window_.back() == '\n' || window_.back() == ' ')) window_.pop_back();
-      return !window_.empty();
-    });
-    ASSERT_FALSE(window_.empty()) << Capture("cat " + (home_ / "hall.log").string());
+    ASSERT_TRUE(run_->StartHall(port, {"--timeout", "60"}));
+    window_ = run_->WaitWindow(10000);
+    ASSERT_FALSE(window_.empty()) << run_->HallLog();
     // The game data, the welcome line and the safe box's button.
     ::usleep(2500000);
   }
+  std::unique_ptr<zorp_test::RealProgram> run_;
   fs::path home_;
   std::string window_;
 };
 
-#if defined(ZORP_CLIENT_PATH) && defined(ZORP_HALL_PATH)
+#if defined(ZORP_REAL_PROGRAM)
 TEST_F(SideBarX11, APickedFaceReachesThePeerAndShowsInTheChat) {
   GameServerFixture server;
   ASSERT_TRUE(server.Started());
