@@ -286,6 +286,7 @@ void CZorpView::AutoPlayShown(int chair, bool on) {
   if (auto* frame = dynamic_cast<CGameFrameObject*>(FindObjectByName("GameFrame"))) frame->ShowAutoPlay(on);
   if (autoPlayButton_) autoPlayButton_->SetCheck(on ? 1 : 0);
   AddSystemText(on ? kAutoPlayOnText : kAutoPlayOffText);
+  QmtLog("view: auto-play %s", on ? "on" : "off");
 }
 
 int CZorpView::ChooseAutoDiscard() {
