@@ -76,9 +76,9 @@ void CMahjongView::OnTileHover(int index, const MouseState* mouse) {
   }
   CTileTable::Card& c = table_.Pool()[static_cast<size_t>(index)];
   if (c.Hovered) return;
-  // One raised tile at a time.
-  for (CTileTable::Card& other : table_.Pool())
-    if (other.Position == 3 && other.State == kCardHand) other.Hovered = 0;
+  // One raised tile at a time; a tile that left the row under a resting
+  // pointer (thrown, melded) keeps no mark either.
+  for (CTileTable::Card& other : table_.Pool()) other.Hovered = 0;
   c.Hovered = 1;
   SyncSprites();
   PlayTableSound(kHoverSound);
