@@ -14,7 +14,10 @@ constexpr int kSystemHand = 32649;
 
 CursorObject::CursorObject() { SetName(kName); }
 
-CursorObject::~CursorObject() { cursors_.clear(); }
+CursorObject::~CursorObject() {
+  cursors_.clear();
+  for (std::intptr_t h : owned_) platform::DestroyCursor(h);
+}
 
 std::intptr_t CursorObject::Store(int id, std::intptr_t handle) {
   if (handle != 0) cursors_[id] = handle;
@@ -29,6 +32,13 @@ std::intptr_t CursorObject::AddFromFile(const char* path, int id) {
 std::intptr_t CursorObject::AddFromResource(int resource, int id) {
   (void)resource, (void)id;
   return 0;
+}
+
+std::intptr_t CursorObject::AddFromPixels(const uint32_t* pixels, int width, int height, int hotX, int hotY, int id) {
+  if (pixels == nullptr || width <= 0 || height <= 0 || cursors_.count(id)) return 0;
+  const std::intptr_t h = platform::CreateCursorFromPixels(pixels, width, height, hotX, hotY);
+  if (h != 0) owned_.push_back(h);
+  return Store(id, h);
 }
 
 std::intptr_t CursorObject::AddSystem(int number, int id) {

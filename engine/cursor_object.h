@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "engine/game_object.h"
 
@@ -18,7 +19,8 @@ class CursorObject : public GameObject {
   static constexpr int kHandId = 1;
 
   CursorObject();
-  // The map is emptied; the handles stay with the desktop.
+  // The map is emptied; the desktop's handles stay with the desktop, the
+  // drawn ones are freed.
   ~CursorObject() override;
 
   int GetObjectType() override { return OBJECT_PLAIN; }
@@ -28,6 +30,9 @@ class CursorObject : public GameObject {
   virtual std::intptr_t AddFromFile(const char* path, int id);
   // The program carries no cursor resources here: always 0.
   virtual std::intptr_t AddFromResource(int resource, int id);
+  // A cursor drawn by the program (0xAARRGGBB pixels, hot spot); the object
+  // owns it and frees it with itself.
+  virtual std::intptr_t AddFromPixels(const uint32_t* pixels, int width, int height, int hotX, int hotY, int id);
   // A desktop cursor by its number (32512 arrow, 32649 hand, ...).
   virtual std::intptr_t AddSystem(int number, int id);
   virtual std::intptr_t Find(int id);
@@ -49,5 +54,6 @@ class CursorObject : public GameObject {
   std::intptr_t Store(int id, std::intptr_t handle);
 
   std::map<int32_t, std::intptr_t> cursors_;
+  std::vector<std::intptr_t> owned_;
   std::intptr_t current_ = 0;
 };

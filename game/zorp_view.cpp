@@ -2,6 +2,7 @@
 
 #include "frame/vqrep_panel.h"
 #include "engine/engine_log.h"
+#include "engine/input_module_events.h"
 #include "engine/music_module.h"
 #include "engine/sprite_object.h"
 #include "frame/game_frame_object.h"
@@ -9,7 +10,9 @@
 #include "game/game_result_board.h"
 #include "game/game_set_board.h"
 #include "game/zorp_app.h"
+#include "game/round_header.h"
 #include "game/zorp_card.h"
+#include "game/zorp_cursor.h"
 #include "game/zorp_player_board.h"
 #include "mahjong/table_panels.h"
 #include "mahjong/tool_panel.h"
@@ -71,6 +74,7 @@ int CZorpView::OnCreate() {
   TakeSeat();
   weights_ = LoadAIWeights(app_.GetGameIniPath());
   const int rc = CMahjongView::OnCreate();
+  CreateChildPanel();
   CreateExtraPanels();
   PlayBackgroundMusic();
   return rc;
@@ -90,6 +94,26 @@ void CZorpView::CreateExtraPanels() {
     resultBoard_ = nullptr;
   }
   PlaceExtraPanels();
+}
+
+void CZorpView::CreateChildPanel() {
+  auto* cursor = new CZorpCursor;
+  AddObject(cursor);
+  if (!cursor->IsRegistered()) {
+    delete cursor;
+    return;
+  }
+  cursor_ = cursor;
+  SetInputListener(cursor->GetId());
+  cursor->Subscribe(EVENT_LBUTTON_DOWN, GetId(), kTableClickEvent, 0, 0);
+  cursor->Subscribe(EVENT_RBUTTON_DOWN, GetId(), kTableClickEvent, 0, 0);
+  cursor->AddFromResource(CZorpCursor::kArrowResource, CursorObject::kArrowId);
+  cursor->AddFromResource(CZorpCursor::kHandResource, CursorObject::kHandId);
+  cursor->Use(CursorObject::kArrowId);
+}
+
+void CZorpView::OwnTileCursor(bool overTile) {
+  if (cursor_) cursor_->Use(overTile ? CursorObject::kHandId : CursorObject::kArrowId);
 }
 
 void CZorpView::PlaceExtraPanels() {
@@ -158,6 +182,16 @@ int CZorpView::OnEvent(const EventRecord* rec) {
 
 int CZorpView::WriteRoundHeader() {
   TakeSeat();
+  if (!app_.IsReplayMode() && Data()) {
+    RoundHeaderFacts f;
+    f.match = app_.IsMatch();
+    f.knockoutRound = app_.GetTableHeader().KnockoutStage();
+    f.silverRoom = app_.IsSilverRoom();
+    f.hand = Data()->GetRoundNo();
+    f.baseSilver = Data()->GetBaseSilver();
+    f.baseScore = Data()->GetBaseScore();
+    AddSystemText(ZorpRoundHeaderLine(f));
+  }
   if (resultBoard_ && resultBoard_->IsShown()) {
     resultBoard_->Hide();
     resultBoard_->Update();
@@ -254,6 +288,7 @@ void CZorpView::AutoPlayShown(int chair, bool on) {
     b->Update();
   }
   AddSystemText(on ? kAutoPlayOnText : kAutoPlayOffText);
+  QmtLog("view: auto-play %s", on ? "on" : "off");
 }
 
 int CZorpView::ChooseAutoDiscard() {

@@ -17,6 +17,7 @@ class CButtonObject;
 class CGameResultBoard;
 class CGameSetBoard;
 class CZorpApp;
+class CZorpCursor;
 
 // The view's own event codes.
 inline constexpr int32_t EVENT_RESULT_CLOSED = 80001134;
@@ -62,6 +63,7 @@ class CZorpView : public CMahjongView {
   CGameSetBoard* SettingsBoard() const { return settingsBoard_; }
   // The skill panel's auto-play switch.
   CButtonObject* AutoPlayButton() const;
+  CZorpCursor* Cursor() const { return cursor_; }
   const AIWeights& Weights() const { return weights_; }
 
  protected:
@@ -75,12 +77,17 @@ class CZorpView : public CMahjongView {
   int32_t ChooseAutoThrow() override;
   CMahjongCard* NewTileSprite() override;
   void PlayTableSound(const std::string& file) override;
+  // The hand over an own tile, the table's arrow elsewhere.
+  void OwnTileCursor(bool overTile) override;
 
  private:
   // The seat and the senders follow the application's start data.
   void TakeSeat();
   void OpenReplay();
   void CreateExtraPanels();
+  // The cursor object, made the input listener: every press on the table
+  // also reaches the view (the click that ends auto-play).
+  void CreateChildPanel();
   void PlaceExtraPanels();
 
   CZorpApp& app_;
@@ -89,4 +96,5 @@ class CZorpView : public CMahjongView {
   AIWeights weights_;
   CGameResultBoard* resultBoard_ = nullptr;
   CGameSetBoard* settingsBoard_ = nullptr;
+  CZorpCursor* cursor_ = nullptr;
 };

@@ -132,6 +132,7 @@ void CMahjongView::CreateTileSprites() {
     card->SetGeometrySource([this] { return Geometry(); });
     card->Reset();
     if (card->Body()) card->Body()->Subscribe(EVENT_CLICK, GetId(), kTileClickEvent, i, 0);
+    SubscribeTileMouse(card, i);
     sprites_.push_back(card);
   }
 }
@@ -139,6 +140,7 @@ void CMahjongView::CreateTileSprites() {
 int CMahjongView::OnEvent(const EventRecord* rec) {
   if (panels_->OnEvent(rec) || OnToolEvent(rec)) return 1;
   if (!rec) return CMainGameBase::OnEvent(rec);
+  if (OnHandMouse(rec)) return 1;
   switch (rec->code) {
     case EVENT_FRAME_LINK_OPEN:
       AnswerShowCards(static_cast<int32_t>(rec->param1), static_cast<int>(rec->param2));

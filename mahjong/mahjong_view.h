@@ -16,6 +16,7 @@
 #include "mahjong/action_bar.h"
 #include "mahjong/card_geometry.h"
 #include "mahjong/mahjong_view_link.h"
+#include "mahjong/own_hand_hit.h"
 #include "mahjong/play_notifications.h"
 #include "mahjong/table_clock.h"
 #include "mahjong/tile_table.h"
@@ -87,6 +88,29 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   bool ReplaceFlower(int32_t tile);
   // A click on an action button (1 peng, 2 kong, 3 chi, 4 hu, 5 pass).
   void OnActionButton(int kind);
+
+  // The own row under the mouse (mahjong_view_hand.cpp): hover, the right
+  // button's drag that re-orders the row, and a click on the bare table
+  // (caught by the input listener) that ends auto-play. Tile events carry
+  // the tile object's pool index in param1 and the mouse state in param2.
+  static constexpr int kTileEnterEvent = 80001108, kTileLeaveEvent = 80001109;
+  static constexpr int kTileDragBeginEvent = 80001114, kTileDragEvent = 80001115, kTileDropEvent = 80001116;
+  static constexpr int kTableClickEvent = 80000099;
+  // True when the event was one of these and is taken.
+  bool OnHandMouse(const EventRecord* rec);
+  PageRect GetHandRect();
+  // The slot of the own row under a point (view pixels) for the tile being
+  // dragged from slot dragged (OwnHandRect's rules).
+  int HitTestHand(int dragged, int x, int y);
+  // The own row re-ordered: the tile of slot from goes to slot to (-1: after
+  // the last tile) and the row is redrawn.
+  void MoveHandTile(int from, int to);
+  void OnTileHover(int index, const MouseState* mouse);
+  void OnTileLeave(int index, const MouseState* mouse);
+  void OnTileDragBegin(int index);
+  void OnTileDrag(int index, int x, int y);
+  void OnTileDrop(int index);
+  int DraggedTile() const { return dragging_; }
 
   // The clock event (once a second while a bout is shown): the seconds
   // count down; at 0 a waiting claim is resolved or the own draw goes out.
@@ -217,6 +241,10 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   // "female_peng1.wav"); the game plays it under its sound settings. The template
   // is silent.
   virtual void PlayTableSound(const std::string& file) { (void)file; }
+  // The mouse entered (true) or left an own tile: the game shows its cursor.
+  virtual void OwnTileCursor(bool overTile) { (void)overTile; }
+  // A tile object's mouse events reach the view (mahjong_view_hand.cpp).
+  void SubscribeTileMouse(CMahjongCard* card, int index);
   // A female seat's tiles and actions are spoken by the female voice.
   bool IsFemaleChair(int chair);
 
@@ -268,6 +296,7 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   bool hasReplacement_ = false;
   play::DrawReply replacement_{};
   std::unique_ptr<CTablePanels> panels_;
+  int dragging_ = -1;  // the own tile object the right button drags
   std::vector<uint8_t> restoredWidgets_;  // a checkpoint's clock and buttons, until redrawn
   struct ToolState {
     float musicVolume = 0.5f, effectVolume = 0.5f;

@@ -33,6 +33,8 @@ constexpr Box kPanel{96, 96, 504, 160};
 constexpr Box kClock{338, 290, 430, 380};
 // The own drawn tile, right of the row: a click throws it.
 constexpr int kDrawnX = 713, kDrawnY = 636;
+// The felt above the row, clear of every tile.
+constexpr int kFeltX = 600, kFeltY = 450;
 // The start button under the empty table.
 constexpr int kStartX = 383, kStartY = 596;
 
@@ -112,6 +114,8 @@ TEST(ReplayProgramX11, ReplayedTableEqualsTheLiveOneAtChosenRecords) {
   shots.push_back(Grab(root / "live1.png"));
   ASSERT_GT(steps.back(), 0) << "nothing recorded:\n" << GameLogIn(live);
   Click(kDrawnX, kDrawnY);
+  // Off the row: the next drawn tile would rise under a resting pointer.
+  zorp_test::MoveTo(kFeltX, kFeltY);
   ::usleep(500000);
   steps.push_back(WaitQuiet(live, 2500));
   shots.push_back(Grab(root / "live2.png"));

@@ -1,0 +1,211 @@
+// The own hand as a player handles it in the real program: our table server
+// with three robots (seeded), the scripted hall and the client under an X
+// server, driven with xdotool. The right button drags an own tile to
+// another place in the row; a press on the bare felt ends auto-play; a
+// stacked deal with two concealed kongs opens the kong choice, and a click
+// on one of its lit tiles makes that kong. The rows are compared with golden
+// pictures in tests/fixtures/hand/ (ZORP_UPDATE_GOLDEN=1 rewrites them);
+// screenshots are kept under <build>/artefacts/hand_x11/.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/support/golden_picture.h"
+#include "engine/support/x11_screen.h"
+#include "support/real_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The window fills the 1024 x 720 work area; the places a player clicks.
+constexpr int kScreenW = 1024, kScreenH = 720;
+constexpr int kStartX = 383, kStartY = 597;  // the start button
+constexpr int kButtonY = 566;                // the action row's centres
+constexpr int kPassX = 455, kGangX = 577, kChiX = 689;
+constexpr int kHandY = 635;  // the own tiles' middle
+constexpr int kTableRight = 760;
+constexpr int kOwnTileWidth = 50;
+constexpr int kHandLeft = 27, kFaceTopY = 612;  // the leftmost own tile's left edge; high on every face
+constexpr int kDrawnX = kHandLeft + 13 * kOwnTileWidth + 12 + kOwnTileWidth / 2;
+constexpr int kRestX = 600, kRestY = 300;       // the pointer waits here
+constexpr int kFeltX = 150, kFeltY = 520;       // the bare felt, clear of every object
+// The auto-play switch on the skill panel in the bottom-left corner.
+constexpr int kAutoPlayX = 42, kAutoPlayY = 701;
+constexpr int kSwitchX = 12, kSwitchY = 691, kSwitchW = 60, kSwitchH = 20;
+// The own row, above the skill panel.
+constexpr int kRowX = 0, kRowY = 596, kRowW = 760, kRowH = 88;
+constexpr int kSeed = 1;
+// The banker's 14 with four 1-characters and four 2-characters.
+constexpr const char* kTwoKongHand = "1111m 2222m 345p 678s";
+constexpr const char* kTwoKongDraws = "9s 9s";
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb At(const std::vector<uint32_t>& px, int x, int y) {
+  const uint32_t p = px[static_cast<size_t>(y) * kScreenW + static_cast<size_t>(x)];
+  return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+}
+bool Gold(Rgb c) { return c.r > 180 && c.g > 130 && c.b < 140 && c.r - c.b > 80; }
+bool Ivory(Rgb c) { return c.r > 215 && c.g > 205 && c.b > 180; }
+std::string N(int v) { return std::to_string(v); }
+
+class HandX11 : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display";
+    run_ = std::make_unique<zorp_test::RealProgram>("hand_x11");
+  }
+  void TearDown() override { run_.reset(); }
+
+  bool Grab() { return zorp_test::GrabScreen(0, 0, kScreenW, kScreenH, (run_->Root() / "screen.png").string(), screen_); }
+  bool WaitFor(const std::function<bool()>& done, int ms) {
+    return zorp_test::WaitUntil([&] { return Grab() && done(); }, ms, 150);
+  }
+  void Keep(const std::string& name) {
+    fs::copy_file(run_->Root() / "screen.png", artefacts_ / (name + ".png"), fs::copy_options::overwrite_existing);
+  }
+  std::vector<uint32_t> Part(int x, int y, int w, int h) { return zorp_test::Crop(screen_, kScreenW, x, y, w, h); }
+  void Golden(int x, int y, int w, int h, const std::string& dir, const std::string& name) {
+    zorp_test::ExpectGoldenPicture(Part(x, y, w, h), w, h,
+                                   std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/" + dir + "/" + name + ".png", name);
+  }
+  bool Lit(int x) { return Gold(At(screen_, x - 14, kButtonY)); }
+  bool StartShown() { return Gold(At(screen_, kStartX - 40, kStartY)); }
+  void Click(int x, int y) {
+    ASSERT_TRUE(zorp_test::Xdotool("mousemove --sync " + N(x) + " " + N(y) + " click 1 mousemove --sync " + N(kRestX) +
+                                   " " + N(kRestY)));
+  }
+  // The x of each own tile left lit (not dimmed), left to right.
+  std::vector<int> LitTiles() {
+    std::vector<int> lit;
+    for (int k = 0; k < 14; ++k) {
+      // The 13 of the hand, then the drawn tile after its gap.
+      const int left = kHandLeft + kOwnTileWidth * k + (k == 13 ? 12 : 0);
+      if (Ivory(At(screen_, left + 3, kFaceTopY))) lit.push_back(left + kOwnTileWidth / 2);
+    }
+    return lit;
+  }
+  // The own drawn tile stands apart at the right of the row.
+  bool DrawnTileShown() { return Ivory(At(screen_, kDrawnX, kFaceTopY)); }
+  // The pointer rests on the felt and the row has settled (no tile raised).
+  void Settle() {
+    // xdotool's --sync waits for a move: never onto the point it is on.
+    ASSERT_TRUE(zorp_test::MoveTo(kRestX - 7, kRestY));
+    ASSERT_TRUE(zorp_test::MoveTo(kRestX, kRestY));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Grab());
+  }
+
+  void Launch(const std::vector<std::string>& extra = {});
+
+  std::unique_ptr<zorp_test::RealProgram> run_;
+  fs::path artefacts_;
+  std::vector<uint32_t> screen_;
+};
+
+void HandX11::Launch(const std::vector<std::string>& extra) {
+  artefacts_ = run_->Artefacts(testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::vector<std::string> options = {"--robots", "3", "--table", "7", "--minor", "1", "--seed", N(kSeed),
+                                      "--delay", "300"};
+  options.insert(options.end(), extra.begin(), extra.end());
+  const int port = run_->StartServer(options);
+  ASSERT_GT(port, 0) << run_->Logs();
+  ASSERT_TRUE(run_->StartHall(port, {"--server", "127.0.0.1", "--chair", "0", "--timeout", "240"}));
+  ASSERT_TRUE(WaitFor([&] { return StartShown(); }, 30000)) << "no start button\n" << run_->Logs();
+  Click(kStartX, kStartY);
+}
+
+// The seeded deal: the chi the first throw offers runs out, the own seat
+// draws, and while its throw clock runs the player drags the leftmost tile
+// past the drawn one.
+TEST_F(HandX11, ARightButtonDragMovesAnOwnTileToAnotherPlace) {
+  Launch();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return Lit(kChiX) && Lit(kPassX); }, 15000)) << "no chi offered\n" << run_->Logs();
+  ASSERT_TRUE(WaitFor([&] { return !Lit(kPassX) && DrawnTileShown(); }, 15000)) << "no own draw\n" << run_->Logs();
+  Settle();
+  if (HasFatalFailure()) return;
+  Keep("before_drag");
+  const std::vector<uint32_t> before = Part(kRowX, kRowY, kRowW, kRowH);
+  // Right button down on the leftmost tile, carried along the row, let go
+  // right of the drawn tile: it becomes the rightmost tile.
+  const int from = kHandLeft + kOwnTileWidth / 2;
+  ASSERT_TRUE(zorp_test::Xdotool("mousemove --sync " + N(from) + " " + N(kHandY) + " mousedown 3"));
+  for (int x = from + 60; x < 735; x += 60) ASSERT_TRUE(zorp_test::MoveTo(x, kHandY));
+  ASSERT_TRUE(zorp_test::Xdotool("mousemove --sync 735 " + N(kHandY) + " mouseup 3"));
+  Settle();
+  if (HasFatalFailure()) return;
+  Keep("after_drag");
+  EXPECT_NE(Part(kRowX, kRowY, kRowW, kRowH), before) << "the row did not change";
+  Golden(kRowX, kRowY, kRowW, kRowH, "hand", "dragged_row");
+}
+
+// Auto-play switched on by its button, off by a press on the bare felt.
+TEST_F(HandX11, APressOnTheBareFeltEndsAutoPlay) {
+  Launch();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return Lit(kChiX) && Lit(kPassX); }, 15000)) << "no chi offered\n" << run_->Logs();
+  Settle();
+  if (HasFatalFailure()) return;
+  const std::vector<uint32_t> off = Part(kSwitchX, kSwitchY, kSwitchW, kSwitchH);
+  Click(kAutoPlayX, kAutoPlayY);
+  ASSERT_TRUE(run_->WaitGameLog("view: auto-play on", 5000)) << run_->Logs();
+  ASSERT_TRUE(WaitFor([&] { return Part(kSwitchX, kSwitchY, kSwitchW, kSwitchH) != off; }, 3000));
+  Keep("auto_play_on");
+  // A press on the felt, away from every tile, button and board.
+  Click(kFeltX, kFeltY);
+  ASSERT_TRUE(run_->WaitGameLog("view: auto-play off", 5000)) << run_->Logs();
+  ASSERT_TRUE(WaitFor([&] { return Part(kSwitchX, kSwitchY, kSwitchW, kSwitchH) == off; }, 3000));
+  Keep("auto_play_off");
+}
+
+// Two concealed kongs in the banker's first hand: the kong button opens the
+// choice with the eight tiles of the two kongs lit; a click on a
+// 1-character makes its kong, and the choice closes.
+TEST_F(HandX11, TwoConcealedKongsOpenTheChoiceAndAClickedTileMakesItsKong) {
+  Launch({"--stack-hand", kTwoKongHand, "--stack-draws", kTwoKongDraws});
+  if (HasFatalFailure()) return;
+  // Pass whatever the others' throws offer until the own draw offers the kong.
+  bool offered = false;
+  zorp_test::WaitUntil(
+      [&] {
+        if (!Grab()) return false;
+        if (Lit(kGangX)) return offered = true;
+        if (Lit(kPassX)) Click(kPassX, kButtonY);
+        return false;
+      },
+      60000, 250);
+  ASSERT_TRUE(offered) << "no kong offered\n" << run_->Logs();
+  Settle();
+  if (HasFatalFailure()) return;
+  Keep("kong_offered");
+  ASSERT_EQ(LitTiles().size(), 14u) << "the whole row lit before the choice";
+  Click(kGangX, kButtonY);
+  ASSERT_TRUE(WaitFor([&] { return LitTiles().size() == 8; }, 3000)) << LitTiles().size() << " tiles lit";
+  Settle();
+  if (HasFatalFailure()) return;
+  Keep("kong_choice");
+  Golden(kRowX, kRowY, kRowW, kRowH, "hand", "kong_choice_row");
+  const std::vector<uint32_t> choice = Part(kRowX, kRowY, kRowW, kRowH);
+  // The leftmost lit tile: the row reads ascending, so a 1-character.
+  Click(LitTiles().front(), kHandY);
+  // The kong is laid out, the choice closed and the replacement drawn.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  Settle();
+  if (HasFatalFailure()) return;
+  EXPECT_NE(Part(kRowX, kRowY, kRowW, kRowH), choice) << "no kong made";
+  Keep("kong_made");
+  Golden(kRowX, kRowY, kRowW, kRowH, "hand", "kong_made_row");
+}
+
+}  // namespace
