@@ -411,7 +411,10 @@ int CQmtCodec::DecodeInto(const QmtSpan* pieces, size_t count, int32_t words[6],
     if (failure) *failure = "the message is shorter than its header or its stated data length";
     return 0;
   }
-  std::unique_ptr<uint8_t[]> block(length > 0 ? new uint8_t[static_cast<size_t>(length)] : nullptr);
+  struct Drop {
+    void operator()(uint8_t* p) const { QmtDeleteMessageData(p); }
+  };
+  std::unique_ptr<uint8_t, Drop> block(length > 0 ? QmtNewMessageData(static_cast<size_t>(length)) : nullptr);
   const uint32_t whole = static_cast<uint32_t>(length) / 16;
   const uint32_t rest = static_cast<uint32_t>(length) % 16;
   uint8_t last[16];
@@ -526,7 +529,7 @@ bool QmtPartDecoder::Begin(const uint8_t* key, uint32_t keyBits, const uint8_t* 
   const int32_t length = QmtGetI32(front + kLayerFront + QMT_MESSAGE_HEADER_SIZE);
   if (length < 0 || static_cast<uint32_t>(length) > h.inputLength - kFront) return false;
   try {
-    data_ = length > 0 ? new uint8_t[static_cast<size_t>(length)] : nullptr;
+    data_ = length > 0 ? QmtNewMessageData(static_cast<size_t>(length)) : nullptr;
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -612,7 +615,7 @@ int QmtPartDecoder::Finish(QmtMessage* message, const char** failure) {
 }
 
 void QmtPartDecoder::Reset() {
-  delete[] data_;
+  QmtDeleteMessageData(data_);
   data_ = nullptr;
   key_ = nullptr;
   at_ = 0;

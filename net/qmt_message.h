@@ -32,6 +32,14 @@ struct QmtMessage {
 
 // Frees the data block and nulls it; a null record is ignored.
 void QmtFreeMessage(QmtMessage* message);
+// A data block for a received message (n > 0). Blocks of the usual sizes
+// come from a small process-wide pool: the connection's worker takes them
+// and the owner's thread gives them back, where two threads allocating and
+// freeing large blocks on one heap arena would wait for each other on every
+// notification of a burst. Any block is freed by QmtFreeMessage (or
+// QmtDeleteMessageData), never by delete[] directly.
+uint8_t* QmtNewMessageData(size_t n);
+void QmtDeleteMessageData(uint8_t* data);
 // Header and length, and the target's own copy of the data (the target's old
 // data is not freed). Returns the length.
 int32_t QmtCopyMessage(QmtMessage* target, const QmtMessage* source);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/qmt_codec.h"
@@ -663,6 +664,47 @@ TEST(QmtCodecTest, StoredCipherTextIsTheCodecsBytes) {
     EXPECT_FALSE(text.Begin(Key(), 100, QMT_CIPHER_AES, m));
     QmtFreeMessage(&m);
   }
+}
+
+// Received data blocks come from a pool that the owner's thread gives back
+// to: blocks in use never overlap, a used-up pool and large sizes fall back
+// to the heap, and blocks given back on another thread are handed out again.
+TEST(QmtMessageTest, DataBlocksFromThePoolNeverOverlap) {
+  std::vector<std::pair<uint8_t*, size_t>> held;
+  const size_t sizes[] = {1, 6072, 8192, 8193, 65536, 69632, 69633, 200000};
+  for (int i = 0; i < 700; ++i) {
+    const size_t n = sizes[i % 8];
+    uint8_t* p = QmtNewMessageData(n);
+    std::memset(p, i & 0xff, n);
+    held.push_back({p, n});
+  }
+  auto check = [&held](size_t from) {
+    for (size_t i = from; i < held.size(); ++i) {
+      const auto [p, n] = held[i];
+      const uint8_t want = static_cast<uint8_t>(i & 0xff);
+      ASSERT_TRUE(p[0] == want && p[n - 1] == want && p[n / 2] == want) << i;
+    }
+  };
+  check(0);
+  // The first half goes back on another thread, as the owner frees what
+  // the worker took; what is taken next may reuse it.
+  std::thread owner([&held] {
+    for (size_t i = 0; i < 350; ++i) {
+      QmtMessage m;
+      m.dataLength = static_cast<int32_t>(held[i].second);
+      m.data = held[i].first;
+      QmtFreeMessage(&m);
+    }
+  });
+  owner.join();
+  for (size_t i = 0; i < 350; ++i) {
+    const size_t n = sizes[i % 8];
+    held[i] = {QmtNewMessageData(n), n};
+    std::memset(held[i].first, static_cast<int>(i & 0xff), n);
+  }
+  check(0);
+  for (auto& [p, n] : held) QmtDeleteMessageData(p);
+  QmtDeleteMessageData(nullptr);
 }
 
 TEST(QmtMessageTest, PlainMessageLengthMustFitTheBytes) {
