@@ -3,10 +3,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "net/qmt_aes.h"
 #include "net/qmt_message.h"
@@ -71,6 +74,89 @@ int AesEcb(bool encrypt, const uint8_t* key, uint32_t keyBits, const uint8_t* in
 }
 
 }  // namespace
+
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+inline void CpuRelax() { __builtin_ia32_pause(); }
+#else
+inline void CpuRelax() {}
+#endif
+
+// Blocks of two sizes in one slab each, handed out and given back under a
+// spin lock held for a push or a pop (no thread ever sleeps on it). The
+// slabs live as long as the process: blocks may be given back at any time.
+class DataPool {
+ public:
+  uint8_t* Take(size_t n) {
+    for (Class& c : classes_) {
+      if (n > c.size) continue;
+      Hold hold(lock_);
+      uint8_t* slab = c.slab.load(std::memory_order_relaxed);
+      if (!slab) {
+        slab = static_cast<uint8_t*>(std::malloc(c.size * c.count));
+        if (!slab) return nullptr;
+        for (uint32_t i = 0; i < c.count; ++i) c.free[i] = c.count - 1 - i;
+        c.top = c.count;
+        c.slab.store(slab, std::memory_order_release);
+      }
+      if (c.top == 0) return nullptr;
+      return slab + c.size * c.free[--c.top];
+    }
+    return nullptr;
+  }
+  bool Give(uint8_t* p) {
+    for (Class& c : classes_) {
+      const uint8_t* slab = c.slab.load(std::memory_order_acquire);
+      if (!slab || p < slab || p >= slab + c.size * c.count) continue;
+      Hold hold(lock_);
+      c.free[c.top++] = static_cast<uint32_t>((p - slab) / c.size);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  struct Class {
+    size_t size;
+    uint32_t count;
+    std::atomic<uint8_t*> slab{nullptr};  // set once, under the lock
+    std::vector<uint32_t> free;
+    uint32_t top = 0;
+    Class(size_t s, uint32_t n) : size(s), count(n), free(n) {}
+  };
+  class Hold {
+   public:
+    explicit Hold(std::atomic<bool>& lock) : lock_(lock) {
+      while (lock_.exchange(true, std::memory_order_acquire)) {
+        while (lock_.load(std::memory_order_relaxed)) CpuRelax();
+      }
+    }
+    ~Hold() { lock_.store(false, std::memory_order_release); }
+
+   private:
+    std::atomic<bool>& lock_;
+  };
+  std::atomic<bool> lock_{false};
+  // A burst's notifications, a request's large reply.
+  Class classes_[2] = {{8192, 512}, {65536 + 4096, 16}};
+};
+
+DataPool& Pool() {
+  static DataPool* pool = new DataPool;  // never destroyed: blocks come back until the end
+  return *pool;
+}
+
+}  // namespace
+
+uint8_t* QmtNewMessageData(size_t n) {
+  if (uint8_t* p = Pool().Take(n)) return p;
+  return new uint8_t[n];
+}
+
+void QmtDeleteMessageData(uint8_t* data) {
+  if (data && !Pool().Give(data)) delete[] data;
+}
 
 int QmtZlibCompress(const uint8_t* input, uint32_t n, std::vector<uint8_t>& output) {
   output.clear();

@@ -3,6 +3,7 @@
 // zero bytes), each a 16-byte layer header, a payload length and the payload.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -118,6 +119,15 @@ class CQmtCodec {
   CQmtCompressor compressor_;
   CQmtCipher cipher_;
 };
+
+// A data block for a received message (n > 0). Blocks of the usual sizes
+// come from a small process-wide pool: the connection's worker takes them
+// and the owner's thread gives them back, where two threads allocating and
+// freeing large blocks on one heap arena would wait for each other on every
+// notification of a burst. Any block is freed by QmtFreeMessage (or
+// QmtDeleteMessageData), never by delete[] directly.
+uint8_t* QmtNewMessageData(size_t n);
+void QmtDeleteMessageData(uint8_t* data);
 
 class QmtAesEcb;
 

@@ -22,8 +22,10 @@ inline constexpr uint32_t QMT_PLAIN_OVERHEAD = QMT_MESSAGE_HEADER_SIZE + 4;
 inline constexpr int32_t QMT_NOTICE_CLOSED = 1;
 inline constexpr int32_t QMT_NOTICE_ERROR = 2;
 
-// One message. The data block (new[]) belongs to the record; null when the
-// length is 0. Copying goes through QmtCopyMessage.
+// One message. The data block belongs to the record and is freed by
+// QmtFreeMessage (new[] or, received, from the pool of QmtNewMessageData in
+// qmt_codec.h); null when the length is 0. Copying goes through
+// QmtCopyMessage.
 struct QmtMessage {
   QmtMessageHeader header;
   int32_t dataLength = 0;
@@ -32,14 +34,6 @@ struct QmtMessage {
 
 // Frees the data block and nulls it; a null record is ignored.
 void QmtFreeMessage(QmtMessage* message);
-// A data block for a received message (n > 0). Blocks of the usual sizes
-// come from a small process-wide pool: the connection's worker takes them
-// and the owner's thread gives them back, where two threads allocating and
-// freeing large blocks on one heap arena would wait for each other on every
-// notification of a burst. Any block is freed by QmtFreeMessage (or
-// QmtDeleteMessageData), never by delete[] directly.
-uint8_t* QmtNewMessageData(size_t n);
-void QmtDeleteMessageData(uint8_t* data);
 // Header and length, and the target's own copy of the data (the target's old
 // data is not freed). Returns the length.
 int32_t QmtCopyMessage(QmtMessage* target, const QmtMessage* source);

@@ -647,11 +647,10 @@ int CQmtSocket::AssemblePart(const QmtPacketHeader& header, const uint8_t* part,
   if (header.lastPart) {
     QmtAssembly& a = peer.reply;
     if (a.decoder.Active()) {
-      QmtNetHeader* delivery = nullptr;
-      QmtMessage* message = nullptr;
+      // The reply goes straight to its request: no records to make.
+      QmtMessage message;
       const char* why = "unknown";
-      if (FinishDecoded(a, &delivery, &message, &why)) {
-        delete delivery;
+      if (a.decoder.Finish(&message, &why)) {
         StoreReplyLocked(peer, message, header.sequence);
       } else {
         ++undecodedReplies_;
@@ -763,14 +762,14 @@ int CQmtSocket::DeliverReply(const uint8_t* bytes, uint32_t length, int32_t sequ
     return 0;
   }
   delete header;
-  StoreReplyLocked(peer, message, sequence);
+  StoreReplyLocked(peer, *message, sequence);
+  delete message;
   return 1;
 }
 
-void CQmtSocket::StoreReplyLocked(QmtPeer& peer, QmtMessage* message, int32_t sequence) {
+void CQmtSocket::StoreReplyLocked(QmtPeer& peer, const QmtMessage& message, int32_t sequence) {
   QmtFreeMessage(&peer.storedReply);
-  peer.storedReply = *message;
-  delete message;
+  peer.storedReply = message;  // the data block goes with it
   peer.storedSequence = sequence;
   ClearPendingLocked(peer, 0);
   WakeLocked(peer);

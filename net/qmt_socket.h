@@ -243,8 +243,9 @@ class CQmtSocket {
   int TakePart(QmtAssembly& assembly, const QmtPacketHeader& header, const uint8_t* part, uint32_t n);
   // The decoder's message as two heap records; false with the reason.
   bool FinishDecoded(QmtAssembly& assembly, QmtNetHeader** header, QmtMessage** message, const char** why);
-  // Keeps a reply for its request and wakes the waiters; the peer's lock is held.
-  void StoreReplyLocked(QmtPeer& peer, QmtMessage* message, int32_t sequence);
+  // Keeps a reply (and its data block) for its request and wakes the
+  // waiters; the peer's lock is held.
+  void StoreReplyLocked(QmtPeer& peer, const QmtMessage& message, int32_t sequence);
   // Hands a pair of records to the owner, freeing them when that fails.
   void PostToOwner(QmtNetHeader* header, QmtMessage* message);
   void PostNotice(int32_t kind);
