@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "net/qmt_aes.h"
@@ -128,8 +129,15 @@ class DataPool {
   class Hold {
    public:
     explicit Hold(std::atomic<bool>& lock) : lock_(lock) {
-      while (lock_.exchange(true, std::memory_order_acquire)) {
-        while (lock_.load(std::memory_order_relaxed)) CpuRelax();
+      // A holder taken off its processor mid-push is let run again.
+      for (int spins = 0; lock_.exchange(true, std::memory_order_acquire);) {
+        while (lock_.load(std::memory_order_relaxed)) {
+          if (++spins < 64) {
+            CpuRelax();
+          } else {
+            std::this_thread::yield();
+          }
+        }
       }
     }
     ~Hold() { lock_.store(false, std::memory_order_release); }
