@@ -106,9 +106,19 @@ bool QmtPacketCrcOk(const uint8_t* packet, size_t size) {
   const uint32_t stated = QmtGetU32(packet + 4 + 12);
   // The CRC covers the packet with words 2 and 3 zero: fold in the zeros
   // without copying the packet.
-  static const uint8_t zeros[8] = {};
   const uint32_t* table = QmtCrc32DefaultTable();
   uint32_t crc = 0xFFFFFFFFu;
+  if (size >= 64) {
+    // The first 64 bytes with the zeros in a copy, then the rest where it
+    // lies: two runs the wide CRC takes, not three short ones.
+    uint8_t head[64];
+    std::memcpy(head, packet, sizeof head);
+    std::memset(head + 4 + 8, 0, 8);
+    QmtCrc32Update(table, head, sizeof head, &crc);
+    QmtCrc32Update(table, packet + sizeof head, size - sizeof head, &crc);
+    return ~crc == stated;
+  }
+  static const uint8_t zeros[8] = {};
   QmtCrc32Update(table, packet, 4 + 8, &crc);
   QmtCrc32Update(table, zeros, 8, &crc);
   QmtCrc32Update(table, packet + 4 + 16, size - (4 + 16), &crc);

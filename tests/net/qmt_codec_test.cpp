@@ -107,6 +107,26 @@ TEST(QmtCrcTest, FastPathMatchesTheTableAtEveryLengthAndAlignment) {
   }
 }
 
+// A packet's CRC covers every byte but the flag word, which is read as zero;
+// every size from a bare header up, short and long first runs alike.
+TEST(QmtCrcTest, PacketCrcCatchesEveryChangedByteButTheFlagWord) {
+  QmtPacketHeader h;
+  h.kind = QMT_PACKET_MESSAGE;
+  h.sequence = 9;
+  h.partNumber = 1;
+  h.lastPart = 1;
+  for (uint32_t n : {1u, 3u, 4u, 5u, 8u, 20u, 100u, 4000u}) {
+    const Bytes part = Pattern(n, n);
+    const std::vector<uint8_t> packet = QmtBuildPacket(h, part.data(), n, true);
+    ASSERT_TRUE(QmtPacketCrcOk(packet.data(), packet.size())) << n;
+    for (size_t at = 0; at < packet.size(); at += (n > 100 ? 37 : 1)) {
+      std::vector<uint8_t> bad = packet;
+      bad[at] ^= 0x21;
+      EXPECT_EQ(QmtPacketCrcOk(bad.data(), bad.size()), at >= 12 && at < 16) << n << " at " << at;
+    }
+  }
+}
+
 TEST(QmtCrcTest, ThreadedFormReportsProgressAndTheSameValue) {
   const Bytes b = Pattern(3 * QMT_CRC_BLOCK + 17);
   std::vector<int> steps;
