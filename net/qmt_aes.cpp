@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -174,7 +175,7 @@ ZORP_VAES inline __m512i LastRound16(__m512i x, __m512i k) {
 }
 
 // Thirty-two blocks to a step in eight registers of four; returns how many
-// were done (a multiple of thirty-two).
+// were done (all of them).
 template <bool kEncrypt, int kRounds>
 ZORP_VAES size_t BlocksVaes(const uint8_t* schedule, const uint8_t* in, uint8_t* out, size_t blocks) {
   __m512i k[kRounds + 1];
@@ -196,6 +197,30 @@ ZORP_VAES size_t BlocksVaes(const uint8_t* schedule, const uint8_t* in, uint8_t*
     }
 #pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) _mm512_storeu_si512(out + 16 * b + 64 * j, LastRound16<kEncrypt>(x[j], k[kRounds]));
+  }
+  if (b < blocks) {
+    // The last one to thirty-one blocks in one more step, through masked
+    // loads and stores: as many registers' rounds overlap as in a whole
+    // step, where the eight-block steps that used to take them are slower
+    // (a message's packets each leave such a tail).
+    const size_t rest = blocks - b;
+    __mmask16 mask[8];
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) {
+      const size_t lanes = rest > 4u * j ? std::min<size_t>(rest - 4u * j, 4) : 0;
+      mask[j] = static_cast<__mmask16>((1u << (4 * lanes)) - 1);
+    }
+    __m512i x[8];
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) x[j] = _mm512_xor_si512(_mm512_maskz_loadu_epi32(mask[j], in + 16 * b + 64 * j), k[0]);
+#pragma GCC unroll 14
+    for (int r = 1; r < kRounds; ++r) {
+#pragma GCC unroll 8
+      for (int j = 0; j < 8; ++j) x[j] = Round16<kEncrypt>(x[j], k[r]);
+    }
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) _mm512_mask_storeu_epi32(out + 16 * b + 64 * j, mask[j], LastRound16<kEncrypt>(x[j], k[kRounds]));
+    b = blocks;
   }
   return b;
 }

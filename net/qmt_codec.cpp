@@ -3,9 +3,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <new>
+#include <thread>
+#include <vector>
 
 #include "net/qmt_aes.h"
 #include "net/qmt_message.h"
@@ -70,6 +75,96 @@ int AesEcb(bool encrypt, const uint8_t* key, uint32_t keyBits, const uint8_t* in
 }
 
 }  // namespace
+
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+inline void CpuRelax() { __builtin_ia32_pause(); }
+#else
+inline void CpuRelax() {}
+#endif
+
+// Blocks of two sizes in one slab each, handed out and given back under a
+// spin lock held for a push or a pop (no thread ever sleeps on it). The
+// slabs live as long as the process: blocks may be given back at any time.
+class DataPool {
+ public:
+  uint8_t* Take(size_t n) {
+    for (Class& c : classes_) {
+      if (n > c.size) continue;
+      Hold hold(lock_);
+      uint8_t* slab = c.slab.load(std::memory_order_relaxed);
+      if (!slab) {
+        slab = static_cast<uint8_t*>(std::malloc(c.size * c.count));
+        if (!slab) return nullptr;
+        for (uint32_t i = 0; i < c.count; ++i) c.free[i] = c.count - 1 - i;
+        c.top = c.count;
+        c.slab.store(slab, std::memory_order_release);
+      }
+      if (c.top == 0) return nullptr;
+      return slab + c.size * c.free[--c.top];
+    }
+    return nullptr;
+  }
+  bool Give(uint8_t* p) {
+    for (Class& c : classes_) {
+      const uint8_t* slab = c.slab.load(std::memory_order_acquire);
+      if (!slab || p < slab || p >= slab + c.size * c.count) continue;
+      Hold hold(lock_);
+      c.free[c.top++] = static_cast<uint32_t>((p - slab) / c.size);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  struct Class {
+    size_t size;
+    uint32_t count;
+    std::atomic<uint8_t*> slab{nullptr};  // set once, under the lock
+    std::vector<uint32_t> free;
+    uint32_t top = 0;
+    Class(size_t s, uint32_t n) : size(s), count(n), free(n) {}
+  };
+  class Hold {
+   public:
+    explicit Hold(std::atomic<bool>& lock) : lock_(lock) {
+      // A holder taken off its processor mid-push is let run again.
+      for (int spins = 0; lock_.exchange(true, std::memory_order_acquire);) {
+        while (lock_.load(std::memory_order_relaxed)) {
+          if (++spins < 64) {
+            CpuRelax();
+          } else {
+            std::this_thread::yield();
+          }
+        }
+      }
+    }
+    ~Hold() { lock_.store(false, std::memory_order_release); }
+
+   private:
+    std::atomic<bool>& lock_;
+  };
+  std::atomic<bool> lock_{false};
+  // A burst's notifications, a request's large reply.
+  Class classes_[2] = {{8192, 512}, {65536 + 4096, 16}};
+};
+
+DataPool& Pool() {
+  static DataPool* pool = new DataPool;  // never destroyed: blocks come back until the end
+  return *pool;
+}
+
+}  // namespace
+
+uint8_t* QmtNewMessageData(size_t n) {
+  if (uint8_t* p = Pool().Take(n)) return p;
+  return new uint8_t[n];
+}
+
+void QmtDeleteMessageData(uint8_t* data) {
+  if (data && !Pool().Give(data)) delete[] data;
+}
 
 int QmtZlibCompress(const uint8_t* input, uint32_t n, std::vector<uint8_t>& output) {
   output.clear();
@@ -410,7 +505,10 @@ int CQmtCodec::DecodeInto(const QmtSpan* pieces, size_t count, int32_t words[6],
     if (failure) *failure = "the message is shorter than its header or its stated data length";
     return 0;
   }
-  std::unique_ptr<uint8_t[]> block(length > 0 ? new uint8_t[static_cast<size_t>(length)] : nullptr);
+  struct Drop {
+    void operator()(uint8_t* p) const { QmtDeleteMessageData(p); }
+  };
+  std::unique_ptr<uint8_t, Drop> block(length > 0 ? QmtNewMessageData(static_cast<size_t>(length)) : nullptr);
   const uint32_t whole = static_cast<uint32_t>(length) / 16;
   const uint32_t rest = static_cast<uint32_t>(length) % 16;
   uint8_t last[16];
@@ -502,4 +600,195 @@ int CQmtCodec::TransformFile(const std::string& source, const std::string& targe
     out.write(reinterpret_cast<const char*>(plain.data()), static_cast<std::streamsize>(plain.size()));
   }
   return out ? 1 : 0;
+}
+
+// The cipher is fetched for each step rather than kept: the thread's keyed
+// cipher may be keyed for another key in between (a sink on the worker).
+bool QmtPartDecoder::Begin(const uint8_t* key, uint32_t keyBits, const uint8_t* part, uint32_t n) {
+  Reset();
+  constexpr uint32_t kFront = kLayerFront + QMT_MESSAGE_HEADER_SIZE + 4;
+  if (n < kLayerFront + kFront) return false;
+  const QmtLayerHeader h = QmtReadLayerHeader(part);
+  const uint32_t payload = QmtGetU32(part + QMT_LAYER_HEADER_SIZE);
+  // Every case DecodeInto passes on to Decode, or fails on, goes the whole
+  // way, so that the outcome and its reason stay the same; a stated text
+  // longer than any assembled message fails there too, and allocates
+  // nothing here.
+  if (h.method == 0 || !(h.method & QMT_CIPHER_AES) || !AesKeyBitsOk(keyBits) || !key) return false;
+  if (h.inputLength > payload || h.inputLength < kFront || payload > QMT_MAX_MESSAGE_SIZE + 4096) return false;
+  QmtAesEcb* aes = CipherFor(false, key, keyBits);
+  uint8_t front[kFront];
+  if (!aes || !aes->Blocks(part + kLayerFront, front, kFront / 16)) return false;
+  if (QmtReadLayerHeader(front).method != 0) return false;
+  const int32_t length = QmtGetI32(front + kLayerFront + QMT_MESSAGE_HEADER_SIZE);
+  if (length < 0 || static_cast<uint32_t>(length) > h.inputLength - kFront) return false;
+  try {
+    data_ = length > 0 ? QmtNewMessageData(static_cast<size_t>(length)) : nullptr;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  key_ = key;
+  keyBits_ = keyBits;
+  payload_ = payload;
+  at_ = 0;
+  length_ = length;
+  dataBlocks_ = (static_cast<uint32_t>(length) + 15) / 16;
+  for (int i = 0; i < 6; ++i) words_[i] = QmtGetI32(front + kLayerFront + 4 * i);
+  good_ = true;
+  Take(part + kLayerFront, n - kLayerFront);
+  return true;
+}
+
+void QmtPartDecoder::Add(const uint8_t* part, uint32_t n) {
+  if (Active()) Take(part, n);
+}
+
+void QmtPartDecoder::Take(const uint8_t* bytes, uint32_t n) {
+  const uint64_t end = (3 + uint64_t{dataBlocks_}) * 16;  // past the data's last block
+  while (n > 0) {
+    if (at_ >= end) {
+      at_ += n;  // counted only: the length check wants them
+      return;
+    }
+    const uint32_t inBlock = static_cast<uint32_t>(at_ % 16);
+    if (inBlock != 0 || n < 16) {
+      const uint32_t k = std::min(16 - inBlock, n);
+      std::memcpy(carry_ + inBlock, bytes, k);
+      at_ += k;
+      bytes += k;
+      n -= k;
+      if (at_ % 16 == 0) Place(at_ / 16 - 1, carry_, 1);
+      continue;
+    }
+    const uint32_t blocks = n / 16;
+    Place(at_ / 16, bytes, blocks);
+    at_ += uint64_t{blocks} * 16;
+    bytes += blocks * 16;
+    n -= blocks * 16;
+  }
+}
+
+void QmtPartDecoder::Place(uint64_t block, const uint8_t* cipher, uint64_t blocks) {
+  const uint64_t whole = 3 + static_cast<uint64_t>(length_) / 16;  // end of the data's whole blocks
+  const uint64_t first = std::max<uint64_t>(block, 3);
+  QmtAesEcb* aes = CipherFor(false, key_, keyBits_);
+  if (!aes) {
+    good_ = false;
+    return;
+  }
+  if (first < whole && first < block + blocks) {
+    const uint64_t count = std::min(block + blocks, whole) - first;
+    if (!aes->Blocks(cipher + 16 * (first - block), data_ + 16 * (first - 3), count)) good_ = false;
+  }
+  // The last data block, when the data ends inside it.
+  if (length_ % 16 && whole >= block && whole < block + blocks) {
+    uint8_t plain[16];
+    if (!aes->Blocks(cipher + 16 * (whole - block), plain, 1)) good_ = false;
+    std::memcpy(data_ + 16 * (whole - 3), plain, static_cast<size_t>(length_ % 16));
+  }
+}
+
+int QmtPartDecoder::Finish(QmtMessage* message, const char** failure) {
+  if (Active() && good_ && at_ == payload_ && at_ % 16) {
+    // The last block runs past the text: zero-filled, as DecodeInto reads it.
+    const uint32_t inBlock = static_cast<uint32_t>(at_ % 16);
+    std::memset(carry_ + inBlock, 0, 16 - inBlock);
+    Place(at_ / 16, carry_, 1);
+  }
+  if (!Active() || !good_ || at_ != payload_) {
+    Reset();
+    if (failure) *failure = "the cipher layer does not decode (another key or damaged bytes)";
+    return 0;
+  }
+  for (int i = 0; i < 6; ++i) message->header.words[i] = words_[i];
+  message->dataLength = length_;
+  message->data = data_;
+  data_ = nullptr;
+  Reset();
+  return 1;
+}
+
+void QmtPartDecoder::Reset() {
+  QmtDeleteMessageData(data_);
+  data_ = nullptr;
+  key_ = nullptr;
+  at_ = 0;
+  length_ = 0;
+}
+
+bool QmtStoredCipherText::Begin(const uint8_t* key, uint32_t keyBits, uint32_t cipherFlags,
+                                const QmtMessage& message) {
+  key_ = nullptr;
+  if (!(cipherFlags & QMT_CIPHER_AES) || !AesKeyBitsOk(keyBits) || !key || !CipherFor(true, key, keyBits)) {
+    return false;
+  }
+  const uint32_t d = message.dataLength > 0 && message.data ? static_cast<uint32_t>(message.dataLength) : 0;
+  const uint64_t n = uint64_t{kLayerFront} + QMT_PLAIN_OVERHEAD + d;  // the stored layer's bytes
+  blocks_ = static_cast<uint32_t>(n / 16 + 1);
+  QmtWriteLayerHeader(QmtLayerHeader{cipherFlags, static_cast<uint32_t>(n), 0, 0}, layer_);
+  QmtPutU32(layer_ + QMT_LAYER_HEADER_SIZE, 16 * blocks_);
+  QmtWriteLayerHeader(QmtLayerHeader{0, QMT_PLAIN_OVERHEAD + d, 0, 0}, front_);
+  QmtPutU32(front_ + QMT_LAYER_HEADER_SIZE, QMT_PLAIN_OVERHEAD + d);
+  for (int i = 0; i < 6; ++i) QmtPutI32(front_ + kLayerFront + 4 * i, message.header.words[i]);
+  QmtPutU32(front_ + kLayerFront + QMT_MESSAGE_HEADER_SIZE, d);
+  data_ = message.data;
+  dataBlocks_ = d / 16;
+  std::memset(last_, 0, sizeof last_);
+  if (d % 16) std::memcpy(last_, data_ + 16 * dataBlocks_, d % 16);
+  key_ = key;
+  keyBits_ = keyBits;
+  return true;
+}
+
+bool QmtStoredCipherText::Blocks(uint32_t first, uint32_t count, uint8_t* out) const {
+  QmtAesEcb* aes = CipherFor(true, key_, keyBits_);
+  if (!aes) return false;
+  while (count > 0) {
+    uint32_t k = 1;
+    const uint8_t* in = last_;
+    if (first < 3) {
+      k = std::min(3 - first, count);
+      in = front_ + 16 * first;
+    } else if (first - 3 < dataBlocks_) {
+      k = std::min(dataBlocks_ - (first - 3), count);
+      in = data_ + 16 * static_cast<size_t>(first - 3);
+    }
+    if (!aes->Blocks(in, out, k)) return false;
+    first += k;
+    count -= k;
+    out += 16 * static_cast<size_t>(k);
+  }
+  return true;
+}
+
+bool QmtStoredCipherText::Write(uint32_t at, uint32_t n, uint8_t* out) const {
+  if (!key_ || uint64_t{at} + n > Length()) return false;
+  if (at < kLayerFront) {
+    const uint32_t k = std::min(kLayerFront - at, n);
+    std::memcpy(out, layer_ + at, k);
+    out += k;
+    at += k;
+    n -= k;
+  }
+  uint32_t c = at - kLayerFront;  // offset in the cipher text
+  const uint32_t end = c + n;
+  uint8_t block[16];
+  if (c < end && c % 16) {
+    if (!Blocks(c / 16, 1, block)) return false;
+    const uint32_t k = std::min(16 - c % 16, end - c);
+    std::memcpy(out, block + c % 16, k);
+    out += k;
+    c += k;
+  }
+  const uint32_t whole = (end - c) / 16;
+  if (whole) {
+    if (!Blocks(c / 16, whole, out)) return false;
+    out += 16 * static_cast<size_t>(whole);
+    c += 16 * whole;
+  }
+  if (c < end) {
+    if (!Blocks(c / 16, 1, block)) return false;
+    std::memcpy(out, block, end - c);
+  }
+  return true;
 }

@@ -3,11 +3,13 @@
 // zero bytes), each a 16-byte layer header, a payload length and the payload.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "net/qmt_buffer.h"
+#include "net/qmt_message.h"
 
 inline constexpr uint32_t QMT_FORWARD = 0x1;     // compress, encipher
 inline constexpr uint32_t QMT_BACKWARD = 0x2;    // decompress, decipher
@@ -116,4 +118,82 @@ class CQmtCodec {
   uint32_t limit_;
   CQmtCompressor compressor_;
   CQmtCipher cipher_;
+};
+
+// A data block for a received message (n > 0). Blocks of the usual sizes
+// come from a small process-wide pool: the connection's worker takes them
+// and the owner's thread gives them back, where two threads allocating and
+// freeing large blocks on one heap arena would wait for each other on every
+// notification of a burst. Any block is freed by QmtFreeMessage (or
+// QmtDeleteMessageData), never by delete[] directly.
+uint8_t* QmtNewMessageData(size_t n);
+void QmtDeleteMessageData(uint8_t* data);
+
+class QmtAesEcb;
+
+// The usual message deciphered part by part as its packets come, straight
+// into the message's own data block: what CQmtCodec::DecodeInto makes of the
+// joined parts, with no joining and nothing left to do after the last part
+// but a length check. Begin takes only the plain case (an AES layer over a
+// stored layer, the first part holding the three front blocks, lengths that
+// agree); any other message is joined and decoded whole as before.
+class QmtPartDecoder {
+ public:
+  QmtPartDecoder() = default;
+  ~QmtPartDecoder() { Reset(); }
+  QmtPartDecoder(const QmtPartDecoder&) = delete;
+  QmtPartDecoder& operator=(const QmtPartDecoder&) = delete;
+
+  // The first part; true when the decoder takes the message.
+  bool Begin(const uint8_t* key, uint32_t keyBits, const uint8_t* part, uint32_t n);
+  // Each further part.
+  void Add(const uint8_t* part, uint32_t n);
+  // After the last part: 1 with the record filled in (it owns the data
+  // then), 0 with the reason in failure when given. The decoder is reset.
+  int Finish(QmtMessage* message, const char** failure);
+  void Reset();
+  bool Active() const { return key_ != nullptr; }
+
+ private:
+  // Cipher bytes from offset at_ on.
+  void Take(const uint8_t* bytes, uint32_t n);
+  // Deciphers blocks [block, block + blocks) of the text, keeping those of the data.
+  void Place(uint64_t block, const uint8_t* cipher, uint64_t blocks);
+
+  const uint8_t* key_ = nullptr;  // null: no message taken
+  uint32_t keyBits_ = 0;
+  uint32_t payload_ = 0;  // the cipher text's stated length
+  uint64_t at_ = 0;       // cipher bytes taken so far
+  uint32_t dataBlocks_ = 0;  // blocks that hold data, from block 3 on
+  int32_t words_[6] = {};
+  int32_t length_ = 0;
+  uint8_t* data_ = nullptr;
+  bool good_ = true;
+  uint8_t carry_[16] = {};  // a block split across two parts
+};
+
+// The encoded form of a message under an AES layer over a stored layer,
+// written piece by piece straight where it goes (into the packets), the same
+// bytes as CQmtCodec::EncipherTo of QmtWriteStoredPlainMessage.
+class QmtStoredCipherText {
+ public:
+  // False when the settings are not those of an AES layer (the caller then
+  // takes the general way).
+  bool Begin(const uint8_t* key, uint32_t keyBits, uint32_t cipherFlags, const QmtMessage& message);
+  uint32_t Length() const { return 20 + 16 * (blocks_); }
+  // Bytes [at, at + n) of the encoded form into out; false on a cipher failure.
+  bool Write(uint32_t at, uint32_t n, uint8_t* out) const;
+
+ private:
+  // Cipher blocks [first, first + count) into out.
+  bool Blocks(uint32_t first, uint32_t count, uint8_t* out) const;
+
+  const uint8_t* key_ = nullptr;
+  uint32_t keyBits_ = 0;
+  uint8_t layer_[20] = {};
+  uint8_t front_[48] = {};
+  uint8_t last_[16] = {};
+  const uint8_t* data_ = nullptr;
+  uint32_t dataBlocks_ = 0;  // whole data blocks
+  uint32_t blocks_ = 0;      // all cipher blocks
 };

@@ -10,12 +10,12 @@
 
 void QmtFreeMessage(QmtMessage* message) {
   if (!message) return;
-  delete[] message->data;
+  QmtDeleteMessageData(message->data);
   message->data = nullptr;
 }
 
 void QmtSetMessageData(QmtMessage* message, const void* bytes, int32_t n) {
-  delete[] message->data;
+  QmtDeleteMessageData(message->data);
   message->data = nullptr;
   message->dataLength = n > 0 ? n : 0;
   if (n > 0) {

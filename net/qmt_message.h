@@ -22,8 +22,10 @@ inline constexpr uint32_t QMT_PLAIN_OVERHEAD = QMT_MESSAGE_HEADER_SIZE + 4;
 inline constexpr int32_t QMT_NOTICE_CLOSED = 1;
 inline constexpr int32_t QMT_NOTICE_ERROR = 2;
 
-// One message. The data block (new[]) belongs to the record; null when the
-// length is 0. Copying goes through QmtCopyMessage.
+// One message. The data block belongs to the record and is freed by
+// QmtFreeMessage (new[] or, received, from the pool of QmtNewMessageData in
+// qmt_codec.h); null when the length is 0. Copying goes through
+// QmtCopyMessage.
 struct QmtMessage {
   QmtMessageHeader header;
   int32_t dataLength = 0;

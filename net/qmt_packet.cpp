@@ -70,22 +70,29 @@ bool QmtPacketLengthOk(int32_t total, uint32_t maxPart) {
   return total >= 57 && static_cast<uint64_t>(total) <= static_cast<uint64_t>(maxPart) + 56;
 }
 
-void QmtAppendPacket(std::vector<uint8_t>& out, QmtPacketHeader header, const void* part, uint32_t n,
-                     bool crc) {
-  const size_t begin = out.size();
-  out.resize(begin + QMT_PACKET_OVERHEAD + n);
-  uint8_t* packet = out.data() + begin;
+void QmtWritePacketFront(QmtPacketHeader header, uint32_t n, uint8_t* packet) {
   header.crcFlag = 0;
   header.crc = 0;
   QmtPutU32(packet, static_cast<uint32_t>(QMT_PACKET_HEADER_SIZE + 4 + n));
   QmtWritePacketHeader(header, packet + 4);
   QmtPutU32(packet + 4 + QMT_PACKET_HEADER_SIZE, n);
+}
+
+void QmtSealPacket(uint8_t* packet, uint32_t n, bool crc) {
+  if (!crc) return;
+  const uint32_t value = QmtCrc32(nullptr, packet, QMT_PACKET_OVERHEAD + n);
+  QmtPutU32(packet + 4 + 8, 1);
+  QmtPutU32(packet + 4 + 12, value);
+}
+
+void QmtAppendPacket(std::vector<uint8_t>& out, QmtPacketHeader header, const void* part, uint32_t n,
+                     bool crc) {
+  const size_t begin = out.size();
+  out.resize(begin + QMT_PACKET_OVERHEAD + n);
+  uint8_t* packet = out.data() + begin;
+  QmtWritePacketFront(header, n, packet);
   if (n) std::memcpy(packet + QMT_PACKET_OVERHEAD, part, n);
-  if (crc) {
-    const uint32_t value = QmtCrc32(nullptr, packet, QMT_PACKET_OVERHEAD + n);
-    QmtPutU32(packet + 4 + 8, 1);
-    QmtPutU32(packet + 4 + 12, value);
-  }
+  QmtSealPacket(packet, n, crc);
 }
 
 std::vector<uint8_t> QmtBuildPacket(QmtPacketHeader header, const void* part, uint32_t n, bool crc) {
@@ -99,9 +106,19 @@ bool QmtPacketCrcOk(const uint8_t* packet, size_t size) {
   const uint32_t stated = QmtGetU32(packet + 4 + 12);
   // The CRC covers the packet with words 2 and 3 zero: fold in the zeros
   // without copying the packet.
-  static const uint8_t zeros[8] = {};
   const uint32_t* table = QmtCrc32DefaultTable();
   uint32_t crc = 0xFFFFFFFFu;
+  if (size >= 64) {
+    // The first 64 bytes with the zeros in a copy, then the rest where it
+    // lies: two runs the wide CRC takes, not three short ones.
+    uint8_t head[64];
+    std::memcpy(head, packet, sizeof head);
+    std::memset(head + 4 + 8, 0, 8);
+    QmtCrc32Update(table, head, sizeof head, &crc);
+    QmtCrc32Update(table, packet + sizeof head, size - sizeof head, &crc);
+    return ~crc == stated;
+  }
+  static const uint8_t zeros[8] = {};
   QmtCrc32Update(table, packet, 4 + 8, &crc);
   QmtCrc32Update(table, zeros, 8, &crc);
   QmtCrc32Update(table, packet + 4 + 16, size - (4 + 16), &crc);

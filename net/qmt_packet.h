@@ -90,6 +90,11 @@ std::vector<uint8_t> QmtBuildPacket(QmtPacketHeader header, const void* part, ui
 // The same packet appended to out.
 void QmtAppendPacket(std::vector<uint8_t>& out, QmtPacketHeader header, const void* part, uint32_t n,
                      bool crc);
+// The same in two steps, for a part written in place: the front of a packet
+// of n part bytes into packet (QMT_PACKET_OVERHEAD bytes), then, with the
+// part written behind it, its CRC.
+void QmtWritePacketFront(QmtPacketHeader header, uint32_t n, uint8_t* packet);
+void QmtSealPacket(uint8_t* packet, uint32_t n, bool crc);
 
 // Tests the CRC of a packet of total + 4 bytes whose CRC flag is set.
 bool QmtPacketCrcOk(const uint8_t* packet, size_t size);

@@ -121,7 +121,7 @@ int32_t CloseOwnWaits(const CQmtSocket* socket) {
 
 // Clears the awaited reply and its assembly; the peer's lock is held.
 void ClearPendingLocked(QmtPeer& peer, int32_t sequence) {
-  peer.replyBuffer.Clear();
+  peer.reply.Reset();
   peer.pendingSequence = sequence;
   peer.lastReplyPart = 0;
 }
@@ -382,8 +382,8 @@ int CQmtSocket::AddPeer(const char* host, int port) {
   try {
     peer = std::make_shared<QmtPeer>();
     peer->receiveBuffer.Clear();
-    peer->messageBuffer.Clear();
-    peer->replyBuffer.Clear();
+    peer->message.Reset();
+    peer->reply.Reset();
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -586,7 +586,7 @@ int CQmtSocket::AssemblePart(const QmtPacketHeader& header, const uint8_t* part,
     auto reset = [&peer] {
       peer.messageSequence = 0;
       peer.messageLastPart = 0;
-      peer.messageBuffer.Clear();
+      peer.message.Reset();
     };
     if (peer.messageSequence == 0) {
       if (header.partNumber != 1) return 1;
@@ -599,12 +599,25 @@ int CQmtSocket::AssemblePart(const QmtPacketHeader& header, const uint8_t* part,
       reset();  // out of order: the message is dropped
       return 1;
     }
-    if (!BuildMessage(peer.messageBuffer, header, part, n)) {
+    if (!TakePart(peer.message, header, part, n)) {
       reset();
       return 0;
     }
     if (header.lastPart) {
-      DeliverMessage(peer.messageBuffer.GetAt(0), peer.messageBuffer.GetLength(), peer);
+      QmtAssembly& a = peer.message;
+      if (a.decoder.Active()) {
+        QmtNetHeader* delivery = nullptr;
+        QmtMessage* message = nullptr;
+        const char* why = "unknown";
+        if (FinishDecoded(a, &delivery, &message, &why)) {
+          PostToOwner(delivery, message);
+        } else {
+          ++undecodedMessages_;
+          LogUndecoded("notification", a.delivery.sequence, static_cast<uint32_t>(a.length), why);
+        }
+      } else {
+        DeliverMessage(a.buffer.GetAt(0), a.buffer.GetLength(), peer);
+      }
       reset();
     }
     return 1;
@@ -626,15 +639,71 @@ int CQmtSocket::AssemblePart(const QmtPacketHeader& header, const uint8_t* part,
   }
   peer.lastReplyPart = header.partNumber;
   replyInAssembly_ = !header.lastPart;
-  if (!BuildMessage(peer.replyBuffer, header, part, n)) {
+  if (!TakePart(peer.reply, header, part, n)) {
     replyInAssembly_ = false;
     ClearPendingLocked(peer, 0);
     return 0;
   }
   if (header.lastPart) {
-    DeliverReply(peer.replyBuffer.GetAt(0), peer.replyBuffer.GetLength(), header.sequence, peer);
+    QmtAssembly& a = peer.reply;
+    if (a.decoder.Active()) {
+      // The reply goes straight to its request: no records to make.
+      QmtMessage message;
+      const char* why = "unknown";
+      if (a.decoder.Finish(&message, &why)) {
+        StoreReplyLocked(peer, message, header.sequence);
+      } else {
+        ++undecodedReplies_;
+        LogUndecoded("the reply to request", header.sequence, static_cast<uint32_t>(a.length), why);
+      }
+    } else {
+      DeliverReply(a.buffer.GetAt(0), a.buffer.GetLength(), header.sequence, peer);
+    }
   }
   return 1;
+}
+
+int CQmtSocket::TakePart(QmtAssembly& a, const QmtPacketHeader& header, const uint8_t* part, uint32_t n) {
+  constexpr uint64_t kLimit = QMT_MAX_MESSAGE_SIZE + QMT_NET_HEADER_SIZE + 4096;  // as BuildMessage
+  if (header.partNumber == 1) {
+    a.decoder.Reset();
+    if (QMT_NET_HEADER_SIZE + 4 + uint64_t{n} <= kLimit && a.decoder.Begin(codec_.Key(), codec_.KeyBits(), part, n)) {
+      a.delivery = QmtNetHeader{socket_.load(), header.sequence, static_cast<int32_t>(header.replyWanted), GetId(), 0, 0};
+      a.length = QMT_NET_HEADER_SIZE + 4 + uint64_t{n};
+      return 1;
+    }
+    return BuildMessage(a.buffer, header, part, n);
+  }
+  if (!a.decoder.Active()) return BuildMessage(a.buffer, header, part, n);
+  if (a.length + 4 + n > kLimit) {
+    a.decoder.Reset();
+    return 0;
+  }
+  a.length += 4 + uint64_t{n};
+  a.decoder.Add(part, n);
+  return 1;
+}
+
+bool CQmtSocket::FinishDecoded(QmtAssembly& a, QmtNetHeader** header, QmtMessage** message, const char** why) {
+  // As QmtParseMessage makes the two records.
+  std::unique_ptr<QmtMessage> m;
+  try {
+    m = std::make_unique<QmtMessage>();
+  } catch (const std::bad_alloc&) {
+    a.decoder.Reset();
+    *why = "out of memory";
+    return false;
+  }
+  if (!a.decoder.Finish(m.get(), why)) return false;
+  try {
+    *header = new QmtNetHeader(a.delivery);
+  } catch (const std::bad_alloc&) {
+    QmtFreeMessage(m.get());
+    *why = "out of memory";
+    return false;
+  }
+  *message = m.release();
+  return true;
 }
 
 bool CQmtSocket::ParseAssembled(const uint8_t* bytes, uint32_t length, QmtNetHeader** header,
@@ -693,13 +762,17 @@ int CQmtSocket::DeliverReply(const uint8_t* bytes, uint32_t length, int32_t sequ
     return 0;
   }
   delete header;
-  QmtFreeMessage(&peer.storedReply);
-  peer.storedReply = *message;
+  StoreReplyLocked(peer, *message, sequence);
   delete message;
+  return 1;
+}
+
+void CQmtSocket::StoreReplyLocked(QmtPeer& peer, const QmtMessage& message, int32_t sequence) {
+  QmtFreeMessage(&peer.storedReply);
+  peer.storedReply = message;  // the data block goes with it
   peer.storedSequence = sequence;
   ClearPendingLocked(peer, 0);
   WakeLocked(peer);
-  return 1;
 }
 
 void CQmtSocket::PostToOwner(QmtNetHeader* header, QmtMessage* message) {
@@ -799,7 +872,19 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
     std::vector<PartSpan>& spans = ThreadSpans();
     spans.clear();
     bool damaged = false;
-    if (codec.CompressionFlags() == 0) {
+    thread_local QmtStoredCipherText text;
+    const QmtStoredCipherText* written = nullptr;
+    if (codec.CompressionFlags() == 0 &&
+        text.Begin(codec.Key(), codec.KeyBits(), codec.CipherFlags(), request)) {
+      // The usual request: enciphered from the caller's record straight
+      // into its packets.
+      for (uint32_t at = 0, n = text.Length(); at < n;) {
+        const uint32_t piece = n - at > maxPart_ ? maxPart_ : n - at;
+        spans.push_back({nullptr, piece, at + piece == n});
+        at += piece;
+      }
+      written = &text;
+    } else if (codec.CompressionFlags() == 0) {
       // The usual request: the stored compression layer is written with the
       // message, enciphered once, and its pieces framed where they lie.
       QmtWriteStoredPlainMessage(request, message);
@@ -817,7 +902,7 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
       QmtFreeMessage(&peer->storedReply);
       peer->storedSequence = 0;
     }
-    if (!SendSpans(spans, damaged, delivery.replyWanted, crcWanted, host, port, &sequence)) return 0;
+    if (!SendSpans(spans, damaged, delivery.replyWanted, crcWanted, host, port, &sequence, written)) return 0;
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -906,7 +991,7 @@ int CQmtSocket::SendMessageParts(const CQmtBuffer& parts, int replyWanted, int c
 }
 
 int CQmtSocket::SendSpans(const std::vector<PartSpan>& spans, bool damaged, int replyWanted, int crcWanted,
-                          const char* host, int port, int32_t* sequence) {
+                          const char* host, int port, int32_t* sequence, const QmtStoredCipherText* text) {
   auto peer = PeerFor(host, port);
   if (!peer || peer->closingMark.load() > 0 || !CanSend()) return 0;
   QmtPacketHeader header;
@@ -918,36 +1003,43 @@ int CQmtSocket::SendSpans(const std::vector<PartSpan>& spans, bool damaged, int 
   if (replyWanted) AddPendingReply(header.sequence, *peer);
   // The packets go out together: one write for a message, not one per packet.
   gathering_ = true;
-  gathered_.clear();
+  gathered_.Clear();
   packetEnds_.clear();
+  uint64_t total = 0;
+  for (const PartSpan& span : spans) total += QMT_PACKET_OVERHEAD + span.length;
+  gathered_.Reserve(static_cast<uint32_t>(std::min<uint64_t>(total, kGatherLimit + QMT_PACKET_OVERHEAD + maxPart_)));
   struct EndGathering {
     bool& gathering;
     ~EndGathering() { gathering = false; }
   } endGathering{gathering_};
   int32_t part = 0;
+  uint32_t at = 0;  // offset in text
   for (const PartSpan& span : spans) {
     header.packetCounter = static_cast<uint32_t>(peer->packetCounter.fetch_add(1) + 1);
     header.partNumber = ++part;
     header.lastPart = span.last ? 1 : 0;
-    if (!SendPacket(span.data, span.length, header, crcWanted, host, port)) {
+    const int put = span.data || !text ? SendPacket(span.data, span.length, header, crcWanted, host, port)
+                                       : GatherTextPacket(*text, at, span.length, header, crcWanted);
+    if (!put) {
       SendGathered();
       return 0;
     }
-    if (gathered_.size() >= kGatherLimit && !SendGathered()) return 0;
+    at += span.length;
+    if (gathered_.GetLength() >= kGatherLimit && !SendGathered()) return 0;
   }
   // A damaged stream's pieces before the damage go out; the send fails.
   return SendGathered() && !damaged ? 1 : 0;
 }
 
 int CQmtSocket::SendGathered() {
-  if (gathered_.empty()) return 1;
-  const size_t sent = SendAll(gathered_.data(), gathered_.size());
-  const bool whole = sent == gathered_.size();
+  if (gathered_.GetLength() == 0) return 1;
+  const size_t sent = SendAll(gathered_.GetAt(0), gathered_.GetLength());
+  const bool whole = sent == gathered_.GetLength();
   // A write that stopped between two packets leaves the stream in step.
   if (!whole && sent > 0 && !std::binary_search(packetEnds_.begin(), packetEnds_.end(), sent)) {
     BreakStream();
   }
-  gathered_.clear();
+  gathered_.Clear();
   packetEnds_.clear();
   return whole ? 1 : 0;
 }
@@ -957,8 +1049,12 @@ int CQmtSocket::SendPacket(const uint8_t* part, uint32_t n, QmtPacketHeader head
   if (!CanSend()) return 0;
   const bool crc = crcWanted == 1 || crcFlag_;
   if (gathering_) {
-    QmtAppendPacket(gathered_, header, part, n, crc);
-    packetEnds_.push_back(gathered_.size());
+    uint8_t* packet = gathered_.AppendSpace(static_cast<uint32_t>(QMT_PACKET_OVERHEAD) + n);
+    QmtWritePacketFront(header, n, packet);
+    if (n) std::memcpy(packet + QMT_PACKET_OVERHEAD, part, n);
+    QmtSealPacket(packet, n, crc);
+    gathered_.Commit(static_cast<uint32_t>(QMT_PACKET_OVERHEAD) + n);
+    packetEnds_.push_back(gathered_.GetLength());
     return 1;
   }
   const std::vector<uint8_t> packet = QmtBuildPacket(header, part, n, crc);
@@ -966,6 +1062,18 @@ int CQmtSocket::SendPacket(const uint8_t* part, uint32_t n, QmtPacketHeader head
   if (sent == packet.size()) return 1;
   if (sent > 0) BreakStream();
   return 0;
+}
+
+int CQmtSocket::GatherTextPacket(const QmtStoredCipherText& text, uint32_t at, uint32_t n,
+                                 const QmtPacketHeader& header, int crcWanted) {
+  if (!CanSend()) return 0;
+  uint8_t* packet = gathered_.AppendSpace(static_cast<uint32_t>(QMT_PACKET_OVERHEAD) + n);
+  QmtWritePacketFront(header, n, packet);
+  if (!text.Write(at, n, packet + QMT_PACKET_OVERHEAD)) return 0;
+  QmtSealPacket(packet, n, crcWanted == 1 || crcFlag_);
+  gathered_.Commit(static_cast<uint32_t>(QMT_PACKET_OVERHEAD) + n);
+  packetEnds_.push_back(gathered_.GetLength());
+  return 1;
 }
 
 int CQmtSocket::SendRaw(const void* bytes, uint32_t length, const char* /*host*/, int /*port*/) {

@@ -26,7 +26,7 @@ inline constexpr uint32_t WM_QMT_NETMSG = 0x7E9;
 
 // One piece of a message to be sent as one packet.
 struct PartSpan {
-  const uint8_t* data = nullptr;
+  const uint8_t* data = nullptr;  // null: written from the request's cipher text
   uint32_t length = 0;
   bool last = false;  // the message's last piece
 };
@@ -73,6 +73,19 @@ bool QmtIsSocketConnected(int socket);
 // Puts a descriptor into non-blocking mode; false when that fails.
 bool QmtSetNonBlocking(int fd);
 
+// A message or a reply coming in parts: the usual kind deciphered part by
+// part as it comes (decoder), any other joined in buffer and decoded whole.
+struct QmtAssembly {
+  CQmtBuffer buffer;
+  QmtPartDecoder decoder;
+  QmtNetHeader delivery;  // the delivery header of the decoder's message
+  uint64_t length = 0;    // the decoder's message: the bytes it would have joined
+  void Reset() {
+    buffer.Clear();
+    decoder.Reset();
+  }
+};
+
 // One remote end. Everything the sender and the worker share sits under one
 // lock: the awaited reply sequence, the reply in assembly and the stored
 // reply with its sequence, so a reply is matched to the request that waits
@@ -84,14 +97,14 @@ struct QmtPeer {
 
   // Worker only.
   CQmtBuffer receiveBuffer;
-  CQmtBuffer messageBuffer;
+  QmtAssembly message;
   int32_t messageSequence = 0;  // 0: no message in assembly
   int32_t messageLastPart = 0;
 
   // Under lock.
   std::mutex lock;
   std::condition_variable signal;
-  CQmtBuffer replyBuffer;
+  QmtAssembly reply;
   int32_t pendingSequence = 0;  // 0: no reply awaited
   int32_t lastReplyPart = 0;
   QmtMessage storedReply;
@@ -225,6 +238,14 @@ class CQmtSocket {
   virtual int BuildMessage(CQmtBuffer& buffer, const QmtPacketHeader& header, const uint8_t* part,
                            uint32_t n);
 
+  // Files one part into an assembly (BuildMessage for the joined kind); 0
+  // when the message would pass QMT_MAX_MESSAGE_SIZE.
+  int TakePart(QmtAssembly& assembly, const QmtPacketHeader& header, const uint8_t* part, uint32_t n);
+  // The decoder's message as two heap records; false with the reason.
+  bool FinishDecoded(QmtAssembly& assembly, QmtNetHeader** header, QmtMessage** message, const char** why);
+  // Keeps a reply (and its data block) for its request and wakes the
+  // waiters; the peer's lock is held.
+  void StoreReplyLocked(QmtPeer& peer, const QmtMessage& message, int32_t sequence);
   // Hands a pair of records to the owner, freeing them when that fails.
   void PostToOwner(QmtNetHeader* header, QmtMessage* message);
   void PostNotice(int32_t kind);
@@ -238,8 +259,12 @@ class CQmtSocket {
                        int port, int32_t* sequence);
   // Sends pieces as the packets of one message (damaged: the pieces came from
   // a damaged parts stream, so the send fails after them).
+  // Spans without data are written from text, piece after piece.
   int SendSpans(const std::vector<PartSpan>& spans, bool damaged, int replyWanted, int crcWanted,
-                const char* host, int port, int32_t* sequence);
+                const char* host, int port, int32_t* sequence, const QmtStoredCipherText* text = nullptr);
+  // A packet of n bytes of text from offset at, gathered.
+  int GatherTextPacket(const QmtStoredCipherText& text, uint32_t at, uint32_t n, const QmtPacketHeader& header,
+                       int crcWanted);
   // Writes the gathered packets; a write cut inside a packet breaks the stream.
   int SendGathered();
   bool CanSend() const { return socket_.load() >= 0 && connected_.load(); }
@@ -274,7 +299,7 @@ class CQmtSocket {
   // Under sendLock_: a message's packets are gathered and written at once,
   // with the offsets where each packet ends.
   bool gathering_ = false;
-  std::vector<uint8_t> gathered_;
+  CQmtBuffer gathered_;
   std::vector<size_t> packetEnds_;
   std::atomic<uint64_t> receivedBytes_{0};
   std::atomic<uint32_t> readEvents_{0};

@@ -48,8 +48,10 @@ TEST_P(QmtAesLevelTest, EveryKeySizeAndRunLengthMatchesEvp) {
   for (size_t keyBytes : {16u, 24u, 32u}) {
     for (int trial = 0; trial < 3; ++trial) {
       const Bytes key = Random(rng, keyBytes);
-      // Runs that end inside, at and past the wide steps of sixteen and eight.
-      for (size_t blocks : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 33u, 100u, 257u}) {
+      // Runs that end inside, at and past the wide steps of thirty-two and
+      // eight, and tails that fill one to eight registers.
+      for (size_t blocks : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 12u, 13u, 15u, 16u, 17u, 28u, 29u, 31u, 32u, 33u,
+                            63u, 100u, 257u}) {
         SCOPED_TRACE(testing::Message() << keyBytes * 8 << "-bit key, " << blocks << " blocks");
         const Bytes plain = Random(rng, blocks * 16);
         QmtAesEcb enc, dec;

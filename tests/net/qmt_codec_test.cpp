@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/qmt_codec.h"
@@ -103,6 +104,26 @@ TEST(QmtCrcTest, FastPathMatchesTheTableAtEveryLengthAndAlignment) {
     }
     EXPECT_EQ(fast, slow) << piece;
     EXPECT_EQ(~fast, crc32(0, b.data(), static_cast<uInt>(b.size()))) << piece;
+  }
+}
+
+// A packet's CRC covers every byte but the flag word, which is read as zero;
+// every size from a bare header up, short and long first runs alike.
+TEST(QmtCrcTest, PacketCrcCatchesEveryChangedByteButTheFlagWord) {
+  QmtPacketHeader h;
+  h.kind = QMT_PACKET_MESSAGE;
+  h.sequence = 9;
+  h.partNumber = 1;
+  h.lastPart = 1;
+  for (uint32_t n : {1u, 3u, 4u, 5u, 8u, 20u, 100u, 4000u}) {
+    const Bytes part = Pattern(n, n);
+    const std::vector<uint8_t> packet = QmtBuildPacket(h, part.data(), n, true);
+    ASSERT_TRUE(QmtPacketCrcOk(packet.data(), packet.size())) << n;
+    for (size_t at = 0; at < packet.size(); at += (n > 100 ? 37 : 1)) {
+      std::vector<uint8_t> bad = packet;
+      bad[at] ^= 0x21;
+      EXPECT_EQ(QmtPacketCrcOk(bad.data(), bad.size()), at >= 12 && at < 16) << n << " at " << at;
+    }
   }
 }
 
@@ -524,6 +545,186 @@ TEST(QmtMessageTest, QuickDecodeAgreesWithTheLayerByLayerOne) {
       }
     }
   }
+}
+
+// The part decoder, which deciphers the usual message as its packets come,
+// is judged by QmtParseMessage on the joined parts: whatever the part sizes
+// (blocks across part edges, a first part too short to take), the data
+// size, lying length words and damage, a message it takes gives the same
+// records or fails with the same reason; one it declines goes the whole way.
+TEST(QmtMessageTest, PartDecoderAgreesWithParseMessage) {
+  uint32_t seed = 4242;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  int taken = 0, failedAlike = 0;
+  for (uint32_t piece : {67u, 68u, 69u, 75u, 100u, 1000u, 4000u}) {
+    for (size_t size : {0u, 1u, 15u, 16u, 17u, 20u, 33u, 5000u, 9000u}) {
+      for (int round = 0; round < 15; ++round) {
+        SCOPED_TRACE(std::to_string(piece) + "/" + std::to_string(size) + "/" + std::to_string(round));
+        // The plain message, its length word lying in some rounds.
+        const Bytes data = Pattern(size, piece + round);
+        CQmtBuffer plain;
+        uint8_t front[QMT_PLAIN_OVERHEAD];
+        for (int i = 0; i < 6; ++i) QmtPutI32(front + 4 * i, static_cast<int32_t>(i * 1000 + round));
+        int32_t stated = static_cast<int32_t>(size);
+        if (round == 1) stated += 1;
+        if (round == 2) stated = -1;
+        if (round == 3) stated = std::max(0, stated - 5);
+        QmtPutI32(front + QMT_MESSAGE_HEADER_SIZE, stated);
+        plain.Append(front, sizeof front);
+        plain.Append(data.data(), static_cast<uint32_t>(size));
+        CQmtCodec codec(Key(), 128, QMT_CIPHER_AES, 0);
+        ASSERT_EQ(codec.Apply(plain, QMT_COMPOSE), 1);
+        Bytes e(plain.GetAt(0), plain.GetAt(0) + plain.GetLength());
+        switch (round) {
+          case 4: e[next() % e.size()] ^= static_cast<uint8_t>(1 + next() % 255); break;
+          case 5: e[20 + 48 + next() % (e.size() - 68)] ^= 0x40; break;   // in the data's blocks
+          case 6: QmtPutU32(e.data() + 16, QmtGetU32(e.data() + 16) + 16); break;  // payload word
+          case 7: QmtPutU32(e.data() + 16, QmtGetU32(e.data() + 16) - 1); break;
+          case 8: QmtPutU32(e.data() + 4, QmtGetU32(e.data() + 4) + 1); break;  // input length word
+          case 9: QmtPutU32(e.data() + 4, 47); break;
+          case 10: e.resize(e.size() - 1 - next() % 16); break;  // the text cut short
+          case 11: e.insert(e.end(), 1 + next() % 20, 0x5a); break;  // bytes past the text
+          case 12: QmtPutU32(e.data() + 16, 0x7ffffff0u); break;
+          case 14: {  // cut inside the fill block, the payload word saying so
+            const uint32_t fill = static_cast<uint32_t>(16 - (48 + size) % 16);
+            const uint32_t k = 1 + next() % fill;
+            e.resize(e.size() - k);
+            QmtPutU32(e.data() + 16, QmtGetU32(e.data() + 16) - k);
+            break;
+          }
+          default: break;
+        }
+        // The parts: a short first one in some rounds, then pieces of the
+        // chosen size; a zero-length part in the middle once.
+        std::vector<Bytes> parts;
+        size_t at = 0;
+        const size_t first = round == 13 ? std::min<size_t>(e.size(), 70) : std::min<size_t>(e.size(), piece);
+        parts.emplace_back(e.begin(), e.begin() + static_cast<long>(first));
+        at = first;
+        if (round == 13) parts.emplace_back();
+        while (at < e.size()) {
+          const size_t k = std::min<size_t>(piece, e.size() - at);
+          parts.emplace_back(e.begin() + static_cast<long>(at), e.begin() + static_cast<long>(at + k));
+          at += k;
+        }
+        Bytes assembled(24);
+        QmtWriteNetHeader(QmtNetHeader{3, 4, 1, 5, 0, 0}, assembled.data());
+        for (const Bytes& p : parts) {
+          QmtAppendU32(assembled, static_cast<uint32_t>(p.size()));
+          assembled.insert(assembled.end(), p.begin(), p.end());
+        }
+        QmtNetHeader* h = nullptr;
+        QmtMessage* want = nullptr;
+        const char* wantWhy = "";
+        const bool wantOk = QmtParseMessage(assembled.data(), static_cast<uint32_t>(assembled.size()), &h, &want,
+                                            Key(), 128, QMT_CIPHER_AES, 0, 1u << 20, &wantWhy) == 1;
+        QmtPartDecoder decoder;
+        if (decoder.Begin(Key(), 128, parts[0].data(), static_cast<uint32_t>(parts[0].size()))) {
+          ++taken;
+          for (size_t i = 1; i < parts.size(); ++i) decoder.Add(parts[i].data(), static_cast<uint32_t>(parts[i].size()));
+          QmtMessage got;
+          const char* why = "";
+          const bool ok = decoder.Finish(&got, &why) == 1;
+          ASSERT_EQ(ok, wantOk) << wantWhy;
+          if (ok) {
+            for (int w = 0; w < 6; ++w) EXPECT_EQ(got.header.words[w], want->header.words[w]) << w;
+            ASSERT_EQ(got.dataLength, want->dataLength);
+            EXPECT_EQ(Bytes(got.data, got.data + got.dataLength), Bytes(want->data, want->data + want->dataLength));
+            if (round == 0) {
+              EXPECT_EQ(Bytes(got.data, got.data + got.dataLength), data);
+            }
+            QmtFreeMessage(&got);
+          } else {
+            EXPECT_STREQ(why, wantWhy);
+            ++failedAlike;
+          }
+        } else {
+          // Declined: the whole way decodes it. The plain cases are all taken.
+          EXPECT_FALSE(round == 0 && piece >= 68 && wantOk);
+        }
+        QmtDeleteNetRecords(h, want);
+      }
+    }
+  }
+  EXPECT_GT(taken, 300);
+  EXPECT_GT(failedAlike, 40);
+}
+
+// The request's cipher text, written piece by piece where it goes, is the
+// codec's: every window of it, at every data size.
+TEST(QmtCodecTest, StoredCipherTextIsTheCodecsBytes) {
+  for (size_t size : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 100u, 3952u, 4000u, 5000u}) {
+    QmtMessage m;
+    m.header.SetId(222080);
+    m.header.words[4] = -9;
+    const Bytes data = Pattern(size, 3);
+    QmtSetMessageData(&m, data.data(), static_cast<int32_t>(size));
+    CQmtBuffer stored;
+    QmtWriteStoredPlainMessage(m, stored);
+    std::vector<uint8_t> want;
+    CQmtCodec codec(Key(), 128, QMT_CIPHER_AES, 0);
+    ASSERT_EQ(codec.EncipherTo(stored.GetAt(0), stored.GetLength(), want), 1);
+    QmtStoredCipherText text;
+    ASSERT_TRUE(text.Begin(Key(), 128, QMT_CIPHER_AES, m));
+    ASSERT_EQ(text.Length(), want.size());
+    for (uint32_t cut : {1u, 7u, 16u, 20u, 21u, 37u, 4000u}) {
+      Bytes got(want.size(), 0xee);
+      for (uint32_t at = 0; at < got.size(); at += cut) {
+        const uint32_t n = std::min<uint32_t>(cut, static_cast<uint32_t>(got.size()) - at);
+        ASSERT_TRUE(text.Write(at, n, got.data() + at));
+      }
+      EXPECT_EQ(got, want) << size << "/" << cut;
+    }
+    uint8_t spare[8];
+    EXPECT_FALSE(text.Write(text.Length() - 4, 8, spare));
+    EXPECT_FALSE(text.Begin(Key(), 128, 0, m));  // no cipher layer: the general way
+    EXPECT_FALSE(text.Begin(Key(), 100, QMT_CIPHER_AES, m));
+    QmtFreeMessage(&m);
+  }
+}
+
+// Received data blocks come from a pool that the owner's thread gives back
+// to: blocks in use never overlap, a used-up pool and large sizes fall back
+// to the heap, and blocks given back on another thread are handed out again.
+TEST(QmtMessageTest, DataBlocksFromThePoolNeverOverlap) {
+  std::vector<std::pair<uint8_t*, size_t>> held;
+  const size_t sizes[] = {1, 6072, 8192, 8193, 65536, 69632, 69633, 200000};
+  for (int i = 0; i < 700; ++i) {
+    const size_t n = sizes[i % 8];
+    uint8_t* p = QmtNewMessageData(n);
+    std::memset(p, i & 0xff, n);
+    held.push_back({p, n});
+  }
+  auto check = [&held](size_t from) {
+    for (size_t i = from; i < held.size(); ++i) {
+      const auto [p, n] = held[i];
+      const uint8_t want = static_cast<uint8_t>(i & 0xff);
+      ASSERT_TRUE(p[0] == want && p[n - 1] == want && p[n / 2] == want) << i;
+    }
+  };
+  check(0);
+  // The first half goes back on another thread, as the owner frees what
+  // the worker took; what is taken next may reuse it.
+  std::thread owner([&held] {
+    for (size_t i = 0; i < 350; ++i) {
+      QmtMessage m;
+      m.dataLength = static_cast<int32_t>(held[i].second);
+      m.data = held[i].first;
+      QmtFreeMessage(&m);
+    }
+  });
+  owner.join();
+  for (size_t i = 0; i < 350; ++i) {
+    const size_t n = sizes[i % 8];
+    held[i] = {QmtNewMessageData(n), n};
+    std::memset(held[i].first, static_cast<int>(i & 0xff), n);
+  }
+  check(0);
+  for (auto& [p, n] : held) QmtDeleteMessageData(p);
+  QmtDeleteMessageData(nullptr);
 }
 
 TEST(QmtMessageTest, PlainMessageLengthMustFitTheBytes) {
