@@ -71,6 +71,15 @@ class MusicModuleTest : public testing::Test {
     core_.UnloadAllModules();
     platform::midi::SetSoundFontPath("");
   }
+  // Engine frames on the real clock until the listener has heard that many
+  // ends, or up to the limit (a loaded machine mixes late).
+  void RunUntilFinished(int count, int limitMs = 3000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (listener_->finished < count && std::chrono::steady_clock::now() < end) {
+      core_.Run();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
   // Engine frames on the real clock for that long.
   void RunFor(int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -113,7 +122,7 @@ TEST_F(MusicModuleTest, RepeatCountsStopAndMute) {
   RunFor(250);
   EXPECT_EQ(listener_->finished, 0) << "the second play is running";
   EXPECT_EQ(music_->IsActive(ch), 1);
-  RunFor(400);
+  RunUntilFinished(1);
   EXPECT_EQ(listener_->finished, 1);
 
   music_->PlaySound("hit.wav", 0, &notify_);  // for ever
@@ -122,7 +131,7 @@ TEST_F(MusicModuleTest, RepeatCountsStopAndMute) {
   EXPECT_EQ(music_->IsActive(ch), 1);
   music_->Stop(ch);
   EXPECT_EQ(music_->IsActive(ch), 0);
-  RunFor(30);
+  RunUntilFinished(2);
   EXPECT_EQ(listener_->finished, 2) << "a stop sends the notify event";
 
   music_->SetMute(true);
@@ -130,7 +139,7 @@ TEST_F(MusicModuleTest, RepeatCountsStopAndMute) {
   music_->SetMute(false);
   music_->PlaySound("hit.wav", 0, &notify_);
   music_->StopAll();
-  RunFor(30);
+  RunUntilFinished(3);
   EXPECT_EQ(listener_->finished, 3);
   EXPECT_EQ(music_->GetPlayingCount(), 0u);
 }
