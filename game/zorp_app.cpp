@@ -120,7 +120,7 @@ class CZorpApp::Hosts {
     bool OnTableInfo(const uint8_t* data, size_t length) override { return app_.OnTableInfo(data, length) != 0; }
     void StoreRanking(const uint8_t* data, size_t length, int entries) override {
       (void)entries;  // the list copies no more than the data holds
-      app_.SetRankingList(data, length);
+      app_.StoreRankingList(data, length);
     }
     void UpdatePlayerResult(const uint8_t* data, size_t length) override { app_.UpdatePlayerResult(data, length); }
     void UpdateChairValue(const uint8_t* data, size_t length) override { app_.UpdateChairValue(data, length); }

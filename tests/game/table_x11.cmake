@@ -27,3 +27,5 @@ if(TARGET game_match_x11_test AND TARGET zorp AND TARGET zorphall AND TARGET tab
     ZORP_HALL_PATH="$<TARGET_FILE:zorphall>" ZORP_TABLESERVER_PATH="$<TARGET_FILE:tableserver>")
 endif()
 zorp_x11_gtest(game game_match_x11 game_match_x11_test "MatchProgramX11.*" TOOLS xdotool import SCREEN 1024x720)
+# The match list bar through a match of slower robots: a case of its own.
+zorp_x11_gtest(game game_match_list_x11 game_match_x11_test "MatchListBarX11.*" TOOLS xdotool import SCREEN 1024x720)
