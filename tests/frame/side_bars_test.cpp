@@ -218,6 +218,16 @@ TEST(MatchListBar, ClockListAndRankThroughAMatch) {
   bar->StopClock();
   scene.RunFor(2100);
   EXPECT_EQ(bar->Elapsed(), 2u) << "the clock stands once the match is over";
+  // Entered again while the match runs: the clock goes on from the match's
+  // own time (given as a negative count of seconds), only then.
+  app.MatchState().SetWord(MatchStateBlock::kSeconds, 125);
+  bar->ResumeClock();
+  EXPECT_FALSE(bar->ClockRunning());
+  app.MatchState().SetWord(MatchStateBlock::kSeconds, -125);
+  bar->ResumeClock();
+  scene.RunFor(1050);
+  EXPECT_EQ(bar->Elapsed(), 126u);
+  bar->StopClock();
 }
 
 }  // namespace
