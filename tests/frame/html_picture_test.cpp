@@ -1,7 +1,7 @@
 // A web view's page in the engine's scene (WPE WebKit off screen, a page of a
 // local site on 127.0.0.1, the controls' headless engine): each new frame of
 // the page reaches the composed view, the picture follows the control's
-// rectangle, and the pointer and typed characters that reach the picture go
+// rectangle, and the pointer, wheel and typed characters that reach the picture go
 // on to the page.
 #include "frame/html_picture.h"
 
@@ -39,7 +39,7 @@ class HtmlPictureTest : public ::testing::Test {
                   "#b{position:absolute;left:0;top:0;width:100px;height:60px;background:#2060c0}"
                   "#w{position:absolute;left:0;top:100px;width:100%;height:20px;background:#2060c0}"
                   "#f{position:fixed;left:0;right:0;bottom:0;height:6px;background:#d02010}"
-                  "</style></head><body><div id='b'></div><div id='w'></div><div id='f'></div><script>"
+                  "</style></head><body><div id='b'></div><div id='w'></div><div id='f'></div><div style='position:absolute;top:0;width:1px;height:2000px'></div><script>"
                   "document.addEventListener('mousedown',function(){document.body.style.background='#10a040';});"
                   "document.addEventListener('keypress',function(e){if(e.key==='r')"
                   "document.getElementById('b').style.background='#d02010';});"
@@ -143,6 +143,11 @@ TEST_F(HtmlPictureTest, PointerAndCharactersGoOnToThePage) {
   ASSERT_TRUE(WaitFor([&] { return Shown(40 + 150, 30 + 80) == kGreen; })) << std::hex << Shown(40 + 150, 30 + 80);
   Send(EVENT_CHAR, 0, 0, 'r');
   ASSERT_TRUE(WaitFor([&] { return Shown(40 + 50, 30 + 30) == kRed; })) << std::hex << Shown(40 + 50, 30 + 30);
+  // The wheel turned towards the player scrolls the page down: the block
+  // at the page's top goes up and out of the rectangle.
+  for (int i = 0; i < 3; ++i) Send(EVENT_WHEEL_DOWN, 40 + 150, 30 + 80);
+  ASSERT_TRUE(WaitFor([&] { return Shown(40 + 50, 30 + 5) != kRed; })) << std::hex << Shown(40 + 50, 30 + 5);
+  EXPECT_EQ(Shown(40 + 50, 30 + 5), kGreen) << "the page's background under the scrolled-off block";
 }
 
 }  // namespace
