@@ -113,7 +113,7 @@ struct Table {
     std::vector<uint8_t> r(128, 0);
     Put(r, 4, chair);
     Put(r, 84, tile);
-    notify.DispatchMessage(kNtfThrown, r.data(), static_cast<int32_t>(r.size()));
+    notify.DispatchMessage(play::kNtfThrown, r.data(), static_cast<int32_t>(r.size()));
     Frame();
   }
   void Draw(int chair) {
@@ -121,7 +121,7 @@ struct Table {
     Put(r, 0, chair);
     Put(r, 4, 200);
     Put(r, 8, wallIndex++);
-    notify.DispatchMessage(kNtfDrawn, r.data(), static_cast<int32_t>(r.size()));
+    notify.DispatchMessage(play::kNtfDrawn, r.data(), static_cast<int32_t>(r.size()));
     Frame();
   }
 };

@@ -7,17 +7,6 @@
 #include "engine/input_module_events.h"
 #include "frame/popup_menu_item.h"
 
-namespace {
-
-constexpr uint32_t kItemKey = 0xFFFFFF;
-constexpr uint32_t kItemBorder = 0;
-constexpr uint32_t kMenuBorder = 0;
-constexpr double kItemAbove = 0.01;
-// Entries follow the menu's moves, z, show, hide and update.
-constexpr uint32_t kItemLink = 0x198020;
-
-}  // namespace
-
 void CPopupMenu::Create(int itemWidth, int itemHeight, int fontSize, uint32_t keyColour) {
   fontSize_ = fontSize;
   width_ = std::clamp(itemWidth, 0, CanvasObject::kMaxSide);
@@ -31,46 +20,24 @@ void CPopupMenu::Create(int itemWidth, int itemHeight, int fontSize, uint32_t ke
 }
 
 CPopupMenuItem* CPopupMenu::AddItem(const char* text, const EventRecord* click, uint32_t textColour, int, int bold) {
-  auto* item = new CPopupMenuItem;
-  AddObject(item);
-  if (!item->IsRegistered()) {
-    delete item;
-    return nullptr;
-  }
-  item->Create(text, width_, itemHeight_, fontSize_, kItemKey, kItemBorder, click);
-  item->SetZ(GetZ() + kItemAbove);
-  item->SetBold(bold);
-  item->SetTextColour(textColour);
-  if (IsShown()) item->Show();
-  AddChild(item, kItemLink);
-  if (first_ == nullptr) {
-    first_ = item;
-  } else {
-    CPopupMenuItem* last = first_;
-    while (last->GetNext() != nullptr) last = last->GetNext();
-    last->SetNext(item);
-  }
-  Layout();
+  CPopupMenuItem* item = items_.Add(*this, text, click, textColour, width_, itemHeight_, fontSize_,
+                                    [bold](CPopupMenuItem* i) { i->SetBold(bold); });
+  if (item != nullptr) Layout();
   return item;
 }
 
 int CPopupMenu::MarkLastSeparator() {
-  if (first_ == nullptr) return 0;
-  CPopupMenuItem* last = first_;
-  while (last->GetNext() != nullptr) last = last->GetNext();
+  CPopupMenuItem* last = items_.Last();
+  if (last == nullptr) return 0;
   last->SetSeparator(1);
   return 1;
 }
 
-int CPopupMenu::GetItemCount() const {
-  int n = 0;
-  for (CPopupMenuItem* i = first_; i != nullptr; i = i->GetNext()) ++n;
-  return n;
-}
+int CPopupMenu::GetItemCount() const { return items_.Count(); }
 
 void CPopupMenu::Layout() {
   auto* canvas = dynamic_cast<CanvasObject*>(GetBody());
-  if (first_ == nullptr || canvas == nullptr) {
+  if (items_.First() == nullptr || canvas == nullptr) {
     Hide();
     Update();
     return;
@@ -82,44 +49,28 @@ void CPopupMenu::Layout() {
   canvas->ResizeBuffer(W, H);
   canvas->Resize(W, H);
   canvas->Clear();
-  canvas->DrawBorder(kMenuBorder, 1);
+  canvas->DrawBorder(menu_entries::kMenuBorder, 1);
   canvas->Update();
   const double x = static_cast<int>(canvas->GetLeft()) + (width_ + 1) / 2 + margin_;
-  double y = static_cast<int>(canvas->GetTop()) + (itemHeight_ + 1) / 2 + margin_;
-  for (CPopupMenuItem* i = first_; i != nullptr; i = i->GetNext()) {
-    i->MoveTo(x, y);
-    i->Update();
-    y += itemHeight_;
-  }
+  const double y = static_cast<int>(canvas->GetTop()) + (itemHeight_ + 1) / 2 + margin_;
+  items_.PlaceColumn(x, y, itemHeight_);
 }
 
 void CPopupMenu::EnableItemByEvent(int targetId, int code, int on) {
-  for (CPopupMenuItem* i = first_; i != nullptr; i = i->GetNext()) {
+  for (CPopupMenuItem* i = items_.First(); i != nullptr; i = i->GetNext()) {
     // The entry's click is the record it sends when clicked.
     const EventRecord& s = i->GetClickEvent();
     if (s.target == targetId && s.code == code) i->Enable(on);
   }
 }
 
-CPopupMenuItem* CPopupMenu::ItemAt(int index) {
-  if (index < 0) return nullptr;
-  CPopupMenuItem* i = first_;
-  for (; i != nullptr && index > 0; --index) i = i->GetNext();
-  return i;
-}
+CPopupMenuItem* CPopupMenu::ItemAt(int index) { return items_.At(index); }
 
-CPopupMenuItem* CPopupMenu::FindItem(const char* text) {
-  if (text == nullptr) return nullptr;
-  // Byte for byte: a GBK trail byte can equal an ASCII letter, so no
-  // case folding or other per-byte tricks.
-  for (CPopupMenuItem* i = first_; i != nullptr; i = i->GetNext())
-    if (i->GetText() == text) return i;
-  return nullptr;
-}
+CPopupMenuItem* CPopupMenu::FindItem(const char* text) { return items_.Find(text); }
 
 template <class Fn>
 void CPopupMenu::ForEachRedrawn(Fn fn) {
-  for (CPopupMenuItem* i = first_; i != nullptr; i = i->GetNext()) {
+  for (CPopupMenuItem* i = items_.First(); i != nullptr; i = i->GetNext()) {
     fn(i);
     i->DrawState(CPopupMenuItem::kNormal);
     i->Update();

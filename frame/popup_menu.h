@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/image_record.h"
+#include "ui/menu_entries.h"
 #include "ui/ui_object.h"
 
 class CPopupMenuItem;
@@ -54,5 +55,5 @@ class CPopupMenu : public CUIObject {
   int itemHeight_ = 0;
   int fontSize_ = kDefaultFontSize;
   int margin_ = kDefaultMargin;
-  CPopupMenuItem* first_ = nullptr;
+  MenuEntries<CPopupMenuItem> items_;
 };

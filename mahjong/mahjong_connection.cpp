@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mahjong/play_requests.h"
 #include "net/qmt_log.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
 
 namespace {
 
-// Play requests: id and the length sent.
-enum PlayRequest : int32_t {
-  kReqThrow = 222080, kReqCatch = 229000, kReqPass = 229005, kReqPengClaim = 229010, kReqGangClaim = 229015,
-  kReqChiClaim = 229020, kReqPengExecute = 229025, kReqChiExecute = 229030, kReqFlower = 229060,
-  kReqHu = 229080, kReqGameMessage = 229510, kReqSeeCards = 229550, kReqWatchPermission = 229560,
-  kReqDispatchError = 201162,
-};
+// The length each play request sends.
 constexpr size_t kThrowHead = 104, kThrowCountAt = 100;
 constexpr size_t kCatchBytes = 96, kPassBytes = 40, kClaimBytes = 64, kFlowerBytes = 44, kHuBytes = 48;
 
@@ -62,7 +57,7 @@ int CMahjongConnection::RequestThrow(std::string* err, const uint8_t* body, size
   if (count < 0 || kThrowHead + 4 * static_cast<size_t>(count) > bodySize) return 0;
   int32_t code = 0;
   std::vector<uint8_t> reply;
-  return Play(err, kReqThrow, body, kThrowHead + 4 * static_cast<size_t>(count), 1, &code, &reply) ? 1 : 0;
+  return Play(err, play::kReqThrow, body, kThrowHead + 4 * static_cast<size_t>(count), 1, &code, &reply) ? 1 : 0;
 }
 
 namespace {
@@ -70,11 +65,11 @@ namespace {
 // reply, 229101 marks it invalid.
 int DrawLike(bool ok, int32_t code, const std::vector<uint8_t>& reply, int32_t out[8]) {
   if (!ok) return 0;
-  if (code == kMahjongDone) {
+  if (code == play::kAnswerDone) {
     CopyReply(reply, out, 8);
     return 1;
   }
-  if (code == kMahjongInvalidDraw) out[1] = -1;
+  if (code == play::kAnswerNoTile) out[1] = -1;
   return 0;
 }
 }  // namespace
@@ -82,44 +77,44 @@ int DrawLike(bool ok, int32_t code, const std::vector<uint8_t>& reply, int32_t o
 int CMahjongConnection::RequestCatch(std::string* err, const uint8_t* body, int32_t out[8]) {
   int32_t code = 0;
   std::vector<uint8_t> reply;
-  const bool ok = Play(err, kReqCatch, body, kCatchBytes, 1, &code, &reply);
+  const bool ok = Play(err, play::kReqCatch, body, kCatchBytes, 1, &code, &reply);
   return DrawLike(ok, code, reply, out);
 }
 
 int CMahjongConnection::RequestPass(std::string* err, const uint8_t* body) {
-  return Play(err, kReqPass, body, kPassBytes, 0, nullptr, nullptr) ? 1 : 0;
+  return Play(err, play::kReqPass, body, kPassBytes, 0, nullptr, nullptr) ? 1 : 0;
 }
 
 int CMahjongConnection::RequestPengClaim(std::string* err, const uint8_t* body) {
-  return Play(err, kReqPengClaim, body, kClaimBytes, 0, nullptr, nullptr) ? 1 : 0;
+  return Play(err, play::kReqPengClaim, body, kClaimBytes, 0, nullptr, nullptr) ? 1 : 0;
 }
 
 int CMahjongConnection::RequestGangClaim(std::string* err, const uint8_t* body, int32_t out[12]) {
   int32_t code = 0;
   std::vector<uint8_t> reply;
-  if (!Play(err, kReqGangClaim, body, kClaimBytes, 1, &code, &reply) || code != kMahjongDone) return 0;
+  if (!Play(err, play::kReqGangClaim, body, kClaimBytes, 1, &code, &reply) || code != play::kAnswerDone) return 0;
   CopyReply(reply, out, 12);
   return 1;
 }
 
 int CMahjongConnection::RequestChiClaim(std::string* err, const uint8_t* body) {
-  return Play(err, kReqChiClaim, body, kClaimBytes, 0, nullptr, nullptr) ? 1 : 0;
+  return Play(err, play::kReqChiClaim, body, kClaimBytes, 0, nullptr, nullptr) ? 1 : 0;
 }
 
 int CMahjongConnection::RequestPengExecute(std::string* err, int32_t* result, const uint8_t* body) {
   int32_t code = 0;
   std::vector<uint8_t> reply;
-  if (!Play(err, kReqPengExecute, body, kClaimBytes, 1, &code, &reply)) return 0;
+  if (!Play(err, play::kReqPengExecute, body, kClaimBytes, 1, &code, &reply)) return 0;
   if (result) *result = code;
-  return code == kMahjongDone ? 1 : 0;
+  return code == play::kAnswerDone ? 1 : 0;
 }
 
 int CMahjongConnection::RequestChiExecute(std::string* err, int32_t* result, const uint8_t* body) {
   int32_t code = 0;
   std::vector<uint8_t> reply;
-  const bool ok = Play(err, kReqChiExecute, body, kClaimBytes, 1, &code, &reply);
+  const bool ok = Play(err, play::kReqChiExecute, body, kClaimBytes, 1, &code, &reply);
   if (result) *result = code;
-  return ok && code == kMahjongDone ? 1 : 0;
+  return ok && code == play::kAnswerDone ? 1 : 0;
 }
 
 int CMahjongConnection::RequestGang(std::string* err, int32_t id, const uint8_t* body, int32_t out[8], int32_t* result) {
@@ -127,7 +122,7 @@ int CMahjongConnection::RequestGang(std::string* err, int32_t id, const uint8_t*
   std::vector<uint8_t> reply;
   const bool ok = Play(err, id, body, kClaimBytes, 1, &code, &reply);
   if (result) *result = code;
-  if (!ok || code != kMahjongDone) return 0;
+  if (!ok || code != play::kAnswerDone) return 0;
   CopyReply(reply, out, 8);
   return 1;
 }
@@ -135,37 +130,37 @@ int CMahjongConnection::RequestGang(std::string* err, int32_t id, const uint8_t*
 int CMahjongConnection::RequestFlower(std::string* err, const uint8_t* body, int32_t out[8]) {
   int32_t code = 0;
   std::vector<uint8_t> reply;
-  const bool ok = Play(err, kReqFlower, body, kFlowerBytes, 1, &code, &reply);
+  const bool ok = Play(err, play::kReqFlower, body, kFlowerBytes, 1, &code, &reply);
   return DrawLike(ok, code, reply, out);
 }
 
 int32_t CMahjongConnection::RequestHu(std::string* err, const uint8_t* body) {
   int32_t code = 0;
   std::vector<uint8_t> reply;
-  return Play(err, kReqHu, body, kHuBytes, 1, &code, &reply) ? code : 0;
+  return Play(err, play::kReqHu, body, kHuBytes, 1, &code, &reply) ? code : 0;
 }
 
 bool CMahjongConnection::AskSeeCards() {
-  return SendOnly(kReqSeeCards, TableHead(32));
+  return SendOnly(play::kReqSeeCards, TableHead(32));
 }
 
 bool CMahjongConnection::SetWatchPermission(int32_t userId, int32_t allow) {
   std::vector<uint8_t> b = TableHead(40);
   platform::PutLeI32(b.data() + 16, userId);
   platform::PutLeI32(b.data() + 20, allow);
-  return SendOnly(kReqWatchPermission, b);
+  return SendOnly(play::kReqWatchPermission, b);
 }
 
 void CMahjongConnection::ReportDispatchError(int32_t id, const uint8_t* data, int32_t length) {
-  std::vector<uint8_t> b(128, 0);
-  const int32_t words[9] = {host_app_->GetUserID(), host_app_->GetRoomID(), host_app_->GetTableNO(),
-                            host_app_->GetChairNO(), host_app_->IsLookOn() ? 1 : 0, id,
-                            id == 229500 && data && length >= 12 ? platform::GetLeI32(data + 8) : 0, length,
-                            static_cast<int32_t>(platform::TickCount())};
-  for (size_t i = 0; i < 9; ++i) platform::PutLeI32(b.data() + 4 * i, words[i]);
-  const std::array<int32_t, 4> last = remembered_ ? remembered_() : std::array<int32_t, 4>{};
-  for (size_t i = 0; i < 4; ++i) platform::PutLeI32(b.data() + 36 + 4 * i, last[i]);
-  SendOnly(kReqDispatchError, b);
+  play::DispatchErrorReport r;
+  r.table = {host_app_->GetUserID(), host_app_->GetRoomID(), host_app_->GetTableNO(), host_app_->GetChairNO()};
+  r.lookOn = host_app_->IsLookOn();
+  r.id = id;
+  r.data = data;
+  r.length = length;
+  r.tick = platform::TickCount();
+  if (remembered_) r.last = remembered_();
+  SendOnly(play::kReqDispatchError, play::BuildDispatchErrorBody(r));
 }
 
 std::vector<uint8_t> CMahjongConnection::MessageBlock(int32_t innerId, int32_t length, const uint8_t* payload) const {
@@ -180,8 +175,8 @@ int32_t CMahjongConnection::SendGameData(int32_t innerId, int32_t length, const 
   std::vector<uint8_t> block = MessageBlock(innerId, length, payload);
   int32_t code = 0;
   std::vector<uint8_t> reply;
-  if (block.empty() || !Play(nullptr, kReqGameMessage, block.data(), block.size(), wait, &code, &reply)) {
-    return kMahjongRefused;
+  if (block.empty() || !Play(nullptr, play::kReqGameMessage, block.data(), block.size(), wait, &code, &reply)) {
+    return play::kAnswerRefused;
   }
   return code;
 }
@@ -191,10 +186,10 @@ std::vector<uint8_t> CMahjongConnection::SendGameDataWaitReply(int32_t innerId, 
   std::vector<uint8_t> block = MessageBlock(innerId, length, payload);
   std::vector<uint8_t> reply;
   int32_t code = 0;
-  if (!block.empty() && Play(nullptr, kReqGameMessage, block.data(), block.size(), 1, &code, &reply)) {
+  if (!block.empty() && Play(nullptr, play::kReqGameMessage, block.data(), block.size(), 1, &code, &reply)) {
     if (result) *result = code;
     return reply;
   }
-  if (result) *result = kMahjongRefused;
+  if (result) *result = play::kAnswerRefused;
   return {};
 }

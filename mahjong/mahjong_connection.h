@@ -11,25 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "rules/play_ids.h"
 #include "session/game_connection.h"
-
-// Result codes of the play requests.
-inline constexpr int32_t kMahjongDone = 10;
-inline constexpr int32_t kMahjongPending = 210050;
-inline constexpr int32_t kMahjongRefused = 10100;
-inline constexpr int32_t kMahjongInvalidDraw = 229101;
 
 // The head of request 229510 and of notification 229500 (20 bytes).
 struct GameMessageHead {
   static constexpr size_t kSize = 20;
   int32_t roomId = 0, userId = 0, innerId = 0, zero = 0, length = 0;
   void Write(uint8_t* out) const;
-};
-
-// Inner ids of the game messages.
-enum GameMessageId : int32_t {
-  kInnerPlayerBack = 19840324, kInnerViewRebuilt = 19840325, kInnerClockOut = 19840327,
-  kInnerAutoPlayOn = 19840329, kInnerAutoPlayOff = 19840330,
 };
 
 class CMahjongConnection : public CGameConnection {

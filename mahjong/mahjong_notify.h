@@ -6,6 +6,7 @@
 #pragma once
 
 #include "mahjong/mahjong_view_link.h"
+#include "rules/play_ids.h"
 #include "session/game_notify.h"
 
 class CMahjongData;
@@ -22,13 +23,16 @@ class MahjongNotifyHost : public GameNotifyHost {
   virtual bool IsReplaying() { return false; }
 };
 
-// Ids of the play notifications.
+// The play notifications the dispatcher routes (rules/play_ids.h).
 enum MahjongNotifyId : int32_t {
-  kNotifyPlayerReady = 201160, kNotifyCardsThrown = 222170, kNotifyCardCaught = 229160, kNotifyPassed = 229165,
-  kNotifyPengClaimed = 229170, kNotifyChiClaimed = 229175, kNotifyGangClaimed = 229180, kNotifyPengDone = 229185,
-  kNotifyChiDone = 229190, kNotifyGangDone = 229195, kNotifyGangDone2 = 229197, kNotifyGangDone3 = 229199,
-  kNotifyFlower = 229210, kNotifyGameMessage = 229500, kNotifyPlayerOffline = 211240, kNotifyAskSeeCards = 229550,
-  kNotifyShowPermission = 229570, kNotifyShowCards = 229580, kNotifyTableRefresh = 211300,
+  kNotifyPlayerReady = play::kNtfPlayerReady, kNotifyCardsThrown = play::kNtfThrown,
+  kNotifyCardCaught = play::kNtfDrawn, kNotifyPassed = play::kNtfPassed, kNotifyPengClaimed = play::kNtfPengClaimed,
+  kNotifyChiClaimed = play::kNtfChiClaimed, kNotifyGangClaimed = play::kNtfGangClaimed,
+  kNotifyPengDone = play::kNtfPengDone, kNotifyChiDone = play::kNtfChiDone, kNotifyGangDone = play::kNtfMnGangDone,
+  kNotifyGangDone2 = play::kNtfAnGangDone, kNotifyGangDone3 = play::kNtfPnGangDone, kNotifyFlower = play::kNtfFlower,
+  kNotifyGameMessage = play::kNtfGameMessage, kNotifyPlayerOffline = play::kNtfPlayerOffline,
+  kNotifyAskSeeCards = play::kNtfAskSeeCards, kNotifyShowPermission = play::kNtfShowPermission,
+  kNotifyShowCards = play::kNtfShowCards, kNotifyTableRefresh = play::kNtfTableRefresh,
 };
 
 class CMahjongNotify : public CGameNotify {

@@ -623,15 +623,15 @@ void CMahjongView::PlaceReportedMeld(int32_t id, int chair, const uint8_t* recor
   if (p < 0) return;
   const MeldRecord r = MeldFromBytes(record, length);
   switch (id) {
-    case kNtfPengDone: table_.PlaceMeld(p, kMeldPeng, r, false); break;
-    case kNtfChiDone: table_.PlaceMeld(p, kMeldChi, r, false); break;
-    case kNtfMnGangDone: table_.PlaceMnGang(p, r, false); break;
-    case kNtfAnGangDone: table_.PlaceAnGang(p, r, false); break;
-    case kNtfPnGangDone: table_.PlacePnGang(p, r, false); break;
+    case play::kNtfPengDone: table_.PlaceMeld(p, kMeldPeng, r, false); break;
+    case play::kNtfChiDone: table_.PlaceMeld(p, kMeldChi, r, false); break;
+    case play::kNtfMnGangDone: table_.PlaceMnGang(p, r, false); break;
+    case play::kNtfAnGangDone: table_.PlaceAnGang(p, r, false); break;
+    case play::kNtfPnGangDone: table_.PlacePnGang(p, r, false); break;
     default: return;
   }
   // A claimed tile left the thrower's place: nothing stays to settle.
-  if (id == kNtfPengDone || id == kNtfChiDone || id == kNtfMnGangDone) lastThrower_ = -1;
+  if (id == play::kNtfPengDone || id == play::kNtfChiDone || id == play::kNtfMnGangDone) lastThrower_ = -1;
 }
 
 void CMahjongView::PlaceMeld(MeldPlace kind, const play::MeldCopy& body) {

@@ -100,11 +100,11 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   int OnCardsThrown(const uint8_t* r, size_t n) override;
   int OnCardCaught(const uint8_t* r, size_t n) override;
   int OnPassed(const uint8_t* r, size_t n) override;
-  int OnPengClaimed(const uint8_t* r, size_t n) override { return Claimed(kNtfPengClaimed, r, n); }
-  int OnChiClaimed(const uint8_t* r, size_t n) override { return Claimed(kNtfChiClaimed, r, n); }
-  int OnGangClaimed(const uint8_t* r, size_t n) override { return Claimed(kNtfGangClaimed, r, n); }
-  int OnPengDone(const uint8_t* r, size_t n) override { return MeldDone(kNtfPengDone, r, n); }
-  int OnChiDone(const uint8_t* r, size_t n) override { return MeldDone(kNtfChiDone, r, n); }
+  int OnPengClaimed(const uint8_t* r, size_t n) override { return Claimed(play::kNtfPengClaimed, r, n); }
+  int OnChiClaimed(const uint8_t* r, size_t n) override { return Claimed(play::kNtfChiClaimed, r, n); }
+  int OnGangClaimed(const uint8_t* r, size_t n) override { return Claimed(play::kNtfGangClaimed, r, n); }
+  int OnPengDone(const uint8_t* r, size_t n) override { return MeldDone(play::kNtfPengDone, r, n); }
+  int OnChiDone(const uint8_t* r, size_t n) override { return MeldDone(play::kNtfChiDone, r, n); }
   int OnGangDone(int32_t id, const uint8_t* r, size_t n) override { return MeldDone(id, r, n); }
   int OnFlower(const uint8_t* r, size_t n) override;
   int OnShowCards(int chair, const int32_t* tiles, int count) override;

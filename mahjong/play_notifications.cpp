@@ -38,7 +38,7 @@ void PlayNotifications::OnCardCaught(const uint8_t* r, size_t n) {
 
 void PlayNotifications::OnClaimed(int32_t id, const uint8_t* r, size_t n) {
   const ClaimRules& rules = flow_->Rules();
-  if (id == kNtfGangClaimed) {
+  if (id == play::kNtfGangClaimed) {
     const int32_t claimer = W(r, n, 0), kind = W(r, n, 12);
     if (!IsChair(claimer, rules.chairCount)) return;
     host_->ChairVoice(claimer, "gang2");
@@ -47,25 +47,25 @@ void PlayNotifications::OnClaimed(int32_t id, const uint8_t* r, size_t n) {
   }
   const int32_t chair = W(r, n, 12);
   if (!IsChair(chair, rules.chairCount)) return;
-  host_->ChairVoice(chair, id == kNtfChiClaimed ? "chi1" : "peng1");
-  if (id == kNtfChiClaimed) host_->SetClock(rules.claimSeconds);
+  host_->ChairVoice(chair, id == play::kNtfChiClaimed ? "chi1" : "peng1");
+  if (id == play::kNtfChiClaimed) host_->SetClock(rules.claimSeconds);
 }
 
 void PlayNotifications::OnMeldDone(int32_t id, const uint8_t* r, size_t n) {
   const ClaimRules& rules = flow_->Rules();
   const int32_t chair = W(r, n, 12);
   if (!IsChair(chair, rules.chairCount)) return;
-  if (id == kNtfAnGangDone) {
+  if (id == play::kNtfAnGangDone) {
     host_->ChairVoice(chair, "gang1");
     host_->SetClock(host_->ClockValue() + 3);
   } else {
     host_->SetClock(rules.throwSeconds);
   }
   host_->PlaceReportedMeld(id, chair, r, n);
-  if (id == kNtfPengDone || id == kNtfChiDone || id == kNtfMnGangDone) flow_->SetMayDraw(false);
+  if (id == play::kNtfPengDone || id == play::kNtfChiDone || id == play::kNtfMnGangDone) flow_->SetMayDraw(false);
   flow_->SetTurnArrow(chair == Own() ? kTurnArrowOwn : 0);
   host_->TurnTo(chair);
-  if (id == kNtfMnGangDone || id == kNtfAnGangDone || id == kNtfPnGangDone) host_->ShowDrawn(chair, W(r, n, 40), W(r, n, 44));
+  if (id == play::kNtfMnGangDone || id == play::kNtfAnGangDone || id == play::kNtfPnGangDone) host_->ShowDrawn(chair, W(r, n, 40), W(r, n, 44));
   flow_->CancelPendingClaim();
 }
 

@@ -9,20 +9,7 @@
 #include <string>
 
 #include "mahjong/claim_flow.h"
-
-// Notification ids of a bout.
-inline constexpr int32_t kNtfThrown = 222170;
-inline constexpr int32_t kNtfDrawn = 229160;
-inline constexpr int32_t kNtfPassed = 229165;
-inline constexpr int32_t kNtfPengClaimed = 229170;
-inline constexpr int32_t kNtfChiClaimed = 229175;
-inline constexpr int32_t kNtfGangClaimed = 229180;
-inline constexpr int32_t kNtfPengDone = 229185;
-inline constexpr int32_t kNtfChiDone = 229190;
-inline constexpr int32_t kNtfMnGangDone = 229195;
-inline constexpr int32_t kNtfAnGangDone = 229197;
-inline constexpr int32_t kNtfPnGangDone = 229199;
-inline constexpr int32_t kNtfFlower = 229210;
+#include "rules/play_ids.h"
 
 class PlayViewHost : public ClaimViewHost {
  public:

@@ -1,7 +1,8 @@
-// The client half of the play protocol: the request bodies the table view
-// sends for every play action, the claim records a throw opens, the
-// game-message envelope and the dispatch-error report, and the senders that
-// put a body on the connection and read the server's answer.
+// The client half of the play protocol (its ids are in rules/play_ids.h):
+// the request bodies the table view sends for every play action, the claim
+// records a throw opens, the game-message envelope and the dispatch-error
+// report, and the senders that put a body on the connection and read the
+// server's answer.
 #pragma once
 
 #include <array>
@@ -10,38 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "rules/play_ids.h"
+
 namespace play {
-
-// Request ids of the play protocol.
-inline constexpr int32_t kReqThrow = 222080;
-inline constexpr int32_t kReqCatch = 229000;
-inline constexpr int32_t kReqPass = 229005;
-inline constexpr int32_t kReqPengClaim = 229010;
-inline constexpr int32_t kReqGangClaim = 229015;
-inline constexpr int32_t kReqChiClaim = 229020;
-inline constexpr int32_t kReqPengExecute = 229025;
-inline constexpr int32_t kReqChiExecute = 229030;
-inline constexpr int32_t kReqMnGang = 229045;
-inline constexpr int32_t kReqAnGang = 229047;
-inline constexpr int32_t kReqPnGang = 229049;
-inline constexpr int32_t kReqFlower = 229060;
-inline constexpr int32_t kReqHu = 229080;
-inline constexpr int32_t kReqGameMessage = 229510;
-inline constexpr int32_t kReqDispatchError = 201162;
-inline constexpr int32_t kNtfGameMessage = 229500;
-
-// Answers of the play requests.
-inline constexpr int32_t kAnswerDone = 10;
-inline constexpr int32_t kAnswerPending = 210050;
-inline constexpr int32_t kAnswerRefused = 10100;
-inline constexpr int32_t kAnswerNoTile = 229101;
-
-// Inner ids of the game messages the client sends.
-inline constexpr int32_t kMsgPlayerBack = 19840324;
-inline constexpr int32_t kMsgViewRebuilt = 19840325;
-inline constexpr int32_t kMsgClockOut = 19840327;
-inline constexpr int32_t kMsgAutoPlayOn = 19840329;
-inline constexpr int32_t kMsgAutoPlayOff = 19840330;
 
 // Sizes on the wire.
 inline constexpr size_t kThrowBufferSize = 360;

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/ini.h"
 #include "platform/text.h"
+#include "rules/play_ids.h"
 
 namespace {
 
@@ -595,7 +596,7 @@ void CGameConnection::ReportDispatchError(int32_t id, const uint8_t* /*data*/, i
   Put(b, 28, length);
   Put(b, 32, static_cast<int32_t>(platform::TickCount()));
   for (size_t i = 0; i < 4; ++i) Put(b, 36 + 4 * i, last[i]);
-  SendOnly(201162, b);
+  SendOnly(play::kReqDispatchError, b);
 }
 
 bool CGameConnection::SendRequest201230(int32_t value) {
@@ -639,7 +640,7 @@ bool CGameConnection::SetWatchPermission(int32_t userId, int32_t allow) {
   std::vector<uint8_t> b = TableHead(40);
   Put(b, 16, userId);
   Put(b, 20, allow);
-  return SendOnly(229560, b);
+  return SendOnly(play::kReqWatchPermission, b);
 }
 
 // ---- safe box ---------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "ui/menu_entries.h"
 #include "ui/ui_object.h"
 
 class CMenuItemObject;
@@ -43,5 +44,5 @@ class CMenuObject : public CUIObject {
   int itemHeight_ = 0;
   int fontSize_ = kDefaultFontSize;
   int margin_ = kDefaultMargin;
-  CMenuItemObject* first_ = nullptr;
+  MenuEntries<CMenuItemObject> items_;
 };

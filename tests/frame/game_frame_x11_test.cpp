@@ -19,16 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/golden_picture.h"
+#include "engine/support/window_picture.h"
 #include "engine/canvas_object.h"
 #include "engine/engine_tools.h"
 #include "frame/support/game_server.h"
-#include "frame/support/program_x11.h"
+#include "frame/support/table_peer.h"
 #include "engine/object_module.h"
 #include "engine/orbilon_wnd.h"
-#include "engine/paint_module.h"
 #include "engine/sprite_object.h"
-#include "engine/support/x11_screen.h"
+#include "support/real_program.h"
 #include "frame/game_frame_object.h"
 #include "frame/digit_number.h"
 #include "frame/long_text_box.h"
@@ -55,6 +54,7 @@
 #include "session/frame_events.h"
 #include "session/game_app.h"
 #include "ui/button_object.h"
+#include "ui/support/x11_golden.h"
 #include "ui/system_boxes.h"
 
 namespace fs = std::filesystem;
@@ -181,24 +181,9 @@ class BoxApp : public CGameApp {
   bool playing = false;
 };
 
-void Xdotool(const std::string& args) {
-  const std::string cmd = "xdotool " + args;
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
-
-bool PumpUntil(const std::function<bool()>& done, uint32_t limitMs = 10000) {
-  const uint32_t start = platform::TickCount();
-  while (!done()) {
-    if (platform::TickCount() - start > limitMs) return false;
-    platform::PumpOnce(10);
-  }
-  return true;
-}
-
-void PumpFor(uint32_t ms) {
-  const uint32_t start = platform::TickCount();
-  while (platform::TickCount() - start < ms) platform::PumpOnce(10);
-}
+using ui_test::PumpFor;
+using ui_test::PumpUntil;
+using ui_test::Xdotool;
 
 class GameFrameX11 : public testing::Test {
  protected:
@@ -254,26 +239,10 @@ class GameFrameX11 : public testing::Test {
   // The window shows the engine's picture and, unless asked to rewrite it,
   // the golden picture of that name.
   void ExpectPicture(const std::string& golden) {
-    auto* paint = dynamic_cast<GdiPaintModule*>(wnd_->GetCore()->GetModule(MODULE_PAINT));
-    ASSERT_NE(paint, nullptr);
     const platform::Rect r = Placed();
-    const int w = r.Width(), h = r.Height();
-    const std::string shot = (dir_ / (golden + ".shot.png")).string();
-    std::vector<uint32_t> want, pixels;
-    for (int attempt = 0; attempt < 25; ++attempt) {
-      PumpFor(100);
-      wnd_->OnPaint();
-      const uint32_t* shown = paint->GetPainter().Display();
-      ASSERT_NE(shown, nullptr);
-      want.assign(shown, shown + static_cast<size_t>(w) * h);
-      ASSERT_TRUE(zorp_test::GrabScreen(r.left, r.top, w, h, shot, pixels)) << "no screenshot";
-      for (uint32_t& p : pixels) p = (p & 0xFFFFFFu) | 0xFF000000u;
-      for (uint32_t& p : want) p = (p & 0xFFFFFFu) | 0xFF000000u;
-      if (pixels == want) break;
-    }
-    ASSERT_EQ(pixels, want) << "the window does not show the engine's picture (" << golden << ")";
-    zorp_test::ExpectGoldenPicture(pixels, w, h,
-                                   std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/" + golden + ".png", golden);
+    zorp_test::ExpectWindowPictureAt(*wnd_, r.left, r.top, r.Width(), r.Height(),
+                                     (dir_ / (golden + ".shot.png")).string(),
+                                     std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/" + golden + ".png", golden);
   }
 
   // A box that answers to the recorder.
@@ -847,29 +816,21 @@ TEST_F(GameFrameX11, MatchStatisticsOpenFromASeatBoardAndPinBesideTheList) {
   EXPECT_NEAR(panel->GetRight(), GetTableAreaRect().right, 1);
 }
 
-#if defined(ZORP_CLIENT_PATH) && defined(ZORP_HALL_PATH)
+#if defined(ZORP_REAL_PROGRAM)
+using zorp_test::Geometry;
+
 TEST(ProgramX11, TheHallStartsTheGameWindow) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no X display";
-  const fs::path home = fs::path(testing::TempDir()) / ("program_x11_" + std::to_string(::getpid()));
-  fs::create_directories(home);
-  const std::string env = "ZORP_HOME=" + home.string() + " ASAN_OPTIONS=detect_leaks=0 ";
   // The program connects to its game server before it opens the window.
   GameServerFixture server;
   ASSERT_TRUE(server.Started());
-  const std::string hall = env + ZORP_HALL_PATH + " --client " + ZORP_CLIENT_PATH + " --port " +
-                           std::to_string(server.Port()) + " --timeout 20 >" +
-                           (home / "hall.log").string() + " 2>&1 &";
-  ASSERT_EQ(std::system(hall.c_str()), 0);
+  zorp_test::RealProgram run("program_x11");
+  ASSERT_TRUE(run.StartHall(server.Port(), {"--timeout", "20"}));
   // The window, borderless over the work area, with the user list of the
   // hall's start data (four rows of players and onlookers).
-  std::string window;
-  for (int i = 0; i < 100 && window.empty(); ++i) {
-    window = Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null | head -1");
-    while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
-    if (window.empty()) ::usleep(100000);
-  }
-  ASSERT_FALSE(window.empty()) << Capture("cat " + (home / "hall.log").string());
+  const std::string window = run.WaitWindow(10000);
+  ASSERT_FALSE(window.empty()) << run.HallLog();
   std::string g;
   for (int i = 0; i < 50 && (g = Geometry(window)) != "0 0 1024 720"; ++i) ::usleep(100000);
   EXPECT_EQ(g, "0 0 1024 720");
@@ -907,80 +868,22 @@ TEST(ProgramX11, TheHallStartsTheGameWindow) {
   Xdotool("mousemove --sync " + std::to_string(x + 800 - 4 - 11) + " " + std::to_string(y + 13));
   ::usleep(200000);
   Xdotool("click 1");
-  std::string left;
-  for (int i = 0; i < 100; ++i) {
-    left = Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null");
-    if (left.empty()) break;
-    ::usleep(100000);
-  }
-  EXPECT_TRUE(left.empty()) << "the close button closes the window";
-  std::error_code ec;
-  fs::remove_all(home, ec);
+  EXPECT_TRUE(run.WaitWindowGone(10000)) << "the close button closes the window";
 }
-
-// The chat notifications another player of the table hears.
-class ChatEar : public QmtMessageSink {
- public:
-  bool PostNetMessage(QmtNetHeader* header, QmtMessage* message) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (message->header.Id() == 201210 && message->dataLength > 48) {
-      const auto* text = reinterpret_cast<const char*>(message->data + 48);
-      lines_.emplace_back(text, strnlen(text, static_cast<size_t>(message->dataLength) - 48));
-    }
-    QmtDeleteNetRecords(header, message);
-    return true;
-  }
-  std::vector<std::string> Lines() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return lines_;
-  }
-
- private:
-  std::mutex lock_;
-  std::vector<std::string> lines_;
-};
-
-// A second player at the hall user's table: chair 0, beside the robots.
-class PeerHost : public GameConnectionHost {
- public:
-  int32_t GetUserID() override { return 2000; }
-  int32_t GetTableNO() override { return 7; }
-  int32_t GetChairNO() override { return 0; }
-  bool GetOwnUserFlags(int32_t* flags) override { return *flags = 0, true; }
-  bool MakeOwnPlayerBlock(std::array<uint8_t, 136>* block) override {
-    block->fill(0);
-    platform::PutLeI32(block->data(), 2000);
-    return true;
-  }
-};
 
 TEST(ProgramX11, ChatTypedInTheSideBarReachesTheOtherPlayers) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no X display";
-  const fs::path home = fs::path(testing::TempDir()) / ("program_chat_x11_" + std::to_string(::getpid()));
-  fs::create_directories(home);
-  const std::string env = "ZORP_HOME=" + home.string() + " ASAN_OPTIONS=detect_leaks=0 ";
   GameServerFixture server;
   ASSERT_TRUE(server.Started());
-  PeerHost peerHost;
-  CGameConnection peer(&peerHost);
-  ChatEar ear;
-  peer.SetNotifyThread(&ear);
-  peer.InitCodec();
-  ASSERT_TRUE(peer.Connect("local", "127.0.0.1", server.Port(), nullptr));
+  TablePeer peer;
   std::string text;
-  ASSERT_TRUE(peer.EnterGame(&text)) << text;
-  const std::string hall = env + ZORP_HALL_PATH + " --client " + ZORP_CLIENT_PATH + " --port " +
-                           std::to_string(server.Port()) + " --timeout 20 >" +
-                           (home / "hall.log").string() + " 2>&1 &";
-  ASSERT_EQ(std::system(hall.c_str()), 0);
-  std::string window, g;
-  for (int i = 0; i < 100 && window.empty(); ++i) {
-    window = Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null | head -1");
-    while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
-    if (window.empty()) ::usleep(100000);
-  }
-  ASSERT_FALSE(window.empty()) << Capture("cat " + (home / "hall.log").string());
+  ASSERT_TRUE(peer.Join(server.Port(), &text)) << text;
+  zorp_test::RealProgram run("program_chat_x11");
+  ASSERT_TRUE(run.StartHall(server.Port(), {"--timeout", "20"}));
+  const std::string window = run.WaitWindow(10000);
+  ASSERT_FALSE(window.empty()) << run.HallLog();
+  std::string g;
   for (int i = 0; i < 50 && (g = Geometry(window)) != "0 0 1024 720"; ++i) ::usleep(100000);
   ::usleep(1500000);
   // The input box lies in the side bar's bottom bar (60 high, the box 32
@@ -993,18 +896,15 @@ TEST(ProgramX11, ChatTypedInTheSideBarReachesTheOtherPlayers) {
   Xdotool("key Return");
   bool heard = false;
   for (int i = 0; i < 100 && !heard; ++i) {
-    for (const std::string& line : ear.Lines()) heard = heard || line == "hello table";
+    for (const std::string& line : peer.ChatLines()) heard = heard || line == "hello table";
     if (!heard) ::usleep(100000);
   }
   EXPECT_TRUE(heard) << "the other player hears the typed line";
   Xdotool("mousemove --sync 1009 13");
   ::usleep(200000);
   Xdotool("click 1");
-  for (int i = 0; i < 50 && !Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null").empty(); ++i)
-    ::usleep(100000);
-  peer.Disconnect();
-  std::error_code ec;
-  fs::remove_all(home, ec);
+  run.WaitWindowGone(5000);
+  peer.Leave();
 }
 #endif
 

@@ -14,13 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/golden_picture.h"
+#include "engine/support/window_picture.h"
 #include "engine/canvas_object.h"
 #include "engine/engine_tools.h"
 #include "engine/orbilon_wnd.h"
-#include "engine/paint_module.h"
 #include "engine/sprite_object.h"
-#include "engine/support/x11_screen.h"
 #include "frame/game_frame_object.h"
 #include "frame/main_game_base.h"
 #include "frame/match_panel.h"
@@ -37,6 +35,7 @@
 #include "session/game_connection.h"
 #include "ui/button_object.h"
 #include "ui/image_font_object.h"
+#include "ui/support/x11_golden.h"
 #include "ui/system_boxes.h"
 
 namespace fs = std::filesystem;
@@ -82,19 +81,8 @@ class MatchApp : public CGameApp {
   int enters = 0;
 };
 
-bool PumpUntil(const std::function<bool()>& done, uint32_t limitMs = 10000) {
-  const uint32_t start = platform::TickCount();
-  while (!done()) {
-    if (platform::TickCount() - start > limitMs) return false;
-    platform::PumpOnce(10);
-  }
-  return true;
-}
-
-void PumpFor(uint32_t ms) {
-  const uint32_t start = platform::TickCount();
-  while (platform::TickCount() - start < ms) platform::PumpOnce(10);
-}
+using ui_test::PumpFor;
+using ui_test::PumpUntil;
 
 class MatchPanelX11 : public testing::Test {
  protected:
@@ -142,26 +130,10 @@ class MatchPanelX11 : public testing::Test {
   }
   // The window shows the engine's picture, and that picture is the golden one.
   void ExpectPicture(const std::string& golden) {
-    auto* paint = dynamic_cast<GdiPaintModule*>(wnd_->GetCore()->GetModule(MODULE_PAINT));
-    ASSERT_NE(paint, nullptr);
     const platform::Rect r = Placed();
-    const int w = r.Width(), h = r.Height();
-    const std::string shot = (dir_ / (golden + ".shot.png")).string();
-    std::vector<uint32_t> want, pixels;
-    for (int attempt = 0; attempt < 25; ++attempt) {
-      PumpFor(100);
-      wnd_->OnPaint();
-      const uint32_t* shown = paint->GetPainter().Display();
-      ASSERT_NE(shown, nullptr);
-      want.assign(shown, shown + static_cast<size_t>(w) * h);
-      ASSERT_TRUE(zorp_test::GrabScreen(r.left, r.top, w, h, shot, pixels)) << "no screenshot";
-      for (uint32_t& p : pixels) p = (p & 0xFFFFFFu) | 0xFF000000u;
-      for (uint32_t& p : want) p = (p & 0xFFFFFFu) | 0xFF000000u;
-      if (pixels == want) break;
-    }
-    ASSERT_EQ(pixels, want) << "the window does not show the engine's picture (" << golden << ")";
-    zorp_test::ExpectGoldenPicture(pixels, w, h,
-                                   std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/" + golden + ".png", golden);
+    zorp_test::ExpectWindowPictureAt(*wnd_, r.left, r.top, r.Width(), r.Height(),
+                                     (dir_ / (golden + ".shot.png")).string(),
+                                     std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/" + golden + ".png", golden);
   }
 
   fs::path dir_;

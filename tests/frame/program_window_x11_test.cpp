@@ -20,9 +20,9 @@
 #include "frame/comm_wait_dlg.h"
 #include "frame/support/game_server.h"
 #include "frame/support/local_site.h"
-#include "frame/support/program_x11.h"
 #include "frame/wait_bar.h"
 #include "frame/wait_dlg_window.h"
+#include "support/real_program.h"
 
 namespace fs = std::filesystem;
 
@@ -30,29 +30,11 @@ namespace {
 
 constexpr int kScreenW = 1024, kScreenH = 720;
 
-class ProgramRun {
- public:
-  explicit ProgramRun(const std::string& name) {
-    home_ = fs::path(testing::TempDir()) / (name + "_" + std::to_string(::getpid()));
-    fs::create_directories(home_);
-  }
-  ~ProgramRun() {
-    std::error_code ec;
-    fs::remove_all(home_, ec);
-  }
-  // The scripted hall starts the client against the port, in the background.
-  bool Launch(int port) {
-    const std::string cmd = "ZORP_HOME=" + home_.string() + " ASAN_OPTIONS=detect_leaks=0 " + ZORP_HALL_PATH +
-                            " --client " + ZORP_CLIENT_PATH + " --port " + std::to_string(port) + " --timeout 20 >" +
-                            (home_ / "hall.log").string() + " 2>&1 &";
-    return std::system(cmd.c_str()) == 0;
-  }
-  std::string HallLog() const { return Capture("cat " + (home_ / "hall.log").string()); }
-  const fs::path& Home() const { return home_; }
-
- private:
-  fs::path home_;
-};
+using zorp_test::AnyVisibleWindow;
+using zorp_test::Capture;
+using zorp_test::FindVisibleWindow;
+using zorp_test::FindVisibleWindowOfSize;
+using zorp_test::Geometry;
 
 void Xdotool(const std::string& args) {
   const std::string cmd = "xdotool " + args;
@@ -60,9 +42,9 @@ void Xdotool(const std::string& args) {
 }
 
 TEST(ProgramWaitX11, TheWaitDialogSaysWhyTheGameCannotStart) {
-  ProgramRun run("wait_dialog_x11");
+  zorp_test::RealProgram run("wait_dialog_x11");
   // Nothing listens at the game server's port: the connection is refused.
-  ASSERT_TRUE(run.Launch(UnusedPort()));
+  ASSERT_TRUE(run.StartHall(UnusedPort(), {"--timeout", "20"}));
   const int w = CWaitDlgWindow::kWidth, h = CWaitDlgWindow::kHeight;
   const std::string dialog = FindVisibleWindowOfSize("^zorp$", w, h, 10000);
   ASSERT_FALSE(dialog.empty()) << run.HallLog();
@@ -71,7 +53,7 @@ TEST(ProgramWaitX11, TheWaitDialogSaysWhyTheGameCannotStart) {
   EXPECT_EQ(Geometry(dialog), std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
                                   std::to_string(h));
   std::vector<uint32_t> shot;
-  ASSERT_TRUE(zorp_test::GrabScreen(x, y, w, h, (run.Home() / "wait.png").string(), shot));
+  ASSERT_TRUE(zorp_test::GrabScreen(x, y, w, h, (run.Root() / "wait.png").string(), shot));
   for (uint32_t& p : shot) p = (p & 0xFFFFFFu) | 0xFF000000u;
   // The text over the dialog's face, above the bar: a golden picture.
   const std::vector<uint32_t> text(shot.begin(), shot.begin() + static_cast<size_t>(CWaitDlgWindow::kBarY) * w);
@@ -105,7 +87,7 @@ TEST(ProgramWaitX11, TheWaitDialogSaysWhyTheGameCannotStart) {
     left = FindVisibleWindowOfSize("^zorp$", w, h, 0);
   }
   EXPECT_TRUE(left.empty()) << "the program ends after its wait";
-  EXPECT_TRUE(Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null").empty());
+  EXPECT_FALSE(AnyVisibleWindow("^zorp$"));
 }
 
 // A light window manager on the test's X server, ended by its id.
@@ -142,12 +124,12 @@ class WindowManager {
 std::string WmState(const std::string& window) { return Capture("xprop -id " + window + " WM_STATE 2>/dev/null"); }
 
 TEST(ProgramWmX11, TheMinimiseButtonIconifiesTheWindow) {
-  ProgramRun run("program_wm_x11");
-  WindowManager wm(run.Home());
+  zorp_test::RealProgram run("program_wm_x11");
+  WindowManager wm(run.Root());
   ASSERT_TRUE(wm.Ready(10000)) << "openbox did not take the screen";
   GameServerFixture server;
   ASSERT_TRUE(server.Started());
-  ASSERT_TRUE(run.Launch(server.Port()));
+  ASSERT_TRUE(run.StartHall(server.Port(), {"--timeout", "20"}));
   const std::string window = FindVisibleWindow("^zorp$", 10000);
   ASSERT_FALSE(window.empty()) << run.HallLog();
   std::string g;
@@ -162,7 +144,7 @@ TEST(ProgramWmX11, TheMinimiseButtonIconifiesTheWindow) {
   std::string state;
   for (int i = 0; i < 50 && (state = WmState(window)).find("Iconic") == std::string::npos; ++i) ::usleep(100000);
   EXPECT_NE(state.find("Iconic"), std::string::npos) << state;
-  EXPECT_TRUE(Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null").empty()) << "an icon is not shown";
+  EXPECT_FALSE(AnyVisibleWindow("^zorp$")) << "an icon is not shown";
   // Activated again, it comes back as it was and its close button ends it.
   Xdotool("windowactivate --sync " + window);
   for (int i = 0; i < 50 && (state = WmState(window)).find("Normal") == std::string::npos; ++i) ::usleep(100000);
@@ -171,12 +153,7 @@ TEST(ProgramWmX11, TheMinimiseButtonIconifiesTheWindow) {
   Xdotool("mousemove --sync 1009 13");
   ::usleep(200000);
   Xdotool("click 1");
-  std::string left = window;
-  for (int i = 0; i < 100 && !left.empty(); ++i) {
-    ::usleep(100000);
-    left = Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null");
-  }
-  EXPECT_TRUE(left.empty()) << "the close button ends the program";
+  EXPECT_TRUE(run.WaitWindowGone(10000)) << "the close button ends the program";
 }
 
 }  // namespace

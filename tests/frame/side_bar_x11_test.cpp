@@ -13,12 +13,11 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "engine/orbilon_wnd.h"
 #include "engine/page_object.h"
 #include "engine/resource_module.h"
+#include "engine/support/x11_screen.h"
 #include "frame/amount_text.h"
 #include "frame/digit_combo_box.h"
 #include "frame/digit_input_box.h"
@@ -33,14 +33,12 @@
 #include "frame/input_history_list.h"
 #include "frame/support/game_server.h"
 #include "frame/support/local_site.h"
-#include "net/qmt_socket.h"
-#include "platform/bytes.h"
-#include "platform/png_file.h"
+#include "frame/support/table_peer.h"
 #include "platform/pump.h"
 #include "platform/window.h"
-#include "session/game_connection.h"
 #include "ui/button_object.h"
 #include "ui/menu_item_object.h"
+#include "support/real_program.h"
 #include "ui/support/x11_golden.h"
 
 namespace fs = std::filesystem;
@@ -71,16 +69,6 @@ constexpr Point kNoticeOk{512, 404}, kConfirmOk{466, 404};
 // The chat lines under the welcome text.
 constexpr int kChatLeft = 776, kChatTop = 405, kChatWidth = 238, kChatHeight = 60;
 
-std::string Capture(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-  }
-  return out;
-}
-
 void Click(Point p) {
   Xdotool("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y));
   ::usleep(150000);
@@ -93,23 +81,13 @@ void Type(const std::string& text) {
   ::usleep(300000);
 }
 
-bool WaitFor(const std::function<bool()>& done, int tenths = 100) {
-  for (int i = 0; i < tenths; ++i) {
-    if (done()) return true;
-    ::usleep(100000);
-  }
-  return done();
-}
+bool WaitFor(const std::function<bool()>& done, int tenths = 100) { return zorp_test::WaitUntil(done, tenths * 100); }
 
 // The pixels of a part of the screen.
 std::vector<uint32_t> Shot(const fs::path& dir, const char* name, int x, int y, int w, int h) {
   const fs::path file = dir / (std::string(name) + ".png");
-  const std::string cmd = "import -window root -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-                          std::to_string(x) + "+" + std::to_string(y) + " " + file.string();
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::vector<uint32_t> pixels;
-  int pw = 0, ph = 0;
-  EXPECT_TRUE(platform::ReadPngFile(file.string(), pixels, pw, ph)) << file;
+  EXPECT_TRUE(zorp_test::GrabScreen(x, y, w, h, file.string(), pixels)) << file;
   return pixels;
 }
 
@@ -119,48 +97,13 @@ size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
   return n;
 }
 
-// The chat lines another player of the table hears.
-class ChatEar : public QmtMessageSink {
- public:
-  bool PostNetMessage(QmtNetHeader* header, QmtMessage* message) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (message->header.Id() == 201210 && message->dataLength > 48) {
-      const auto* text = reinterpret_cast<const char*>(message->data + 48);
-      lines_.emplace_back(text, strnlen(text, static_cast<size_t>(message->dataLength) - 48));
-    }
-    QmtDeleteNetRecords(header, message);
-    return true;
-  }
-  std::vector<std::string> Lines() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return lines_;
-  }
-
- private:
-  std::mutex lock_;
-  std::vector<std::string> lines_;
-};
-
-class PeerHost : public GameConnectionHost {
- public:
-  int32_t GetUserID() override { return 2000; }
-  int32_t GetTableNO() override { return 7; }
-  int32_t GetChairNO() override { return 0; }
-  bool GetOwnUserFlags(int32_t* flags) override { return *flags = 0, true; }
-  bool MakeOwnPlayerBlock(std::array<uint8_t, 136>* block) override {
-    block->fill(0);
-    platform::PutLeI32(block->data(), 2000);
-    return true;
-  }
-};
-
 class SideBarX11 : public testing::Test {
  protected:
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no X display";
-    home_ = fs::path(testing::TempDir()) / ("side_bar_x11_" + std::to_string(::getpid()));
-    fs::create_directories(home_);
+    run_ = std::make_unique<zorp_test::RealProgram>("side_bar_x11");
+    home_ = run_->Root();
   }
   void TearDown() override {
     if (!window_.empty()) {
@@ -168,31 +111,24 @@ class SideBarX11 : public testing::Test {
       Xdotool("mousemove --sync 1009 13");
       ::usleep(200000);
       Xdotool("click 1");
-      WaitFor([&] { return Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null").empty(); }, 50);
+      run_->WaitWindowGone(5000);
     }
-    std::error_code ec;
-    fs::remove_all(home_, ec);
+    run_.reset();
   }
   // The program, started by the hall, with its window up.
   void StartProgram(int port) {
-    const std::string env = "ZORP_HOME=" + home_.string() + " ASAN_OPTIONS=detect_leaks=0 ";
-    const std::string hall = env + ZORP_HALL_PATH + " --client " + ZORP_CLIENT_PATH + " --port " +
-                             std::to_string(port) + " --timeout 60 >" + (home_ / "hall.log").string() + " 2>&1 &";
-    ASSERT_EQ(std::system(hall.c_str()), 0);
-    WaitFor([&] {
-      window_ = Capture("xdotool search --onlyvisible --name '^zorp$' 2>/dev/null | head -1");
-      while (!window_.empty() && (window_.back() == '\n' || window_.back() == ' ')) window_.pop_back();
-      return !window_.empty();
-    });
-    ASSERT_FALSE(window_.empty()) << Capture("cat " + (home_ / "hall.log").string());
+    ASSERT_TRUE(run_->StartHall(port, {"--timeout", "60"}));
+    window_ = run_->WaitWindow(10000);
+    ASSERT_FALSE(window_.empty()) << run_->HallLog();
     // The game data, the welcome line and the safe box's button.
     ::usleep(2500000);
   }
+  std::unique_ptr<zorp_test::RealProgram> run_;
   fs::path home_;
   std::string window_;
 };
 
-#if defined(ZORP_CLIENT_PATH) && defined(ZORP_HALL_PATH)
+#if defined(ZORP_REAL_PROGRAM)
 // The advert bar in the 1024 x 720 window: its first tab, then the page over
 // the score table's place down to the divider that lies over the bar's
 // lowest rows.
@@ -228,13 +164,15 @@ TEST_F(SideBarX11, TheAdvertPageShowsInTheBarAndTakesTheClick) {
                 "document.body.style.background='#10a040';});</script></body></html>");
   LocalSite local(site.string());
   ASSERT_GT(local.Port(), 0);
-  // The advert address and a domain list that lets our site's host open.
-  std::ofstream(home_ / "hqlr.ini") << "[SYSTEM]\nExePath=" << (home_ / "hall.bin").string() << "\n";
-  fs::create_directories(home_ / "Share/advert");
-  ASSERT_TRUE(WriteDomainList((home_ / "Share/advert/domain.dat").string(), DefaultDomainListKey(), {"127.0.0.1"}));
+  // The advert address and a domain list that lets our site's host open,
+  // in the program's own folder.
+  const fs::path home = run_->Home();
+  std::ofstream(home / "hqlr.ini") << "[SYSTEM]\nExePath=" << (home / "hall.bin").string() << "\n";
+  fs::create_directories(home / "Share/advert");
+  ASSERT_TRUE(WriteDomainList((home / "Share/advert/domain.dat").string(), DefaultDomainListKey(), {"127.0.0.1"}));
   // The advert comes back by itself only after a minute: the hover brings it.
-  std::ofstream(home_ / "zorp.ini") << "[ADVERT]\nWWW3=" << local.Url("/advert.html")
-                                    << "\n[GAMESET]\nAdvertACSencond=60\n";
+  std::ofstream(home / "zorp.ini") << "[ADVERT]\nWWW3=" << local.Url("/advert.html")
+                                   << "\n[GAMESET]\nAdvertACSencond=60\n";
   GameServerFixture server;
   ASSERT_TRUE(server.Started());
   StartProgram(server.Port());
@@ -270,14 +208,9 @@ TEST_F(SideBarX11, TheAdvertPageShowsInTheBarAndTakesTheClick) {
 TEST_F(SideBarX11, APickedFaceReachesThePeerAndShowsInTheChat) {
   GameServerFixture server;
   ASSERT_TRUE(server.Started());
-  PeerHost peerHost;
-  CGameConnection peer(&peerHost);
-  ChatEar ear;
-  peer.SetNotifyThread(&ear);
-  peer.InitCodec();
-  ASSERT_TRUE(peer.Connect("local", "127.0.0.1", server.Port(), nullptr));
+  TablePeer peer;
   std::string text;
-  ASSERT_TRUE(peer.EnterGame(&text)) << text;
+  ASSERT_TRUE(peer.Join(server.Port(), &text)) << text;
   StartProgram(server.Port());
   const std::vector<uint32_t> before = Shot(home_, "chat_before", kChatLeft, kChatTop, kChatWidth, kChatHeight);
   Click(kFaceButton);
@@ -285,7 +218,7 @@ TEST_F(SideBarX11, APickedFaceReachesThePeerAndShowsInTheChat) {
   // The line is the face's code: '#' and two double-byte characters.
   std::string heard;
   ASSERT_TRUE(WaitFor([&] {
-    for (const std::string& line : ear.Lines())
+    for (const std::string& line : peer.ChatLines())
       if (line.size() == 5 && line[0] == '#' && static_cast<unsigned char>(line[1]) >= 0x81) heard = line;
     return !heard.empty();
   })) << "the other player hears the picked face";
@@ -298,7 +231,7 @@ TEST_F(SideBarX11, APickedFaceReachesThePeerAndShowsInTheChat) {
   size_t felt = 0;
   for (uint32_t p : closed) felt += ((p >> 8) & 0xFF) > ((p >> 16) & 0xFF) + 40;  // green felt, not the white grid
   EXPECT_GT(felt, closed.size() / 2) << "the face panel closed";
-  peer.Disconnect();
+  peer.Leave();
 }
 
 TEST_F(SideBarX11, SilverTakenWithTheServersCodeAndSavedBack) {

@@ -12,8 +12,6 @@ if(TARGET frame_side_bar_x11_test)
 endif()
 zorp_x11_gtest(frame frame_side_bar_x11 frame_side_bar_x11_test "SideBarX11.*:AmountInputX11.*" SCREEN 1024x720
   TOOLS xdotool import)
-if(TARGET frame_side_bar_x11_test AND TARGET zorp AND TARGET zorphall)
-  add_dependencies(frame_side_bar_x11_test zorp zorphall)
-  target_compile_definitions(frame_side_bar_x11_test PRIVATE ZORP_CLIENT_PATH="$<TARGET_FILE:zorp>"
-    ZORP_HALL_PATH="$<TARGET_FILE:zorphall>")
+if(TARGET frame_side_bar_x11_test AND TARGET real_program_support)
+  target_link_libraries(frame_side_bar_x11_test PRIVATE real_program_support)
 endif()

@@ -13,18 +13,13 @@
 // self-drawn hu; its result board is checked against tools/fancalc.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,6 +28,7 @@
 #include "engine/support/golden_picture.h"
 #include "engine/support/x11_screen.h"
 #include "platform/text.h"
+#include "support/real_program.h"
 
 namespace fs = std::filesystem;
 
@@ -79,55 +75,12 @@ bool Gold(Rgb c) { return c.r > 180 && c.g > 130 && c.b < 140 && c.r - c.b > 80;
 // The ivory face of a tile.
 bool Ivory(Rgb c) { return c.r > 215 && c.g > 205 && c.b > 180; }
 
-std::string Capture(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-  }
-  return out;
-}
+using zorp_test::Capture;
+using zorp_test::ReadText;
 
 void Click(int x, int y) {
-  const std::string cmd = "xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
-                          " click 1 mousemove --sync " + std::to_string(kRestX) + " " + std::to_string(kRestY);
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
-
-pid_t Spawn(const std::vector<std::string>& args, const fs::path& log, const std::string& env) {
-  std::fflush(stdout);  // the child must not write the parent's buffered lines again
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    if (FILE* f = std::freopen(log.c_str(), "w", stdout)) (void)f;
-    ::dup2(STDOUT_FILENO, STDERR_FILENO);
-    if (!env.empty()) ::putenv(const_cast<char*>(env.c_str()));
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    std::_Exit(127);
-  }
-  return pid;
-}
-
-void Stop(pid_t pid) {
-  if (pid <= 0) return;
-  ::kill(-pid, SIGTERM);
-  for (int i = 0; i < 50; ++i) {
-    if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ::kill(-pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-}
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  ASSERT_TRUE(zorp_test::Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+                                 " click 1 mousemove --sync " + std::to_string(kRestX) + " " + std::to_string(kRestY)));
 }
 
 class BoutX11 : public testing::Test {
@@ -135,35 +88,21 @@ class BoutX11 : public testing::Test {
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no X display";
-    home_ = fs::path(testing::TempDir()) / ("bout_x11_" + std::to_string(::getpid()));
-    fs::remove_all(home_);
-    fs::create_directories(home_ / "run");
-    fs::permissions(home_ / "run", fs::perms::owner_all);
+    run_ = std::make_unique<zorp_test::RealProgram>("bout_x11");
   }
-  void TearDown() override {
-    Stop(hall_);
-    Stop(server_);
-    std::error_code ec;
-    fs::remove_all(home_, ec);
-  }
+  void TearDown() override { run_.reset(); }
 
-  bool Grab() { return zorp_test::GrabScreen(0, 0, kScreenW, kScreenH, (home_ / "screen.png").string(), screen_); }
+  bool Grab() { return zorp_test::GrabScreen(0, 0, kScreenW, kScreenH, (run_->Root() / "screen.png").string(), screen_); }
   // Waits until the screen shows what done looks for (grabbing every 150 ms).
   bool WaitFor(const std::function<bool()>& done, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      if (Grab() && done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-    return false;
+    return zorp_test::WaitUntil([&] { return Grab() && done(); }, ms, 150);
   }
-  void Keep(const std::string& name) { fs::copy_file(home_ / "screen.png", artefacts_ / (name + ".png"), fs::copy_options::overwrite_existing); }
+  void Keep(const std::string& name) {
+    fs::copy_file(run_->Root() / "screen.png", artefacts_ / (name + ".png"), fs::copy_options::overwrite_existing);
+  }
   void Region(int x, int y, int w, int h, const std::string& golden) {
-    std::vector<uint32_t> part(static_cast<size_t>(w) * h);
-    for (int j = 0; j < h; ++j)
-      for (int i = 0; i < w; ++i) part[static_cast<size_t>(j) * w + i] = screen_[static_cast<size_t>(y + j) * kScreenW + x + i];
-    zorp_test::ExpectGoldenPicture(part, w, h, std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/bout/" + golden + ".png",
-                                   golden);
+    zorp_test::ExpectGoldenPicture(zorp_test::Crop(screen_, kScreenW, x, y, w, h), w, h,
+                                   std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/bout/" + golden + ".png", golden);
   }
   bool Lit(int x) { return Gold(At(screen_, x - 14, kButtonY)); }
   bool StartShown() { return Gold(At(screen_, kStartX - 40, kStartY)); }
@@ -173,9 +112,7 @@ class BoutX11 : public testing::Test {
       if (Ivory(At(screen_, x, kHandScanY))) return x;
     return -1;
   }
-  std::string Logs() {
-    return "server:\n" + ReadAll(home_ / "server.log") + "\nhall:\n" + ReadAll(home_ / "hall.log");
-  }
+  std::string Logs() { return run_->Logs(); }
 
   void Launch(const std::string& seed, const std::vector<std::string>& extra = {});
   void SeededOpening();
@@ -184,38 +121,21 @@ class BoutX11 : public testing::Test {
     int throws = 0, passes = 0, pengs = 0, kongs = 0, hus = 0;
   } counts_;
 
-  fs::path home_, artefacts_;
+  std::unique_ptr<zorp_test::RealProgram> run_;
+  fs::path artefacts_;
   std::vector<uint32_t> screen_;
-  pid_t server_ = -1, hall_ = -1;
 };
 
 // The server with the seed, the hall and the client; the start clicked.
 void BoutX11::Launch(const std::string& seed, const std::vector<std::string>& extra) {
-  artefacts_ = fs::path(ZORP_ARTEFACTS) / "bout_x11" / ((extra.empty() ? "seed_" : "stacked_") + seed);
-  fs::create_directories(artefacts_);
-  fs::remove(home_ / "server.log");
-  fs::remove(home_ / "hall.log");
-  std::vector<std::string> args = {ZORP_TABLESERVER_PATH, "--port", "0", "--robots", "3", "--table", "7", "--minor", "1",
-                                   "--seed", seed, "--delay", std::to_string(kRobotDelayMs)};
-  args.insert(args.end(), extra.begin(), extra.end());
-  server_ = Spawn(args, home_ / "server.log", "");
-  std::string port;
-  for (int i = 0; i < 100 && port.empty(); ++i) {
-    const std::string log = ReadAll(home_ / "server.log");
-    const std::string mark = "listening on 127.0.0.1:";
-    const size_t at = log.find(mark);
-    int n = 0;
-    if (at != std::string::npos && std::sscanf(log.c_str() + at + mark.size(), "%d", &n) == 1) port = std::to_string(n);
-    else std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_FALSE(port.empty()) << Logs();
-  // The hall and the client meet in a runtime folder of the test's own.
-  setenv("XDG_RUNTIME_DIR", (home_ / "run").c_str(), 1);
-  setenv("ZORP_HOME", home_.c_str(), 1);
-  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-  hall_ = Spawn({ZORP_HALL_PATH, "--client", ZORP_CLIENT_PATH, "--server", "127.0.0.1", "--port", port, "--chair", "0",
-                 "--timeout", std::to_string(kBoutSeconds + 60)},
-                home_ / "hall.log", "ZORP_HOME=" + home_.string());
+  artefacts_ = run_->Artefacts((extra.empty() ? "seed_" : "stacked_") + seed);
+  std::vector<std::string> options = {"--robots", "3", "--table", "7", "--minor", "1",
+                                      "--seed", seed, "--delay", std::to_string(kRobotDelayMs)};
+  options.insert(options.end(), extra.begin(), extra.end());
+  const int port = run_->StartServer(options);
+  ASSERT_GT(port, 0) << Logs();
+  ASSERT_TRUE(run_->StartHall(port, {"--server", "127.0.0.1", "--chair", "0", "--timeout",
+                                     std::to_string(kBoutSeconds + 60)}));
   // The table waits for the player: the start button.
   ASSERT_TRUE(WaitFor([&] { return StartShown(); }, 30000)) << "no start button\n" << Logs();
   Keep("entered");
@@ -245,9 +165,8 @@ TEST_F(BoutX11, APengAndAKongOfferedAreTaken) {
     if (HasFatalFailure()) return;
     EXPECT_GT(counts_.throws, 0);
     EXPECT_GE(seed == kPengSeed ? counts_.pengs : counts_.kongs, 1);
-    Stop(hall_);
-    Stop(server_);
-    hall_ = server_ = -1;
+    run_->StopHall();
+    run_->StopServer();
   }
 }
 
@@ -284,8 +203,8 @@ TEST_F(BoutX11, AStackedHandKongsConcealedAndWinsSelfDrawn) {
   Region(kResultX, kResultY, kResultW, kResultH, "stacked_result");
 
   std::string log;
-  for (const auto& e : fs::recursive_directory_iterator(home_))
-    if (e.path().filename() == "GameRun.log") log = ReadAll(e.path());
+  for (const auto& e : fs::recursive_directory_iterator(run_->Home()))
+    if (e.path().filename() == "GameRun.log") log = ReadText(e.path());
   const std::string mark = "result board: ";
   const size_t at = log.find(mark);
   ASSERT_NE(at, std::string::npos) << "no result board in the run log\n" << log;
@@ -392,7 +311,7 @@ void BoutX11::PlayOn() {
                      << Logs();
   Keep("result");
   std::printf("bout: %d throw clicks, %d passes, %d pengs, %d kongs, %d hus\n", throws, passes, pengs, kongs, hus);
-  Capture("cp " + (home_ / "Game*.log").string() + " " + artefacts_.string() + "/ 2>/dev/null");
+  Capture("cp " + (run_->Home() / "Game*.log").string() + " " + artefacts_.string() + "/ 2>/dev/null");
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 
 #include "engine/support/golden_picture.h"
 #include "engine/support/x11_screen.h"
+#include "support/real_program.h"
 
 namespace fs = std::filesystem;
 
@@ -34,97 +34,52 @@ constexpr int kGiveUpX = 49, kGiveUpY = 697;
 constexpr int kBoardCloseX = 383, kBoardCloseY = 553;
 constexpr int kRankLeft = 233, kRankTop = 325, kRankW = 210, kRankH = 130;
 
-std::string Capture(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
-void Click(int x, int y) {
-  std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1 >/dev/null 2>&1")
-                  .c_str());
-}
-
-std::string LogText(const fs::path& home) {
-  std::string all;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(home, ec)) {
-    if (e.path().filename().string().rfind("Game2", 0) != 0) continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return all;
-}
-
-bool WaitLog(const fs::path& home, const std::string& line, int seconds) {
-  for (int i = 0; i < seconds * 10; ++i) {
-    if (LogText(home).find(line) != std::string::npos) return true;
-    ::usleep(100000);
-  }
-  return false;
-}
+using zorp_test::Click;
 
 // The server, the hall and the program of one match; all stopped at the end.
 class MatchRun {
  public:
   // delayMs: how long the robots think before each move.
-  MatchRun(const std::string& name, int startSeconds, int delayMs = 0) : root_(fs::path(testing::TempDir()) / (name + std::to_string(::getpid()))) {
-    fs::create_directories(root_ / "home");
-    std::ofstream(root_ / "home" / "zorp.ini") << "[Test]\nIsMatch=1\n";
-    const fs::path log = root_ / "server.log";
-    std::system((std::string(ZORP_TABLESERVER_PATH) + " --port 0 --table 7 --minor 1 --delay " + std::to_string(delayMs) + " --seed 3 --match" +
-                 " --match-players 8 --match-autoplay --match-start " + std::to_string(startSeconds) + " >" +
-                 log.string() + " 2>&1 & echo $! >" + (root_ / "server.pid").string())
-                    .c_str());
-    for (int i = 0; i < 50 && port_.empty(); ++i) {
-      ::usleep(100000);
-      port_ = Capture("sed -n 's/^tableserver listening on 127\\.0\\.0\\.1:\\([0-9]*\\)$/\\1/p' " + log.string());
-    }
-    if (port_.empty()) return;
-    std::system(("ZORP_HOME=" + Home().string() + " ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " +
-                 ZORP_HALL_PATH + " --match --client " + ZORP_CLIENT_PATH + " --server 127.0.0.1 --port " + port_ +
-                 " --chair 0 --timeout 110 >" + (root_ / "hall.log").string() + " 2>&1 & echo $! >" +
-                 (root_ / "hall.pid").string())
-                    .c_str());
+  MatchRun(const std::string& name, int startSeconds, int delayMs = 0) : run_(name) {
+    std::ofstream(Home() / "zorp.ini") << "[Test]\nIsMatch=1\n";
+    const int port = run_.StartServer({"--table", "7", "--minor", "1", "--delay", std::to_string(delayMs), "--seed",
+                                       "3", "--match", "--match-players", "8", "--match-autoplay", "--match-start",
+                                       std::to_string(startSeconds)});
+    if (port < 0) return;
+    started_ = run_.StartHall(port, {"--match", "--server", "127.0.0.1", "--chair", "0", "--timeout", "110"});
   }
   ~MatchRun() {
-    for (const char* pid : {"hall.pid", "server.pid"})
-      std::system(("kill $(cat " + (root_ / pid).string() + ") 2>/dev/null").c_str());
-    for (int i = 0; i < 50 && LogText(Home()).find("zorp end") == std::string::npos; ++i) ::usleep(100000);
-    if (!testing::Test::HasFailure()) {
-      std::error_code ec;
-      fs::remove_all(root_, ec);
-    }
+    run_.EndHall();
+    run_.StopServer();
+    run_.WaitGameLog("zorp end", 5000);
   }
-  bool Started() const { return !port_.empty(); }
-  fs::path Home() const { return root_ / "home"; }
-  const fs::path& Root() const { return root_; }
+  bool Started() const { return started_; }
+  const fs::path& Home() const { return run_.Home(); }
+  const fs::path& Root() const { return run_.Root(); }
+  bool WaitLog(const std::string& line, int seconds) const { return run_.WaitGameLog(line, seconds * 1000); }
+  std::string LogText() const { return run_.GameLog(); }
+  std::string ServerLog() const { return run_.ServerLog(); }
 
  private:
-  fs::path root_;
-  std::string port_;
+  zorp_test::RealProgram run_;
+  bool started_ = false;
 };
 
 TEST(MatchProgramX11, SignUpCountdownRoundsAndTheResult) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no X display";
-  MatchRun run("match_x11_", 12);
+  MatchRun run("match_x11", 12);
   ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(WaitLog(run.Home(), "match: entry state 210521", 20)) << LogText(run.Home());
+  ASSERT_TRUE(run.WaitLog("match: entry state 210521", 20)) << run.LogText();
   ::usleep(1000000);
   Click(kSignUpX, kSignUpY);
-  ASSERT_TRUE(WaitLog(run.Home(), "match: signed up", 10)) << LogText(run.Home());
+  ASSERT_TRUE(run.WaitLog("match: signed up", 10)) << run.LogText();
   // Entered again: the countdown runs to the start.
-  ASSERT_TRUE(WaitLog(run.Home(), "match: entered", 10)) << LogText(run.Home());
-  ASSERT_TRUE(WaitLog(run.Home(), "match: begins", 30)) << LogText(run.Home());
-  ASSERT_TRUE(WaitLog(run.Home(), "match: knock-out round 1", 20)) << LogText(run.Home());
-  ASSERT_TRUE(WaitLog(run.Home(), "match: result, rank ", 60)) << LogText(run.Home());
-  const std::string log = LogText(run.Home());
+  ASSERT_TRUE(run.WaitLog("match: entered", 10)) << run.LogText();
+  ASSERT_TRUE(run.WaitLog("match: begins", 30)) << run.LogText();
+  ASSERT_TRUE(run.WaitLog("match: knock-out round 1", 20)) << run.LogText();
+  ASSERT_TRUE(run.WaitLog("match: result, rank ", 60)) << run.LogText();
+  const std::string log = run.LogText();
   const int rank = std::atoi(log.c_str() + log.find("match: result, rank ") + 20);
   EXPECT_GE(rank, 1);
   EXPECT_LE(rank, 8);
@@ -143,17 +98,17 @@ TEST(MatchProgramX11, GiveUpBeforeTheStartOffersTheSignUpAgain) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no X display";
   // Over a minute to the start: the give-up button stays offered.
-  MatchRun run("match_giveup_x11_", 600);
+  MatchRun run("match_giveup_x11", 600);
   ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(WaitLog(run.Home(), "match: entry state 210521", 20)) << LogText(run.Home());
+  ASSERT_TRUE(run.WaitLog("match: entry state 210521", 20)) << run.LogText();
   ::usleep(1000000);
   Click(kSignUpX, kSignUpY);
-  ASSERT_TRUE(WaitLog(run.Home(), "match: entered", 10)) << LogText(run.Home());
+  ASSERT_TRUE(run.WaitLog("match: entered", 10)) << run.LogText();
   ::usleep(1500000);
   Click(kGiveUpX, kGiveUpY);
-  ASSERT_TRUE(WaitLog(run.Home(), "match: gave up", 10)) << LogText(run.Home());
+  ASSERT_TRUE(run.WaitLog("match: gave up", 10)) << run.LogText();
   // Entered again after giving up: the own cancellation, with the sign-up button.
-  EXPECT_TRUE(WaitLog(run.Home(), "match: entry state 210537", 10)) << LogText(run.Home());
+  EXPECT_TRUE(run.WaitLog("match: entry state 210537", 10)) << run.LogText();
 }
 
 // The match list bar at the side bar's top: its text line under the title,
@@ -178,12 +133,12 @@ TEST(MatchListBarX11, SignUpCountThenClockAndStandingsThenTheFinalList) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no X display";
   // Robots that think a little: the rounds last long enough to watch.
-  MatchRun run("match_list_x11_", 8, 150);
+  MatchRun run("match_list_x11", 8, 150);
   ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(WaitLog(run.Home(), "match: entry state 210521", 20)) << LogText(run.Home());
+  ASSERT_TRUE(run.WaitLog("match: entry state 210521", 20)) << run.LogText();
   ::usleep(1000000);
   Click(kSignUpX, kSignUpY);
-  ASSERT_TRUE(WaitLog(run.Home(), "match: entered", 10)) << LogText(run.Home());
+  ASSERT_TRUE(run.WaitLog("match: entered", 10)) << run.LogText();
   ::usleep(1500000);
   // Signed up: the count of players stands in white; no standings yet.
   const auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
@@ -191,9 +146,9 @@ TEST(MatchListBarX11, SignUpCountThenClockAndStandingsThenTheFinalList) {
   const auto band = [](int r, int g, int b) { return r > 200 && g > 220 && b > 190; };  // the rows' light bands
   EXPECT_GT(Count(Grab(run, "signup", kTextTop, kTextH), white), 10u) << "the sign-up count";
   EXPECT_LT(Count(Grab(run, "signup_list", kStandingTop, kStandingH), band), 100u);
-  ASSERT_TRUE(WaitLog(run.Home(), "match: knock-out round 1", 30)) << LogText(run.Home());
+  ASSERT_TRUE(run.WaitLog("match: knock-out round 1", 30)) << run.LogText();
   ::usleep(2500000);
-  ASSERT_EQ(LogText(run.Home()).find("match: result"), std::string::npos) << "the match ended too soon to watch";
+  ASSERT_EQ(run.LogText().find("match: result"), std::string::npos) << "the match ended too soon to watch";
   // Playing: the clock runs, the own rank and the list of the eight stand.
   const std::vector<uint32_t> clock1 = Grab(run, "clock1", kTextTop, kTextH);
   ::usleep(1500000);
@@ -205,17 +160,13 @@ TEST(MatchListBarX11, SignUpCountThenClockAndStandingsThenTheFinalList) {
   EXPECT_GT(Count(standing, band), static_cast<size_t>(kBarW) * 100) << "the ranking rows";
   // Out or through: the own clock stands; the list follows the others'
   // play to the end of the match and keeps its final standings.
-  ASSERT_TRUE(WaitLog(run.Home(), "match: result, rank ", 90)) << LogText(run.Home());
+  ASSERT_TRUE(run.WaitLog("match: result, rank ", 90)) << run.LogText();
   ::usleep(1500000);
   const std::vector<uint32_t> over1 = Grab(run, "over1", kTextTop, kTextH);
   ::usleep(1500000);
   EXPECT_EQ(over1, Grab(run, "over2", kTextTop, kTextH)) << "the clock stopped with the match";
-  bool over = false;
-  for (int i = 0; i < 600 && !over; ++i) {
-    over = Capture("grep -c 'match over' " + (run.Root() / "server.log").string()) != "0";
-    if (!over) ::usleep(100000);
-  }
-  ASSERT_TRUE(over) << "the match's last round";
+  ASSERT_TRUE(zorp_test::WaitUntil([&] { return run.ServerLog().find("match over") != std::string::npos; }, 60000))
+      << "the match's last round";
   ::usleep(1500000);
   const std::vector<uint32_t> final = Grab(run, "final", kStandingTop, kStandingH);
   zorp_test::ExpectGoldenPicture(final, kBarW, kStandingH,

@@ -387,7 +387,7 @@ TEST_F(SeatBoards, APlayNotificationDuringTheRollEndsTheOpening) {
   std::vector<uint8_t> thrown(128, 0);
   Put(thrown, 4, 2);
   Put(thrown, 84, 77);
-  Send(kNtfThrown, thrown);
+  Send(play::kNtfThrown, thrown);
   EXPECT_FALSE(view_->Panels().IsOpening());
   EXPECT_FALSE(DieShown(0));
   EXPECT_EQ(HandTiles(3), 13);

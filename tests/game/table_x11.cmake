@@ -12,19 +12,13 @@ endif()
 zorp_x11_gtest(game game_table_x11 game_table_x11_test "TableX11.*" TOOLS import SCREEN 800x600)
 # The program records a bout and plays the file back (scripted hall, table
 # server, two program runs).
-if(TARGET game_replay_x11_test AND TARGET zorp AND TARGET zorphall AND TARGET tableserver)
-  target_link_libraries(game_replay_x11_test PRIVATE engine_test_support)
-  add_dependencies(game_replay_x11_test zorp zorphall tableserver)
-  target_compile_definitions(game_replay_x11_test PRIVATE ZORP_CLIENT_PATH="$<TARGET_FILE:zorp>"
-    ZORP_HALL_PATH="$<TARGET_FILE:zorphall>" ZORP_TABLESERVER_PATH="$<TARGET_FILE:tableserver>")
+if(TARGET game_replay_x11_test AND TARGET real_program_support)
+  target_link_libraries(game_replay_x11_test PRIVATE real_program_support)
 endif()
 zorp_x11_gtest(game game_replay_x11 game_replay_x11_test "ReplayProgramX11.*" TOOLS xdotool import SCREEN 1024x720)
 # A whole match with the program (scripted hall in match mode, the table server's match).
-if(TARGET game_match_x11_test AND TARGET zorp AND TARGET zorphall AND TARGET tableserver)
-  target_link_libraries(game_match_x11_test PRIVATE engine_test_support)
-  add_dependencies(game_match_x11_test zorp zorphall tableserver)
-  target_compile_definitions(game_match_x11_test PRIVATE ZORP_CLIENT_PATH="$<TARGET_FILE:zorp>"
-    ZORP_HALL_PATH="$<TARGET_FILE:zorphall>" ZORP_TABLESERVER_PATH="$<TARGET_FILE:tableserver>")
+if(TARGET game_match_x11_test AND TARGET real_program_support)
+  target_link_libraries(game_match_x11_test PRIVATE real_program_support)
 endif()
 zorp_x11_gtest(game game_match_x11 game_match_x11_test "MatchProgramX11.*" TOOLS xdotool import SCREEN 1024x720)
 # The match list bar through a match of slower robots: a case of its own.

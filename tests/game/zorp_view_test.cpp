@@ -129,7 +129,7 @@ TEST_F(ViewScene, ThrowGoesToTheMiddleThenToTheDiscards) {
   Put(thrown, 4, 2);
   Put(thrown, 84, 77);
   for (int c = 0; c < 8; ++c) Put(thrown, 24 + 4 * static_cast<size_t>(c), 0);
-  ASSERT_EQ(notify_.DispatchMessage(kNtfThrown, thrown.data(), static_cast<int32_t>(thrown.size())), 1);
+  ASSERT_EQ(notify_.DispatchMessage(play::kNtfThrown, thrown.data(), static_cast<int32_t>(thrown.size())), 1);
   EXPECT_EQ(HandTiles(0, false), 12);
   ASSERT_EQ(view_->ShownSprites(kCardThrown), 1);
   // Chair 3 draws: the thrown tile settles in chair 2's discards.
@@ -137,7 +137,7 @@ TEST_F(ViewScene, ThrowGoesToTheMiddleThenToTheDiscards) {
   Put(drawn, 0, 3);
   Put(drawn, 4, -1);
   Put(drawn, 8, 93);
-  ASSERT_EQ(notify_.DispatchMessage(kNtfDrawn, drawn.data(), static_cast<int32_t>(drawn.size())), 1);
+  ASSERT_EQ(notify_.DispatchMessage(play::kNtfDrawn, drawn.data(), static_cast<int32_t>(drawn.size())), 1);
   EXPECT_EQ(view_->ShownSprites(kCardThrown), 0);
   EXPECT_EQ(view_->ShownSprites(kCardDiscard), 1);
   EXPECT_EQ(HandTiles(1, false), 14);
@@ -214,7 +214,7 @@ class ViewPlay : public ViewScene {
     Put(r, 4, chair);
     Put(r, 24 + 4 * kOwn, ownOptions);
     Put(r, 84, tile);
-    ASSERT_EQ(notify_.DispatchMessage(kNtfThrown, r.data(), static_cast<int32_t>(r.size())), 1);
+    ASSERT_EQ(notify_.DispatchMessage(play::kNtfThrown, r.data(), static_cast<int32_t>(r.size())), 1);
   }
   void Notice(int32_t id, std::vector<uint8_t> r) {
     ASSERT_EQ(notify_.DispatchMessage(id, r.data(), static_cast<int32_t>(r.size())), 1);
@@ -339,7 +339,7 @@ TEST_F(ViewPlay, ThePassNoticeEndsTheClaimWaitAtOnce) {
   view_->OnActionButton(kButtonPass);
   EXPECT_EQ(server_.Count(play::kReqPass), 1);
   EXPECT_FALSE(Lit(kButtonPeng));
-  Notice(kNtfPassed, std::vector<uint8_t>(16, 0));
+  Notice(play::kNtfPassed, std::vector<uint8_t>(16, 0));
   EXPECT_EQ(server_.Count(play::kReqCatch), 1) << "the own draw follows the pass notice";
   // The clock's own run-out later does not draw again.
   for (int i = 0; i < 20; ++i) view_->OnClockTick();
@@ -364,7 +364,7 @@ TEST_F(ViewPlay, AnOwnPengTakesTheThrownTileAndLeavesATileToThrow) {
 TEST_F(ViewPlay, MeldsOfTheOtherSeatsComeFromTheirNotifications) {
   // Chair 2 throws; chair 3 (position 1) pengs it from its backs.
   Thrown(2, 78, 0);
-  Notice(kNtfPengDone, Meld(3, 2, 78, 87, 96));  // three 7-circles
+  Notice(play::kNtfPengDone, Meld(3, 2, 78, 87, 96));  // three 7-circles
   EXPECT_EQ(MeldTiles(1), 3);
   EXPECT_EQ(view_->ShownSprites(kCardThrown), 0) << "the claimed tile left the middle";
   EXPECT_EQ(Held(1), 11);
@@ -372,19 +372,19 @@ TEST_F(ViewPlay, MeldsOfTheOtherSeatsComeFromTheirNotifications) {
   // It throws; chair 0 (position 2) kongs that throw and draws its
   // replacement from the wall's tail.
   Thrown(3, 120, 0);
-  Notice(kNtfMnGangDone, Meld(0, 3, 120, 121, 122, 123, 39));
+  Notice(play::kNtfMnGangDone, Meld(0, 3, 120, 121, 122, 123, 39));
   EXPECT_EQ(MeldTiles(2), 4);
   EXPECT_EQ(Held(2), 10 + 1);
   // Then a concealed kong of backs, with its replacement.
-  Notice(kNtfAnGangDone, Meld(0, 0, 200, 200, 200, 200, 38));
+  Notice(play::kNtfAnGangDone, Meld(0, 0, 200, 200, 200, 200, 38));
   EXPECT_EQ(MeldTiles(2), 8);
   EXPECT_EQ(Held(2), 7 + 1);
   EXPECT_EQ(view_->ShownSprites(kCardDiscard), 0) << "no claimed tile lands in a discard row";
   // Chair 3 grows its peng with the fourth 7-circle it drew: the meld takes
   // a fourth tile, the hand gives one up and draws the replacement.
   Thrown(0, 60, 0);
-  Notice(kNtfDrawn, Drawn(3, 200, 93));
-  Notice(kNtfPnGangDone, Meld(3, 3, 105, 78, 87, 96, 37));
+  Notice(play::kNtfDrawn, Drawn(3, 200, 93));
+  Notice(play::kNtfPnGangDone, Meld(3, 3, 105, 78, 87, 96, 37));
   EXPECT_EQ(MeldTiles(1), 4);
   EXPECT_EQ(Held(1), 10 + 1);
   const CTileTable::Card* fourth = view_->Table().MeldCard(1, 0, 3);
@@ -395,7 +395,7 @@ TEST_F(ViewPlay, MeldsOfTheOtherSeatsComeFromTheirNotifications) {
 TEST_F(ViewPlay, AKongWithoutAReplacementDrawsNothing) {
   // The wall is empty: the kong notice carries no replacement (index -1).
   Thrown(2, 120, 0);
-  Notice(kNtfMnGangDone, Meld(0, 2, 120, 121, 122, 123));
+  Notice(play::kNtfMnGangDone, Meld(0, 2, 120, 121, 122, 123));
   EXPECT_EQ(MeldTiles(2), 4);
   EXPECT_EQ(Held(2), 10);
   EXPECT_EQ(view_->Table().HandCard(2, 0), nullptr);
@@ -406,7 +406,7 @@ TEST_F(ViewPlay, EveryDrawOfALongBoutFindsItsTile) {
   for (int i = 0; i < 60; ++i) {
     Thrown(2, 1 + i % 100, 0);
     ASSERT_EQ(view_->Table().HandCard(0, 0), nullptr) << "throw " << i;
-    Notice(kNtfDrawn, Drawn(2, 200, 93 + i));
+    Notice(play::kNtfDrawn, Drawn(2, 200, 93 + i));
     ASSERT_NE(view_->Table().HandCard(0, 0), nullptr) << "draw " << i;
   }
   EXPECT_EQ(Held(0), 14);
@@ -415,7 +415,7 @@ TEST_F(ViewPlay, EveryDrawOfALongBoutFindsItsTile) {
 TEST_F(ViewPlay, ADrawThatWinsOffersHuAndTheClickClaimsIt) {
   server_.drawOptions = kOptHu;
   Thrown(2, 130, 0);
-  Notice(kNtfPassed, std::vector<uint8_t>(16, 0));
+  Notice(play::kNtfPassed, std::vector<uint8_t>(16, 0));
   ASSERT_EQ(server_.Count(play::kReqCatch), 1);
   EXPECT_TRUE(Lit(kButtonHu));
   view_->OnActionButton(kButtonHu);
@@ -471,7 +471,7 @@ TEST_F(ViewVoices, TilesAndActionsAreSpokenInTheSeatsOwnVoice) {
   ASSERT_TRUE(view_->OnOwnTileClick(toThrow));
   EXPECT_TRUE(Played(mahjong::TileVoiceFile(true, toThrow)));
   // A man's concealed kong and his throw.
-  Notice(kNtfAnGangDone, Meld(0, 0, 200, 200, 200, 200, 38));
+  Notice(play::kNtfAnGangDone, Meld(0, 0, 200, 200, 200, 200, 38));
   EXPECT_TRUE(Played("male_gang1.wav"));
   Thrown(0, 60, 0);
   EXPECT_TRUE(Played(mahjong::TileVoiceFile(false, 60)));

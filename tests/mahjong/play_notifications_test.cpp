@@ -91,14 +91,14 @@ TEST_F(PlayNotificationsTest, PendingPengIsSettledByTheServersReport) {
   flow.OnPengButton();
   EXPECT_EQ(flow.PendingClaim(), 1);
   const auto done = Record(64, {{12, 0}});
-  notes.OnMeldDone(kNtfPengDone, done.data(), done.size());
-  EXPECT_EQ(view.melds, (std::vector<int32_t>{kNtfPengDone}));
+  notes.OnMeldDone(play::kNtfPengDone, done.data(), done.size());
+  EXPECT_EQ(view.melds, (std::vector<int32_t>{play::kNtfPengDone}));
   EXPECT_EQ(flow.PendingClaim(), 0);
   EXPECT_EQ(flow.TurnArrow(), kTurnArrowOwn);
   // A concealed kong elsewhere: voice, three more seconds, the replacement drawn.
   view.clock = 10;
   const auto kong = Record(48, {{12, 3}, {40, 130}, {44, 200}});
-  notes.OnMeldDone(kNtfAnGangDone, kong.data(), kong.size());
+  notes.OnMeldDone(play::kNtfAnGangDone, kong.data(), kong.size());
   EXPECT_EQ(view.clock, 13);
   EXPECT_EQ(view.voices.back(), "gang1");
   EXPECT_EQ(view.drawn.back(), (std::pair<int, int32_t>{3, 200}));
@@ -118,7 +118,7 @@ TEST_F(PlayNotificationsTest, FlowerWithoutReplacementPassesTheTurn) {
 
 TEST_F(PlayNotificationsTest, RobbableKongOffersHuAndPass) {
   const auto claimed = Record(48, {{0, 2}, {4, 2}, {8, 33}, {12, 2}, {16, kOptHu}});
-  notes.OnClaimed(kNtfGangClaimed, claimed.data(), claimed.size());
+  notes.OnClaimed(play::kNtfGangClaimed, claimed.data(), claimed.size());
   EXPECT_TRUE(flow.IsShown(kButtonHu));
   EXPECT_TRUE(flow.IsShown(kButtonPass));
   EXPECT_EQ(flow.Record(kButtonHu)[play::ClaimRecord::kRobKind], 2);

@@ -241,7 +241,7 @@ TEST(TableGame, APersonSeat) {
   EXPECT_EQ(game.Handle(0, tableserver::kReqThrow, Bytes(108, 0)).code, tableserver::kResultRefused);
   r = game.Handle(0, tableserver::kReqStart, TableBodyOf(501, 0));
   EXPECT_FALSE(r.send);
-  EXPECT_EQ(out.Count(1, tableserver::kNtfReady), 1);
+  EXPECT_EQ(out.Count(1, tableserver::kNtfPlayerReady), 1);
   EXPECT_EQ(out.Count(0, tableserver::kNtfStart), 1);
 
   // A reconnect while the bout runs gets the table as it stands; the others
@@ -271,7 +271,7 @@ TEST(TableGame, APersonSeat) {
 
   // Auto-play: echoed to every chair, then the server plays the chair at once.
   Bytes message(24, 0);
-  tableserver::Put(message, 8, tableserver::kMsgAutoOn);
+  tableserver::Put(message, 8, tableserver::kMsgAutoPlayOn);
   tableserver::Put(message, 16, 4);
   game.Handle(0, tableserver::kReqGameMessage, message);
   for (int c = 0; c < 4; ++c) EXPECT_EQ(out.Count(c, tableserver::kNtfGameMessage), c == 0 ? 1 : 2) << c;

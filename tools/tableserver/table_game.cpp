@@ -268,7 +268,7 @@ TableReply TableGame::Enter(const Bytes& login, int* chair) {
     Bytes message(kGameMessageHead + 4, 0);
     Put(message, 0, settings_.roomId);
     Put(message, 4, user);
-    Put(message, 8, kMsgBack);
+    Put(message, 8, kMsgPlayerBack);
     Put(message, 16, 4);
     Put(message, 20, seat);
     Broadcast(kNtfGameMessage, message, seat);
@@ -358,7 +358,7 @@ TableReply TableGame::Handle(int chair, int32_t id, const Bytes& body) {
       r.send = false;
       if (phase_ != Phase::kIdle || seats_[chair].ready) return r;
       seats_[chair].ready = true;
-      Broadcast(kNtfReady, TableBody(chair));
+      Broadcast(kNtfPlayerReady, TableBody(chair));
       TryStart();
       return r;
     }
@@ -451,8 +451,8 @@ TableReply TableGame::Handle(int chair, int32_t id, const Bytes& body) {
         return r;
       }
       const int32_t inner = Word(body, 8);
-      if (inner == kMsgAutoOn || inner == kMsgAutoOff) {
-        seats_[chair].autoPlay = inner == kMsgAutoOn;
+      if (inner == kMsgAutoPlayOn || inner == kMsgAutoPlayOff) {
+        seats_[chair].autoPlay = inner == kMsgAutoPlayOn;
         Bytes echo(kGameMessageHead + 4, 0);
         Put(echo, 0, settings_.roomId);
         Put(echo, 4, seats_[chair].userId);

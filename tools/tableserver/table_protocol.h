@@ -1,5 +1,5 @@
-// The ids and record layouts the table server speaks: frame requests and
-// results, play requests, notifications and the inner ids of game messages.
+// The ids and record layouts the table server speaks: frame requests,
+// notifications and results beside the play protocol's ids (rules/play_ids.h).
 // Every record is little-endian int32 words; a play request body begins with
 // user id, room id, table number and chair.
 #pragma once
@@ -9,7 +9,13 @@
 #include <span>
 #include <vector>
 
+#include "rules/play_ids.h"
+
 namespace tableserver {
+
+// The server speaks the client's play protocol: its requests, notifications,
+// answers and game-message ids are the one table both sides include.
+using namespace play;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -25,62 +31,24 @@ inline constexpr int32_t kReqStart = 201160;
 inline constexpr int32_t kReqReady = 201165;
 inline constexpr int32_t kReqReadyEx = 201302;
 
-// Play requests.
-inline constexpr int32_t kReqThrow = 222080;
-inline constexpr int32_t kReqCatch = 229000;
-inline constexpr int32_t kReqPass = 229005;
-inline constexpr int32_t kReqPengClaim = 229010;
-inline constexpr int32_t kReqGangClaim = 229015;
-inline constexpr int32_t kReqChiClaim = 229020;
-inline constexpr int32_t kReqPengExecute = 229025;
-inline constexpr int32_t kReqChiExecute = 229030;
-inline constexpr int32_t kReqMnGang = 229045;
-inline constexpr int32_t kReqAnGang = 229047;
-inline constexpr int32_t kReqPnGang = 229049;
-inline constexpr int32_t kReqFlower = 229060;
-inline constexpr int32_t kReqHu = 229080;
-inline constexpr int32_t kReqGameMessage = 229510;
-
-// Notifications.
-inline constexpr int32_t kNtfReady = 201160;
+// Frame notifications; the play ids come from the play table.
 inline constexpr int32_t kNtfPlayerLeave = 211010;
 inline constexpr size_t kLeaveNoticeSize = 36;
 inline constexpr int32_t kNtfPlayerEnter = 211011;
 inline constexpr int32_t kNtfStart = 211040;
 inline constexpr int32_t kNtfResult = 211080;
-inline constexpr int32_t kNtfThrown = 222170;
-inline constexpr int32_t kNtfDrawn = 229160;
-inline constexpr int32_t kNtfPassed = 229165;
-inline constexpr int32_t kNtfPengClaimed = 229170;
-inline constexpr int32_t kNtfChiClaimed = 229175;
-inline constexpr int32_t kNtfGangClaimed = 229180;
-inline constexpr int32_t kNtfPengDone = 229185;
-inline constexpr int32_t kNtfChiDone = 229190;
-inline constexpr int32_t kNtfMnGangDone = 229195;
-inline constexpr int32_t kNtfAnGangDone = 229197;
-inline constexpr int32_t kNtfPnGangDone = 229199;
-inline constexpr int32_t kNtfFlower = 229210;
-inline constexpr int32_t kNtfGameMessage = 229500;
-inline constexpr int32_t kNtfPlayerOffline = 211240;
 
 // Result codes.
-inline constexpr int32_t kResultOk = 10;
-inline constexpr int32_t kResultRefused = 10100;
+inline constexpr int32_t kResultOk = kAnswerDone;
+inline constexpr int32_t kResultRefused = kAnswerRefused;
 inline constexpr int32_t kResultUnsupported = 10000;
-inline constexpr int32_t kResultPending = 210050;
-inline constexpr int32_t kResultInvalidDraw = 229101;
+inline constexpr int32_t kResultPending = kAnswerPending;
+inline constexpr int32_t kResultInvalidDraw = kAnswerNoTile;
 inline constexpr int32_t kResultTableIdle = 210200;
 inline constexpr int32_t kResultTableRunning = 210210;
 inline constexpr int32_t kResultTableRestored = 210220;
 inline constexpr int32_t kResultBoutRuns = 210030;
 inline constexpr int32_t kResultNoSeat = 210020;
-
-// Inner ids of game messages.
-inline constexpr int32_t kMsgBack = 19840324;
-inline constexpr int32_t kMsgViewRebuilt = 19840325;
-inline constexpr int32_t kMsgClockOut = 19840327;
-inline constexpr int32_t kMsgAutoOn = 19840329;
-inline constexpr int32_t kMsgAutoOff = 19840330;
 
 // Claim option bits; the server adds the pass bit to every offer.
 inline constexpr int32_t kOptionPass = 32;

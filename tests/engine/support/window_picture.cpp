@@ -24,10 +24,15 @@ void PumpFor(uint32_t ms) {
 
 void ExpectWindowPicture(COrbilonWnd& wnd, int width, int height, const std::string& shotPath,
                          const std::string& goldenPath, const std::string& label) {
-  auto* paint = dynamic_cast<GdiPaintModule*>(wnd.GetCore()->GetModule(MODULE_PAINT));
-  ASSERT_NE(paint, nullptr);
   int sx = 0, sy = 0;
   wnd.GetWindow()->ClientToScreen(sx, sy);
+  ExpectWindowPictureAt(wnd, sx, sy, width, height, shotPath, goldenPath, label);
+}
+
+void ExpectWindowPictureAt(COrbilonWnd& wnd, int sx, int sy, int width, int height, const std::string& shotPath,
+                           const std::string& goldenPath, const std::string& label) {
+  auto* paint = dynamic_cast<GdiPaintModule*>(wnd.GetCore()->GetModule(MODULE_PAINT));
+  ASSERT_NE(paint, nullptr);
   std::vector<uint32_t> want, pixels;
   const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
   for (int attempt = 0; attempt < 25; ++attempt) {

@@ -13,5 +13,9 @@ namespace zorp_test {
 // equals the composed picture, then compares it with the golden PNG.
 void ExpectWindowPicture(COrbilonWnd& wnd, int width, int height, const std::string& shotPath,
                          const std::string& goldenPath, const std::string& label);
+// The same for a window whose client area lies at (x, y) of the screen (a
+// borderless frame placed by its own position).
+void ExpectWindowPictureAt(COrbilonWnd& wnd, int x, int y, int width, int height, const std::string& shotPath,
+                           const std::string& goldenPath, const std::string& label);
 
 }  // namespace zorp_test

@@ -18,4 +18,4 @@ LiveTable::LiveTable(int bouts) {
 LiveTable::~LiveTable() = default;
 bool LiveTable::Start() { return impl_->server.Start(); }
 int LiveTable::Port() const { return impl_->server.Port(); }
-int LiveTable::AutoPlayOnId() { return tableserver::kMsgAutoOn; }
+int LiveTable::AutoPlayOnId() { return tableserver::kMsgAutoPlayOn; }
