@@ -7,6 +7,7 @@
 #include "engine/input_module_events.h"
 #include "engine/game_core.h"
 #include "frame/advert_html_ctrl.h"
+#include "frame/html_picture.h"
 #include "platform/window.h"
 #include "frame/skin_scroll_bar.h"
 #include "platform/ini.h"
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr uint32_t kTableLink = 0x180021;
+// The page goes with the bar and comes back with it only if it was shown.
+constexpr uint32_t kPageLink = LINK_REMOVE_WITH_PARENT | LINK_UPDATE | LINK_HIDE_WITH_PARENT;
 constexpr double kTabAbove = 0.2, kTableAbove = 0.1, kScrollAbove = 0.3;
 // Colours of a table without an application (COLORREF).
 constexpr uint32_t kDefaultBack = 0xE6F0EB, kDefaultGrid = 0x9DB4A8, kDefaultHeader = 0x1E3C28, kDefaultText = 0;
@@ -44,7 +47,34 @@ SkinScrollBarPictures EngineHorzBar(GameObject* o) {
 CAdvertBar::CAdvertBar() = default;
 
 CAdvertBar::~CAdvertBar() {
+  // The picture may outlive the bar by a moment (children go after it).
+  if (CHtmlPicture* page = GetPage()) page->Attach(nullptr);
   if (web_) web_->Destroy();
+}
+
+CHtmlPicture* CAdvertBar::GetPage() {
+  return pageId_ ? dynamic_cast<CHtmlPicture*>(FindObjectById(pageId_)) : nullptr;
+}
+
+void CAdvertBar::CreatePage() {
+  auto* page = new CHtmlPicture;
+  AddObject(page);
+  if (!page->IsRegistered()) {
+    delete page;
+    return;
+  }
+  page->Create(10, 10, 0xFFFFFF, body_->GetRenderer());
+  page->SetSize(10, 10);
+  page->SetZ(GetZ() + kTableAbove);
+  page->Attach(web_.get());
+  AddChild(page, kPageLink);
+  pageId_ = page->GetId();
+  page->ShowPage(true);
+}
+
+void CAdvertBar::ShowPage(bool show) {
+  if (CHtmlPicture* page = GetPage()) page->ShowPage(show);
+  else if (web_) web_->ShowWindow(show);
 }
 
 int CAdvertBar::ScoreColumns(int hands) { return hands < 1 ? 2 : std::min(hands + 1, kMaxHands + 1); }
@@ -100,6 +130,7 @@ int CAdvertBar::OnCreate() {
     web_->EnableUrlFilter(1);
     web_->SetDomainListFile(GetAdvertDomainFile());
     if (!web_->Create(GetCore()->GetWindow()->Handle(), platform::Rect{0, 0, 10, 10})) web_.reset();
+    else CreatePage();
   }
   advertTab_ = tab(kAdvertTabImage, kShowAdvert);
   if (advertTab_) advertTab_->SetCheck(0);
@@ -158,6 +189,8 @@ void CAdvertBar::Layout() {
     if (b) b->SetZ(GetZ() + kTabAbove);
   if (table_) table_->SetZ(GetZ() + kTableAbove);
   if (scroll_) scroll_->SetZ(GetZ() + kScrollAbove);
+  CHtmlPicture* page = GetPage();
+  if (page) page->SetZ(GetZ() + kTableAbove);
   CGameApp* app = CGameApp::Current();
   const int rows = std::max(app ? app->GetChairCount() : 4, 4);
   const int tabs = Metric(this, METRIC_SCORE_TAB_HEIGHT);
@@ -175,7 +208,9 @@ void CAdvertBar::Layout() {
   }
   if (web_) {
     const int webH = ht + Metric(this, METRIC_HSCROLL_HEIGHT);
-    web_->MoveWindow(platform::Rect{left, top + tabs, left + width_, top + tabs + webH});
+    const platform::Rect rect{left, top + tabs, left + width_, top + tabs + webH};
+    if (page) page->Place(rect);
+    else web_->MoveWindow(rect);
   }
   PlaceTable();
   if (scroll_) {
@@ -299,7 +334,7 @@ void CAdvertBar::ShowAdvertTab() {
     scoreTab_->SetCheck(0);
   }
   scoreActive_ = false;
-  if (web_) web_->ShowWindow(true);
+  ShowPage(true);
   if (table_) {
     table_->Hide();
     table_->Update();
@@ -313,7 +348,7 @@ void CAdvertBar::ShowAdvertTab() {
 void CAdvertBar::ShowScoreTab() {
   if (advertTab_) advertTab_->SetCheck(0);
   if (scoreTab_) scoreTab_->SetCheck(1);
-  if (web_) web_->ShowWindow(false);
+  ShowPage(false);
   if (table_) {
     table_->Show();
     table_->Update();
@@ -351,12 +386,10 @@ void CAdvertBar::OnReshowTimer() {
 
 bool CAdvertBar::IsAdvertShown() { return advertTab_ && advertTab_->IsShown() && !scoreActive_; }
 
-void CAdvertBar::HideWebView() {
-  if (web_) web_->ShowWindow(false);
-}
+void CAdvertBar::HideWebView() { ShowPage(false); }
 
 void CAdvertBar::ShowWebView() {
-  if (web_ && IsAdvertShown()) web_->ShowWindow(true);
+  if (IsAdvertShown()) ShowPage(true);
 }
 
 void CAdvertBar::LoadAdvertPage() {

@@ -15,6 +15,7 @@
 class CanvasObject;
 class CAdvertHtmlCtrl;
 class CButtonObject;
+class CHtmlPicture;
 class CSkinScrollBar;
 
 class CAdvertBar : public CUIObject {
@@ -70,6 +71,8 @@ class CAdvertBar : public CUIObject {
   CanvasObject* GetScoreTable() const { return table_; }
   CSkinScrollBar* GetScrollBar() const { return scroll_; }
   CAdvertHtmlCtrl* GetWebView() const { return web_.get(); }
+  // Where the page shows in the scene; null without a web view.
+  CHtmlPicture* GetPage();
   bool IsScoreActive() const { return scoreActive_; }
   int ReshowsLeft() const { return reshowsLeft_; }
   int ReshowPeriod() const { return reshowPeriod_; }
@@ -103,4 +106,8 @@ class CAdvertBar : public CUIObject {
   int tableOffset_ = 0;
   uint64_t reshowTimer_ = 0;
   void ArmReshow();
+  // The page's picture over the web view's rectangle.
+  void CreatePage();
+  void ShowPage(bool show);
+  int pageId_ = 0;
 };

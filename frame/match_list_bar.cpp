@@ -138,7 +138,9 @@ void CMatchListBar::Layout() {
   PlaceRankDigits();
   if (list_ && width_ - 12 >= 0) {
     list_->MoveTo(X, B - 90);
-    list_->ResizeView(width_ - 12, kListHeight);
+    // The size the list keeps: its scroll bar, once the rows need it,
+    // takes its room from this size and not from the one it was made at.
+    list_->Resize(width_ - 12, kListHeight);
     list_->SetZ(GetZ() + 10);
     list_->SetLineSpacing(0);
     list_->Update();

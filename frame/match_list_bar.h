@@ -46,6 +46,7 @@ class CMatchListBar : public CUIObject {
 
   CMatchList* GetList() const { return list_; }
   CanvasObject* GetTextCanvas() const { return text_; }
+  CImageNumberObject* GetRankDigits() const { return rank_; }
   uint32_t Elapsed() const { return elapsed_; }
   bool ClockRunning() const { return clock_ != 0; }
 

@@ -282,6 +282,10 @@ void CSubSystem::InsertFace(const char* name, bool insertOnly) {
   if (chat_) SendChat(name);
 }
 
+void CSubSystem::ResumeMatchClock() {
+  if (matchList_) matchList_->ResumeClock();
+}
+
 void CSubSystem::ClearChat() {
   if (chat_) chat_->Clear();
 }
@@ -543,6 +547,7 @@ int CSubSystem::OnEvent(const EventRecord* rec) {
     case EVENT_MATCH_BEGIN:
       if (matchList_) matchList_->StartClock();
       return 1;
+    case kResumeMatchClock: ResumeMatchClock(); return 1;
     case EVENT_MATCH_OVER:
       if (matchList_) matchList_->StopClock();
       return 1;

@@ -36,6 +36,8 @@ class CSubSystem : public CPageObject {
   struct SystemButton;
   static constexpr int kClearChat = 19840395, kShowFaces = 19840396, kScreenshot = 19840397,
                        kComplaint = 19840398, kQuickDeposit = 19840399, kPlayerDetails = 19840401;
+  // The session's word that a running match was entered again.
+  static constexpr int kResumeMatchClock = 19840400;
 
   int OnCreate() override;
   int OnLayout() override;
@@ -60,6 +62,9 @@ class CSubSystem : public CPageObject {
   // A safe-box notice (SafeBoxNoticeRecord) of length bytes: the saved or
   // taken silver, then the room's new base silver when it changed.
   virtual void OnSafeBoxNotice(const uint8_t* record, size_t length);
+  // A match entered while it runs: the match list bar's clock goes on
+  // from the match's time.
+  virtual void ResumeMatchClock();
   virtual void ClearChat();
   virtual void SaveScreenshot();
   virtual void OpenComplaintPage();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/game_frame_object.h"
+#include "frame/sub_system.h"
 #include "game/main_frame.h"
 #include "game/zorp_tables.h"
 #include "platform/bytes.h"
@@ -64,6 +65,9 @@ class CZorpApp::Hosts {
     int32_t GetUserOption(int32_t userId) override { return app_.GetUserOption(userId); }
     void OnAppGameResult(const uint8_t* record, size_t length) override { app_.OnGameResult(record, length); }
     bool IsMatch() override { return app_.IsMatch(); }
+    void ResumeMatchClock() override {
+      if (GameFrameLink* frame = app_.GetGameFrame()) frame->DeliverEvent(CSubSystem::kName, CSubSystem::kResumeMatchClock, 0);
+    }
     std::string GetPlayerDisplayName(int chair) override { return app_.GetPlayerDisplayName(chair); }
     GameFrameNotifyLink* GetGameFrame() override { return &frame_; }
 
@@ -120,7 +124,7 @@ class CZorpApp::Hosts {
     bool OnTableInfo(const uint8_t* data, size_t length) override { return app_.OnTableInfo(data, length) != 0; }
     void StoreRanking(const uint8_t* data, size_t length, int entries) override {
       (void)entries;  // the list copies no more than the data holds
-      app_.SetRankingList(data, length);
+      app_.StoreRankingList(data, length);
     }
     void UpdatePlayerResult(const uint8_t* data, size_t length) override { app_.UpdatePlayerResult(data, length); }
     void UpdateChairValue(const uint8_t* data, size_t length) override { app_.UpdateChairValue(data, length); }

@@ -165,6 +165,9 @@ class CGameApp {
   bool AddLooker(const UserRecord& record);
   // Copies a ranking list of notification 211170 (head and entries).
   void SetRankingList(const uint8_t* data, size_t length);
+  // A ranking list from the server: stored, written into the players'
+  // server records, sorted, and the match views refreshed.
+  void StoreRankingList(const uint8_t* data, size_t length);
 
   // Lookups.
   UserRecord* FindUserRecord(int32_t id);

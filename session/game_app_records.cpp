@@ -410,6 +410,22 @@ void CGameApp::SetRankingList(const uint8_t* data, size_t length) {
   }
 }
 
+void CGameApp::StoreRankingList(const uint8_t* data, size_t length) {
+  SetRankingList(data, length);
+  // Each player's standing goes to its server record too, where the match
+  // views read a player's own rank and score.
+  const int n = std::clamp(ranking_.Count(), 0, kMaxRankingEntries);
+  for (int i = 0; i < n; ++i) {
+    const RankingEntry& e = ranking_.entries[static_cast<size_t>(i)];
+    ServerPlayerRecord* record = e.UserId() != 0 ? FindServerPlayer(e.UserId()) : nullptr;
+    if (!record) continue;
+    record->SetWord(ServerPlayerRecord::kScore, e.Word(RankingEntry::kScore));
+    record->SetWord(ServerPlayerRecord::kSilver, e.Word(RankingEntry::kValue));
+    record->SetWord(ServerPlayerRecord::kRank, e.Rank());
+  }
+  SortRanking();
+}
+
 int CGameApp::SortRanking() {
   const int n = std::clamp(ranking_.Count(), 0, kMaxRankingEntries);
   if (n > 0) {

@@ -7,13 +7,15 @@
 // saved back after the confirmation. Then the amount inputs in a real host
 // window take a table of typed key sequences: letters, Shift+digit, signs
 // and blanks are refused, the maximum length holds, and the values out of
-// range or beyond 32 bits read as no amount.
+// range or beyond 32 bits read as no amount. The advert tab shows a page of
+// a local site of the test, fitted to the bar, and takes the player's click.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,8 +29,10 @@
 #include "frame/amount_text.h"
 #include "frame/digit_combo_box.h"
 #include "frame/digit_input_box.h"
+#include "frame/domain_list.h"
 #include "frame/input_history_list.h"
 #include "frame/support/game_server.h"
+#include "frame/support/local_site.h"
 #include "frame/support/table_peer.h"
 #include "platform/pump.h"
 #include "platform/window.h"
@@ -125,6 +129,82 @@ class SideBarX11 : public testing::Test {
 };
 
 #if defined(ZORP_REAL_PROGRAM)
+// The advert bar in the 1024 x 720 window: its first tab, then the page over
+// the score table's place down to the divider that lies over the bar's
+// lowest rows.
+constexpr Point kAdvertTab{814, 38};
+constexpr int kPageLeft = 774, kPageTop = 50, kPageWidth = 242, kPageHeight = 134;
+// The test page's colours (0xRRGGBB).
+constexpr uint32_t kPageYellow = 0xF0E030, kPageBlue = 0x2060C0, kPageRed = 0xD02010, kPageGreen = 0x10A040;
+
+bool Near(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 24) return false;
+  return true;
+}
+
+size_t CountNear(const std::vector<uint32_t>& px, uint32_t colour) {
+  size_t n = 0;
+  for (uint32_t p : px) n += Near(p, colour);
+  return n;
+}
+
+TEST_F(SideBarX11, TheAdvertPageShowsInTheBarAndTakesTheClick) {
+  // The page: a blue block in the top-left corner, a line of dark text, a
+  // red strip along the bottom across the whole width, on yellow; a press
+  // turns the yellow green.
+  const fs::path site = home_ / "site";
+  WriteTextFile((site / "advert.html").string(),
+                "<html><head><style>html,body{margin:0;height:100%;background:#f0e030;overflow:hidden}"
+                "#b{position:absolute;left:0;top:0;width:60px;height:40px;background:#2060c0}"
+                "#t{position:absolute;left:70px;top:8px;font:bold 16px sans-serif;color:#000}"
+                "#f{position:fixed;left:0;right:0;bottom:0;height:6px;background:#d02010}"
+                "</style></head><body><div id='b'></div><div id='t'>ZORP ADVERT</div><div id='f'></div>"
+                "<script>document.addEventListener('mousedown',function(){"
+                "document.body.style.background='#10a040';});</script></body></html>");
+  LocalSite local(site.string());
+  ASSERT_GT(local.Port(), 0);
+  // The advert address and a domain list that lets our site's host open,
+  // in the program's own folder.
+  const fs::path home = run_->Home();
+  std::ofstream(home / "hqlr.ini") << "[SYSTEM]\nExePath=" << (home / "hall.bin").string() << "\n";
+  fs::create_directories(home / "Share/advert");
+  ASSERT_TRUE(WriteDomainList((home / "Share/advert/domain.dat").string(), DefaultDomainListKey(), {"127.0.0.1"}));
+  // The advert comes back by itself only after a minute: the hover brings it.
+  std::ofstream(home / "zorp.ini") << "[ADVERT]\nWWW3=" << local.Url("/advert.html")
+                                   << "\n[GAMESET]\nAdvertACSencond=60\n";
+  GameServerFixture server;
+  ASSERT_TRUE(server.Started());
+  StartProgram(server.Port());
+  const std::vector<uint32_t> table = Shot(home_, "advert_score", kPageLeft, kPageTop, kPageWidth, kPageHeight);
+  EXPECT_LT(CountNear(table, kPageYellow), 20u) << "the bar starts on the score table";
+  // Over the advert tab: the page, fitted to the bar.
+  Xdotool("mousemove --sync " + std::to_string(kAdvertTab.x) + " " + std::to_string(kAdvertTab.y));
+  std::vector<uint32_t> page;
+  const auto at = [&](int x, int y) { return page[static_cast<size_t>(y) * kPageWidth + x]; };
+  EXPECT_TRUE(WaitFor([&] {
+    page = Shot(home_, "advert_page", kPageLeft, kPageTop, kPageWidth, kPageHeight);
+    return page.size() == static_cast<size_t>(kPageWidth) * kPageHeight && CountNear(page, kPageYellow) > 10000;
+  }, 100)) << "the page in the bar";
+  ASSERT_EQ(page.size(), static_cast<size_t>(kPageWidth) * kPageHeight);
+  EXPECT_TRUE(Near(at(30, 20), kPageBlue)) << std::hex << at(30, 20);
+  // The page's own bottom strip across the whole bar: the view has the
+  // bar's width and height.
+  for (int x : {0, kPageWidth / 2, kPageWidth - 1})
+    EXPECT_TRUE(Near(at(x, kPageHeight - 1), kPageRed)) << x << " " << std::hex << at(x, kPageHeight - 1);
+  EXPECT_TRUE(Near(at(kPageWidth / 2, kPageHeight - 8), kPageYellow)) << std::hex << at(kPageWidth / 2, kPageHeight - 8);
+  size_t ink = 0;
+  for (int y = 6; y < 30; ++y)
+    for (int x = 70; x < 200; ++x) ink += (at(x, y) & 0xFF) < 0x60 && ((at(x, y) >> 16) & 0xFF) < 0x60;
+  EXPECT_GT(ink, 100u) << "the page's text";
+  // A click into the page reaches it.
+  Click({kPageLeft + 150, kPageTop + 60});
+  EXPECT_TRUE(WaitFor([&] {
+    page = Shot(home_, "advert_clicked", kPageLeft, kPageTop, kPageWidth, kPageHeight);
+    return CountNear(page, kPageGreen) > 10000;
+  }, 50)) << "the press went on to the page";
+}
+
 TEST_F(SideBarX11, APickedFaceReachesThePeerAndShowsInTheChat) {
   GameServerFixture server;
   ASSERT_TRUE(server.Started());

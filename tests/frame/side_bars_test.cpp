@@ -21,6 +21,7 @@
 #include "session/frame_events.h"
 #include "session/game_app.h"
 #include "ui/button_object.h"
+#include "ui/image_number_object.h"
 #include "ui/support/ui_scene.h"
 
 namespace {
@@ -172,6 +173,61 @@ TEST(MatchListBar, RankingRowsAndTheirMenu) {
   // A rebuild forgets the selection.
   bar->RefreshList();
   EXPECT_EQ(rows->GetSelected(), nullptr);
+}
+
+// The bar as a match goes on: the list fills the bar's width and its 168
+// rows of height, the clock counts the seconds from the start until the
+// match is over, and the own rank stands in digits.
+TEST(MatchListBar, ClockListAndRankThroughAMatch) {
+  TestApp app;
+  app.SetUserID(7002);
+  // More rows than the list's height holds: its scroll bar comes.
+  std::vector<uint8_t> list(RankingList::kHeadSize + 12 * RankingEntry::kSize, 0);
+  platform::PutLeI32(list.data() + RankingList::kCount, 12);
+  for (int i = 0; i < 12; ++i) {
+    uint8_t* e = list.data() + RankingList::kHeadSize + i * RankingEntry::kSize;
+    platform::PutLeI32(e + RankingEntry::kUserId, 7001 + i);
+    platform::PutLeI32(e + RankingEntry::kRank, i + 1);
+    std::snprintf(reinterpret_cast<char*>(e + RankingEntry::kName), 32, "p%d", i);
+  }
+  app.SetRankingList(list.data(), list.size());
+  ui_test::UiScene scene(300, 420);
+  auto* res = dynamic_cast<ResourceModule*>(scene.Core().GetModule(MODULE_RESOURCE));
+  ASSERT_GT(res->LoadPack((std::string(ZORP_BINARY_DIR) + "/app/skins/side.obr").c_str()), 0);
+  auto* bar = scene.Add(new CMatchListBar);
+  ASSERT_TRUE(bar->IsRegistered());
+  bar->MoveTo(130, 200);
+  bar->SetBarSize(250, 380);
+  ASSERT_NE(bar->GetList(), nullptr);
+  bar->RefreshList();
+  scene.RunFor(1000);
+  EXPECT_GE(bar->GetList()->GetTextAreaWidth(), 250 - 12 - 20) << "the list spans the bar";
+  EXPECT_EQ(bar->GetList()->GetTextAreaHeight(), CMatchListBar::kListHeight);
+  ASSERT_NE(bar->GetRankDigits(), nullptr);
+  EXPECT_EQ(bar->GetRankDigits()->GetValue(), 2);
+  ImageInfo glyph;
+  scene.Root()->GetImageInfo(&glyph, "digitUserRank", 2);
+  EXPECT_EQ(glyph.record != nullptr ? 1 : 0, 1) << "a picture for each digit";
+  EXPECT_LT(glyph.width, 30) << "one digit, not the strip of all ten";
+  bar->StartClock();
+  const std::vector<uint32_t> before(bar->GetTextCanvas()->GetPixels(),
+                                     bar->GetTextCanvas()->GetPixels() + 230 * 20);
+  scene.RunFor(2100);
+  EXPECT_EQ(bar->Elapsed(), 2u);
+  EXPECT_FALSE(std::equal(before.begin(), before.end(), bar->GetTextCanvas()->GetPixels())) << "the clock's text";
+  bar->StopClock();
+  scene.RunFor(2100);
+  EXPECT_EQ(bar->Elapsed(), 2u) << "the clock stands once the match is over";
+  // Entered again while the match runs: the clock goes on from the match's
+  // own time (given as a negative count of seconds), only then.
+  app.MatchState().SetWord(MatchStateBlock::kSeconds, 125);
+  bar->ResumeClock();
+  EXPECT_FALSE(bar->ClockRunning());
+  app.MatchState().SetWord(MatchStateBlock::kSeconds, -125);
+  bar->ResumeClock();
+  scene.RunFor(1050);
+  EXPECT_EQ(bar->Elapsed(), 126u);
+  bar->StopClock();
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // knock-out match of eight (robots play the player's hands). The player signs
 // up by clicking, waits through the countdown, plays the rounds and sees the
 // final result dialog with its rank and rewards; a player who gives up
-// before the start is offered the sign-up again.
+// before the start is offered the sign-up again. The side bar's match list
+// bar shows the sign-up count, then the running clock with the standings,
+// and the final standings with the clock stopped.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,10 +39,11 @@ using zorp_test::Click;
 // The server, the hall and the program of one match; all stopped at the end.
 class MatchRun {
  public:
-  MatchRun(const std::string& name, int startSeconds) : run_(name) {
+  // delayMs: how long the robots think before each move.
+  MatchRun(const std::string& name, int startSeconds, int delayMs = 0) : run_(name) {
     std::ofstream(Home() / "zorp.ini") << "[Test]\nIsMatch=1\n";
-    const int port = run_.StartServer({"--table", "7", "--minor", "1", "--delay", "0", "--seed", "3", "--match",
-                                       "--match-players", "8", "--match-autoplay", "--match-start",
+    const int port = run_.StartServer({"--table", "7", "--minor", "1", "--delay", std::to_string(delayMs), "--seed",
+                                       "3", "--match", "--match-players", "8", "--match-autoplay", "--match-start",
                                        std::to_string(startSeconds)});
     if (port < 0) return;
     started_ = run_.StartHall(port, {"--match", "--server", "127.0.0.1", "--chair", "0", "--timeout", "110"});
@@ -54,6 +58,7 @@ class MatchRun {
   const fs::path& Root() const { return run_.Root(); }
   bool WaitLog(const std::string& line, int seconds) const { return run_.WaitGameLog(line, seconds * 1000); }
   std::string LogText() const { return run_.GameLog(); }
+  std::string ServerLog() const { return run_.ServerLog(); }
 
  private:
   zorp_test::RealProgram run_;
@@ -104,6 +109,69 @@ TEST(MatchProgramX11, GiveUpBeforeTheStartOffersTheSignUpAgain) {
   ASSERT_TRUE(run.WaitLog("match: gave up", 10)) << run.LogText();
   // Entered again after giving up: the own cancellation, with the sign-up button.
   EXPECT_TRUE(run.WaitLog("match: entry state 210537", 10)) << run.LogText();
+}
+
+// The match list bar at the side bar's top: its text line under the title,
+// the own rank over the players still in, and the ranking list.
+constexpr int kBarLeft = 772, kBarW = 244;
+constexpr int kTextTop = 80, kTextH = 22;
+constexpr int kStandingTop = 100, kStandingH = 305;  // the digits and the list
+
+std::vector<uint32_t> Grab(const MatchRun& run, const char* name, int top, int height) {
+  std::vector<uint32_t> px;
+  EXPECT_TRUE(zorp_test::GrabScreen(kBarLeft, top, kBarW, height, (run.Root() / (std::string(name) + ".png")).string(), px));
+  return px;
+}
+
+size_t Count(const std::vector<uint32_t>& px, const std::function<bool(int r, int g, int b)>& is) {
+  size_t n = 0;
+  for (uint32_t p : px) n += is((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  return n;
+}
+
+TEST(MatchListBarX11, SignUpCountThenClockAndStandingsThenTheFinalList) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no X display";
+  // Robots that think a little: the rounds last long enough to watch.
+  MatchRun run("match_list_x11", 8, 150);
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitLog("match: entry state 210521", 20)) << run.LogText();
+  ::usleep(1000000);
+  Click(kSignUpX, kSignUpY);
+  ASSERT_TRUE(run.WaitLog("match: entered", 10)) << run.LogText();
+  ::usleep(1500000);
+  // Signed up: the count of players stands in white; no standings yet.
+  const auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+  const auto gold = [](int r, int g, int b) { return r > 180 && g > 140 && b < 120; };
+  const auto band = [](int r, int g, int b) { return r > 200 && g > 220 && b > 190; };  // the rows' light bands
+  EXPECT_GT(Count(Grab(run, "signup", kTextTop, kTextH), white), 10u) << "the sign-up count";
+  EXPECT_LT(Count(Grab(run, "signup_list", kStandingTop, kStandingH), band), 100u);
+  ASSERT_TRUE(run.WaitLog("match: knock-out round 1", 30)) << run.LogText();
+  ::usleep(2500000);
+  ASSERT_EQ(run.LogText().find("match: result"), std::string::npos) << "the match ended too soon to watch";
+  // Playing: the clock runs, the own rank and the list of the eight stand.
+  const std::vector<uint32_t> clock1 = Grab(run, "clock1", kTextTop, kTextH);
+  ::usleep(1500000);
+  const std::vector<uint32_t> clock2 = Grab(run, "clock2", kTextTop, kTextH);
+  EXPECT_NE(clock1, clock2) << "the clock runs";
+  EXPECT_LT(Count(clock1, white), 3u) << "the clock's text, not the sign-up count";
+  const std::vector<uint32_t> standing = Grab(run, "playing", kStandingTop, kStandingH);
+  EXPECT_GT(Count(standing, gold), 30u) << "the rank digits";
+  EXPECT_GT(Count(standing, band), static_cast<size_t>(kBarW) * 100) << "the ranking rows";
+  // Out or through: the own clock stands; the list follows the others'
+  // play to the end of the match and keeps its final standings.
+  ASSERT_TRUE(run.WaitLog("match: result, rank ", 90)) << run.LogText();
+  ::usleep(1500000);
+  const std::vector<uint32_t> over1 = Grab(run, "over1", kTextTop, kTextH);
+  ::usleep(1500000);
+  EXPECT_EQ(over1, Grab(run, "over2", kTextTop, kTextH)) << "the clock stopped with the match";
+  ASSERT_TRUE(zorp_test::WaitUntil([&] { return run.ServerLog().find("match over") != std::string::npos; }, 60000))
+      << "the match's last round";
+  ::usleep(1500000);
+  const std::vector<uint32_t> final = Grab(run, "final", kStandingTop, kStandingH);
+  zorp_test::ExpectGoldenPicture(final, kBarW, kStandingH,
+                                 std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/table/match_list_final.png",
+                                 "the match list bar's final standings");
 }
 
 }  // namespace

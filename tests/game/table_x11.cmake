@@ -21,3 +21,5 @@ if(TARGET game_match_x11_test AND TARGET real_program_support)
   target_link_libraries(game_match_x11_test PRIVATE real_program_support)
 endif()
 zorp_x11_gtest(game game_match_x11 game_match_x11_test "MatchProgramX11.*" TOOLS xdotool import SCREEN 1024x720)
+# The match list bar through a match of slower robots: a case of its own.
+zorp_x11_gtest(game game_match_list_x11 game_match_x11_test "MatchListBarX11.*" TOOLS xdotool import SCREEN 1024x720)

@@ -160,6 +160,17 @@ TEST_F(Records, RankingPutsTheOwnEntryFirstThenTheLeadingOnes) {
   app.SortRanking();
   const int32_t expected[6] = {1001, 12, 13, 11, 16, 15};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(app.Ranking().entries[static_cast<size_t>(i)].UserId(), expected[i]) << i;
+  // The server's list, as it comes: sorted, and each player's standing in
+  // its server record (an empty record, user id 0, is nobody's).
+  app.ServerPlayer(2).SetWord(ServerPlayerRecord::kUserId, 16);
+  platform::PutLeI32(list.data() + 24 + 64 * 5 + 4, 321);
+  platform::PutLeI32(list.data() + 24 + 64 * 5 + 8, 77);
+  app.StoreRankingList(list.data(), list.size());
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(app.Ranking().entries[static_cast<size_t>(i)].UserId(), expected[i]) << i;
+  EXPECT_EQ(app.ServerPlayer(2).Word(ServerPlayerRecord::kRank), 1);
+  EXPECT_EQ(app.ServerPlayer(2).Word(ServerPlayerRecord::kScore), 321);
+  EXPECT_EQ(app.ServerPlayer(2).Word(ServerPlayerRecord::kSilver), 77);
+  EXPECT_EQ(app.ServerPlayer(0).Word(ServerPlayerRecord::kRank), 0);
 }
 
 TEST_F(Records, ServerListsKeepChairsInsideTheTable) {

@@ -157,6 +157,22 @@ TEST(MatchGame, KnockoutRoundsToTheFinalRanking) {
     EXPECT_EQ(Word(knock, 12), 4);
     const int rounds = f.inbox.Count(kNtfKnockoutRound);
     EXPECT_EQ(Word(knock, 224), rounds);
+    // The standings reach the person at every round's start and after
+    // every hand of the match: those still in first, ranked 1, 2, ...
+    EXPECT_GT(f.inbox.Count(kNtfRanking), rounds);
+    for (const auto& m : f.inbox.match) {
+      if (m.first != kNtfRanking) continue;
+      const int n = Word(m.second, 4);
+      ASSERT_EQ(m.second.size(), 24u + 64u * static_cast<size_t>(n));
+      for (int i = 0; i + 1 < n; ++i) {
+        const size_t at = 24 + 64 * static_cast<size_t>(i);
+        const bool out = Word(m.second, at + 20) != 0, nextOut = Word(m.second, at + 64 + 20) != 0;
+        EXPECT_TRUE(!out || nextOut) << "the players still in come first";
+        if (!out && !nextOut) {
+          EXPECT_EQ(Word(m.second, at + 12) + 1, Word(m.second, at + 64 + 12));
+        }
+      }
+    }
     const Bytes& result = *f.inbox.Last(kNtfMatchResult);
     ASSERT_EQ(result.size(), kMatchResultSize);
     EXPECT_EQ(Word(result, 12), kPerson);

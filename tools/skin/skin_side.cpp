@@ -105,12 +105,10 @@ void DrawTab(Frame& f, int frame, const PictureSpec& spec) {
   f.Text(static_cast<int>(w / 2), static_cast<int>(h / 2), spec.label, 12, on ? 700 : 400, on ? kInk : kIvory);
 }
 
-void DrawDigits(Frame& f, int, const PictureSpec& spec) {
-  const int n = 10, cw = f.Width() / n;
-  for (int i = 0; i < n; ++i) {
-    char d[2] = {static_cast<char>('0' + i), 0};
-    f.Text(cw * i + cw / 2, f.Height() / 2, d, f.Height() - 4, 700, spec.label[0] == 'r' ? kGoldLight : kIvory, 0);
-  }
+// Frame n holds the digit n: the number objects take one frame a digit.
+void DrawDigits(Frame& f, int frame, const PictureSpec& spec) {
+  const char d[2] = {static_cast<char>('0' + frame % 10), 0};
+  f.Text(f.Width() / 2, f.Height() / 2, d, f.Height() - 4, 700, spec.label[0] == 'r' ? kGoldLight : kIvory, 0);
 }
 
 void DrawRule(Frame& f, int, const PictureSpec&) { f.Line(f.Width() / 2.0, 0, f.Width() / 2.0, f.Height(), 1, kGoldDark); }
@@ -206,8 +204,8 @@ std::vector<PictureSpec> Build() {
       {"btnScoreTab", 80, 22, 5, DrawTab, "积分记录"},
       {"bitHistoryTitle", 64, 20, 1, DrawPanelBand, "lb"},
       {"jf_line", 2, 16, 1, DrawRule, nullptr},
-      {"digitUserRank", 140, 20, 1, DrawDigits, "r"},
-      {"digitUserRest", 100, 14, 1, DrawDigits, "s"},
+      {"digitUserRank", 14, 20, 10, DrawDigits, "r"},
+      {"digitUserRest", 10, 14, 10, DrawDigits, "s"},
       {"bitDivision", 12, 16, 1, DrawSlash, nullptr},
       {"MatchListBlock", 238, 22, 6, DrawMatchBlock, nullptr},
       {"保险箱广告", 360, 50, 1, DrawBanner, nullptr},

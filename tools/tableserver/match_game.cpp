@@ -289,6 +289,12 @@ void MatchGame::StartRound() {
     const size_t index = seating_.size();
     table.onResult = [this, index](const GameResult& result) {
       for (int c = 0; c < TableGame::kChairs; ++c) players_[seating_[index][static_cast<size_t>(c)]].score += result.scoreChange[c];
+      // The standings change with every hand: the person's list follows,
+      // also once the person is out and watches the others play on.
+      if (PersonInMatch()) {
+        RankActivePlayers();
+        SendRanking();
+      }
     };
     seating_.push_back(chairs);
     if (hosts) {
@@ -322,6 +328,11 @@ void MatchGame::StartRound() {
     }
     SendToPerson(kNtfKnockoutRound, header);
   }
+  // The standings as the round starts, for the person's match list.
+  if (PersonInMatch()) {
+    RankActivePlayers();
+    SendRanking();
+  }
 }
 
 void MatchGame::SendResult(const Player& p) {
@@ -349,14 +360,12 @@ void MatchGame::SendResult(const Player& p) {
 }
 
 void MatchGame::EndRound() {
+  RankActivePlayers();
   std::vector<size_t> active;
   for (size_t i = 0; i < players_.size(); ++i)
     if (!players_[i].out) active.push_back(i);
-  std::stable_sort(active.begin(), active.end(), [&](size_t a, size_t b) {
-    return players_[a].score != players_[b].score ? players_[a].score > players_[b].score
-                                                  : players_[a].userId < players_[b].userId;
-  });
-  for (size_t k = 0; k < active.size(); ++k) players_[active[k]].rank = static_cast<int>(k) + 1;
+  std::stable_sort(active.begin(), active.end(),
+                   [&](size_t a, size_t b) { return players_[a].rank < players_[b].rank; });
   if (active.size() <= 4) {
     Finish();
     return;
@@ -373,8 +382,24 @@ void MatchGame::EndRound() {
   StartRound();
 }
 
+void MatchGame::RankActivePlayers() {
+  std::vector<size_t> active;
+  for (size_t i = 0; i < players_.size(); ++i)
+    if (!players_[i].out) active.push_back(i);
+  std::stable_sort(active.begin(), active.end(), [&](size_t a, size_t b) {
+    return players_[a].score != players_[b].score ? players_[a].score > players_[b].score
+                                                  : players_[a].userId < players_[b].userId;
+  });
+  for (size_t k = 0; k < active.size(); ++k) players_[active[k]].rank = static_cast<int>(k) + 1;
+}
+
 void MatchGame::Finish() {
   stage_ = Stage::kFinished;
+  SendRanking();
+  if (Player* p = Person(); p && entry_ == Entry::kPlaying) SendResult(*p);
+}
+
+void MatchGame::SendRanking() {
   std::vector<const Player*> order;
   for (const Player& p : players_) order.push_back(&p);
   std::stable_sort(order.begin(), order.end(), [](const Player* a, const Player* b) {
@@ -395,7 +420,6 @@ void MatchGame::Finish() {
     PutText(list, at + 32, 32, order[i]->name);
   }
   SendToPerson(kNtfRanking, list);
-  if (Player* p = Person(); p && entry_ == Entry::kPlaying) SendResult(*p);
 }
 
 int64_t MatchGame::Pump() {

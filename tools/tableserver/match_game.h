@@ -110,6 +110,12 @@ class MatchGame {
   void StartRound();
   void EndRound();
   void Finish();
+  // Playing, or out of the match and watching it to its end.
+  bool PersonInMatch() const { return entry_ == Entry::kPlaying || entry_ == Entry::kWashedOut; }
+  // Ranks the players still in by score (then user id); the others keep theirs.
+  void RankActivePlayers();
+  // The ranking list: those still in first, by rank.
+  void SendRanking();
   void SendResult(const Player& p);
   Bytes EnteredReply() const;
   Bytes ServerPlayer(const Player& p) const;
