@@ -304,10 +304,28 @@ int CQmtSocket::ConnectWithTimeout(const char* host, int port, int seconds, bool
   pollfd p{fd, POLLOUT, 0};
   const int waitMs = seconds > 0 ? (seconds < 86400 ? seconds : 86400) * 1000 : 0;
   int rc;
-  do {
-    rc = poll(&p, 1, waitMs);
-  } while (rc < 0 && errno == EINTR);
-  if (rc <= 0) return 0;
+  if (waitPump_) {
+    // A caller that stays responsive waits in slices with its pump between
+    // them, on the tick count (which tests drive); the pump may Close the
+    // socket to give the connect up.
+    const uint32_t start = platform::TickCount();
+    const uint32_t slice = waitSliceMs_ ? waitSliceMs_ : 1;
+    for (;;) {
+      waitPump_();
+      if (quit_.load() || socket_.load() != fd) return 0;
+      const uint32_t elapsed = platform::TickCount() - start;
+      const uint32_t left = elapsed < static_cast<uint32_t>(waitMs) ? static_cast<uint32_t>(waitMs) - elapsed : 0;
+      rc = poll(&p, 1, static_cast<int>(std::min(slice, left)));
+      if (rc > 0) break;
+      if (rc < 0 && errno != EINTR) return 0;
+      if (left == 0) return 0;
+    }
+  } else {
+    do {
+      rc = poll(&p, 1, waitMs);
+    } while (rc < 0 && errno == EINTR);
+    if (rc <= 0) return 0;
+  }
   int error = 0;
   socklen_t size = sizeof(error);
   if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) return 0;

@@ -250,6 +250,8 @@ void PostQuit(int code) {
 
 bool QuitRequested() { return S().quit; }
 
+bool EndRequested() { return S().quit || detail::DesktopQuitPending(); }
+
 void ResetQuit() {
   S().quit = false;
   S().quitCode = 0;

@@ -42,6 +42,10 @@ void WakePump();
 // Ends RunMessageLoop with the code.
 void PostQuit(int code);
 bool QuitRequested();
+// UI thread: whether the program is asked to end, by PostQuit or by the
+// desktop (a signal, the session) in a request the next PumpOnce takes. A
+// blocking wait asks it between its short waits and gives up.
+bool EndRequested();
 // Clears a quit request, so the loop can run again (tests).
 void ResetQuit();
 

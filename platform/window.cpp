@@ -553,6 +553,13 @@ void PushDesktopWake() {
   SDL_PushEvent(&e);
 }
 
+bool DesktopQuitPending() {
+  if (!g_videoUp) return false;
+  // SDL turns a pending signal into its quit event while it pumps.
+  SDL_PumpEvents();
+  return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+}
+
 void PaintInvalidWindows() {
   std::vector<WindowHandle> handles;
   for (auto& [handle, win] : Windows())

@@ -17,5 +17,8 @@ void WaitDesktopEvent(uint32_t timeoutMs);
 void PushDesktopWake();
 // Calls OnPaint of every window that asked for it.
 void PaintInvalidWindows();
+// Whether the desktop asked the program to end (a signal, the session) and
+// that request still waits in the queue for the next full dispatch.
+bool DesktopQuitPending();
 
 }  // namespace platform::detail

@@ -192,20 +192,32 @@ bool CGameApp::ConnectServer() {
   connection->LoadProxySettings(GetHallIniPath());
   connection->InitCodec();
   if (comm_) connection->SetNotifyThread(comm_->GetNetSink());
+  // The wait dialog stays drawn while a slow server is awaited; a program
+  // asked to end meanwhile stops waiting for it.
+  const bool pumped = platform::OnPumpThread();
+  if (pumped) connection->SetWaitHook([] {
+    platform::PumpWindowEvents();
+    return !platform::EndRequested();
+  });
   bool proxyFailed = false;
-  if (connection->Connect("", serverHost_, serverPort_, &proxyFailed)) {
-    std::string text;
-    if (connection->CheckVersion(&text, &requiredMajor_, &requiredMinor_)) {
-      PostStatusText("", false);
-      return true;
-    }
+  std::string text;
+  const bool connected = connection->Connect("", serverHost_, serverPort_, &proxyFailed);
+  const bool accepted = connected && connection->CheckVersion(&text, &requiredMajor_, &requiredMinor_);
+  if (pumped) connection->SetWaitHook({});
+  if (accepted) {
+    PostStatusText("", false);
+    return true;
+  }
+  if (pumped && platform::EndRequested()) {
+    // Asked to end while it waited: no failure text to sit out.
+    QmtLog("the program ends while it connects to the game server");
+    PostStatusText("", false);
+  } else if (connected) {
     PostStatusText(text);
     SleepMs(3000);
   } else {
-    const std::string text = proxyFailed
-                                 ? FormatText("无法连接代理服务器【%s】，请检查设置是否正确。", connection->GetProxyHost().c_str())
-                                 : std::string("无法连接游戏服务器，请稍后再试。");
-    PostStatusText(text);
+    PostStatusText(proxyFailed ? FormatText("无法连接代理服务器【%s】，请检查设置是否正确。", connection->GetProxyHost().c_str())
+                               : std::string("无法连接游戏服务器，请稍后再试。"));
     SleepMs(2000);
   }
   NotifyHallExit(nullptr);

@@ -28,6 +28,8 @@ std::string ChatField(const std::string& text) {
 
 constexpr int kConnectSeconds = 10;
 constexpr uint32_t kGreetingWaitMs = 10000;
+// How long a wait with a hook sleeps between two calls of it.
+constexpr uint32_t kWaitSliceMs = 10;
 constexpr size_t kMachineIdSize = 32;
 constexpr size_t kSettingTextMax = 31;
 
@@ -164,8 +166,29 @@ void CGameConnection::SetProxy(int need, int kind, const std::string& host, int 
   proxyPassword_ = password.substr(0, kSettingTextMax);
 }
 
+void CGameConnection::SetWaitHook(std::function<bool()> keepWaiting) {
+  if (!keepWaiting) {
+    SetWaitPump({});
+    proxy_->SetMessagePump(-1, {}, 0);
+    return;
+  }
+  auto hook = [this, keepWaiting = std::move(keepWaiting)] {
+    if (keepWaiting()) return true;
+    givenUp_ = true;
+    return false;
+  };
+  // The tunnel's wait gives up on false by itself; the socket's once closed.
+  proxy_->SetMessagePump(-1, hook, static_cast<int>(kWaitSliceMs));
+  SetWaitPump(
+      [this, hook] {
+        if (!hook()) Close();
+      },
+      kWaitSliceMs);
+}
+
 bool CGameConnection::Connect(const std::string& serverName, const std::string& host, int port, bool* proxyFailed) {
   if (proxyFailed) *proxyFailed = false;
+  givenUp_ = false;
   Close();
   int ok = 0;
   if (proxyNeed_) {
@@ -173,7 +196,8 @@ bool CGameConnection::Connect(const std::string& serverName, const std::string& 
         !proxy_->ConnectWithTimeout(host, static_cast<uint16_t>(port), proxyKind_, proxyHost_,
                                     static_cast<uint16_t>(proxyPort_), proxyUser_, proxyPassword_,
                                     kConnectSeconds)) {
-      if (proxyFailed) *proxyFailed = true;
+      // A wait given up by its caller is no refusal of the proxy.
+      if (proxyFailed) *proxyFailed = !givenUp_;
       return false;
     }
     ok = AttachConnected(proxy_->Detach(), sink_, 0, QMT_GREETING, QMT_GREETING_LENGTH, kGreetingWaitMs);

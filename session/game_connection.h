@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,7 @@ class CGameConnection : public CQmtSocket, public GameServerLink {
   void Disconnect() override;
   bool Connect(const std::string& serverName, const std::string& host, int port, bool* proxyFailed) override;
   std::string GetProxyHost() const override { return proxyHost_; }
+  void SetWaitHook(std::function<bool()> keepWaiting) override;
   void SetNotifyThread(QmtMessageSink* sink) override { sink_ = sink; }
   void LoadProxySettings(const std::string& iniPath) override;
   int32_t GetId() const override { return CQmtSocket::GetId(); }
@@ -171,6 +173,7 @@ class CGameConnection : public CQmtSocket, public GameServerLink {
   QmtKeyTable key_;
   QmtMessageSink* sink_ = nullptr;
   std::unique_ptr<CProxyConnectSocket> proxy_;
+  bool givenUp_ = false;  // the wait hook gave the last wait up
   int port_ = 0;
   std::string serverName_, host_;
   int proxyNeed_ = 0;

@@ -25,6 +25,10 @@ class GameServerLink {
   // proxyFailed is set when the proxy, not the server, refused.
   virtual bool Connect(const std::string& serverName, const std::string& host, int port, bool* proxyFailed) = 0;
   virtual std::string GetProxyHost() const = 0;
+  // While Connect and the requests wait on the calling thread, keepWaiting
+  // runs between short waits (the UI thread keeps its windows drawn); false
+  // gives the wait up and closes the connection. Empty: plain waits.
+  virtual void SetWaitHook(std::function<bool()> keepWaiting) { (void)keepWaiting; }
   virtual bool CheckVersion(std::string* text, int* requiredMajor, int* requiredMinor) = 0;
   virtual bool EnterGame(std::string* text) = 0;
   virtual bool EnterMatch(std::string* text) = 0;

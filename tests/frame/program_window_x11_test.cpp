@@ -22,6 +22,7 @@
 #include "frame/support/local_site.h"
 #include "frame/wait_bar.h"
 #include "frame/wait_dlg_window.h"
+#include "net/support/full_listener.h"
 #include "support/real_program.h"
 
 namespace fs = std::filesystem;
@@ -87,6 +88,57 @@ TEST(ProgramWaitX11, TheWaitDialogSaysWhyTheGameCannotStart) {
     left = FindVisibleWindowOfSize("^zorp$", w, h, 0);
   }
   EXPECT_TRUE(left.empty()) << "the program ends after its wait";
+  EXPECT_FALSE(AnyVisibleWindow("^zorp$"));
+}
+
+// A server too busy to accept: the connect gets no answer for its ten
+// seconds. Meanwhile the dialog says that the program connects, its bar
+// keeps moving (the UI thread draws it while it waits), and a program asked
+// to end (SIGTERM, as the session does) goes at once instead of sitting out
+// the time-out.
+TEST(ProgramWaitX11, TheWaitDialogSaysItConnectsWhileTheServerIsSlow) {
+  qmt_test::FullListener busy;
+  ASSERT_TRUE(busy.ok());
+  zorp_test::RealProgram run("wait_dialog_connecting_x11");
+  ASSERT_TRUE(run.StartHall(busy.Port(), {"--timeout", "30"}));
+  const int w = CWaitDlgWindow::kWidth, h = CWaitDlgWindow::kHeight;
+  const std::string dialog = FindVisibleWindowOfSize("^zorp$", w, h, 10000);
+  ASSERT_FALSE(dialog.empty()) << run.HallLog();
+  const int x = (kScreenW - w) / 2, y = (kScreenH - h) / 2;
+  const auto grab = [&](const char* name) {
+    std::vector<uint32_t> shot;
+    EXPECT_TRUE(zorp_test::GrabScreen(x, y, w, h, (run.Root() / name).string(), shot));
+    for (uint32_t& p : shot) p = (p & 0xFFFFFFu) | 0xFF000000u;
+    return shot;
+  };
+  const auto bar = [&](const std::vector<uint32_t>& shot) {
+    return zorp_test::Crop(shot, w, CWaitDlgWindow::kBarX, CWaitDlgWindow::kBarY, CWaitDlgWindow::kBarW,
+                           CWaitDlgWindow::kBarH);
+  };
+  const std::vector<uint32_t> first = grab("connecting.png");
+  ASSERT_EQ(first.size(), static_cast<size_t>(w) * h);
+  const std::vector<uint32_t> text(first.begin(), first.begin() + static_cast<size_t>(CWaitDlgWindow::kBarY) * w);
+  zorp_test::ExpectGoldenPicture(text, w, CWaitDlgWindow::kBarY,
+                                 std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/wait_dialog_connecting.png",
+                                 "wait_dialog_connecting");
+  // The bar turns every 200 ms: some later picture of it differs.
+  bool moved = false;
+  for (int i = 0; i < 10 && !moved; ++i) {
+    ::usleep(150000);
+    moved = bar(grab("connecting_later.png")) != bar(first);
+  }
+  EXPECT_TRUE(moved) << "the dialog is not redrawn while the program waits";
+  EXPECT_FALSE(run.GameLog().find("无法连接游戏服务器") != std::string::npos) << "still connecting";
+  const int pid = std::atoi(zorp_test::CaptureLine("xdotool getwindowpid " + dialog).c_str());
+  ASSERT_GT(pid, 0);
+  ::kill(pid, SIGTERM);
+  EXPECT_TRUE(run.WaitGameLog("the program ends while it connects to the game server", 3000)) << run.GameLog();
+  std::string left = dialog;
+  for (int i = 0; i < 30 && !left.empty(); ++i) {
+    ::usleep(100000);
+    left = FindVisibleWindowOfSize("^zorp$", w, h, 0);
+  }
+  EXPECT_TRUE(left.empty()) << "the program ends without its time-out";
   EXPECT_FALSE(AnyVisibleWindow("^zorp$"));
 }
 

@@ -22,6 +22,7 @@ void QmtLogTerm() {}
 namespace platform {
 bool OnPumpThread() { return false; }
 void PumpWindowEvents() {}
+bool EndRequested() { return false; }
 }  // namespace platform
 // No audio device either.
 void StopSoundResources() {}

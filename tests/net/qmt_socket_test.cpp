@@ -17,6 +17,7 @@
 #include "net/qmt_packet.h"
 #include "net/qmt_socket.h"
 #include "platform/clock.h"
+#include "net/support/full_listener.h"
 #include "net/support/log_lines.h"
 #include "net/support/loopback_peer.h"
 #include "net/support/recording_sink.h"
@@ -652,25 +653,51 @@ TEST(QmtSocketConnectTest, RefusedAndUnansweredConnectsFail) {
   EXPECT_EQ(socket.Connect(std::string(200, 'a').c_str(), 1, 1, &sink, 0, QMT_GREETING, 21, 0), 0);
 
   // A listener whose queue is full never completes the handshake.
-  int full = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(full, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
-  ASSERT_EQ(::listen(full, 0), 0);
-  socklen_t size = sizeof(at);
-  getsockname(full, reinterpret_cast<sockaddr*>(&at), &size);
-  std::vector<int> fillers;
-  for (int i = 0; i < 4; ++i) {
-    int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    ::connect(f, reinterpret_cast<sockaddr*>(&at), sizeof(at));
-    fillers.push_back(f);
-  }
+  qmt_test::FullListener full;
+  ASSERT_TRUE(full.ok());
   CQmtSocket late(Key(), 128, QMT_CIPHER_AES, 0, 1, 4000);
-  EXPECT_EQ(late.Connect("127.0.0.1", ntohs(at.sin_port), 1, &sink, 0, QMT_GREETING, 21, 0), 0);
-  for (int f : fillers) ::close(f);
-  ::close(full);
+  EXPECT_EQ(late.Connect("127.0.0.1", full.Port(), 1, &sink, 0, QMT_GREETING, 21, 0), 0);
   EXPECT_EQ(sink.Count(), 0u);
+}
+
+// The user-interface thread keeps its pump running while a server is slow
+// to take the connection: the wait runs in slices, its time-out on the tick
+// count, and a pump that closes the socket ends it there and then. A refused
+// connect still fails at once.
+TEST(QmtSocketConnectTest, APumpedConnectPumpsUntilItsTimeOutOrAClose) {
+  qmt_test::FullListener full;
+  ASSERT_TRUE(full.ok());
+  platform::ManualClock clock;
+  platform::ScopedClock scoped(&clock);
+  const struct {
+    const char* what;
+    int port;
+    int closeAt;   // the pump call that closes the socket, 0 for none
+    int maxPumps;  // a second of ticks passes with every pump
+    int wantPumps; // -1: up to maxPumps
+  } cases[] = {
+      {"no answer: ten seconds of ticks", full.Port(), 0, 100, 10},
+      {"closed by its own pump", full.Port(), 3, 100, 3},
+      {"refused", qmt_test::UnusedPort(), 0, 1, -1},
+  };
+  for (const auto& c : cases) {
+    RecordingSink sink;
+    CQmtSocket socket(Key(), 128, QMT_CIPHER_AES, 0, 1, 4000);
+    int pumps = 0;
+    socket.SetWaitPump(
+        [&] {
+          clock.Advance(1000);
+          if (++pumps == c.closeAt) socket.Close();
+        },
+        5);
+    EXPECT_EQ(socket.Connect("127.0.0.1", c.port, 10, &sink, 0, QMT_GREETING, 21, 0), 0) << c.what;
+    if (c.wantPumps >= 0) {
+      EXPECT_EQ(pumps, c.wantPumps) << c.what;
+    }
+    EXPECT_LE(pumps, c.maxPumps) << c.what;
+    EXPECT_EQ(socket.GetSocket(), -1) << c.what;
+    EXPECT_EQ(sink.Count(), 0u) << c.what;
+  }
 }
 
 TEST_F(SocketTest, AttachedSocketSpeaksTheSameProtocol) {

@@ -9,10 +9,12 @@
 #include <chrono>
 #include <thread>
 
+#include "net/support/full_listener.h"
 #include "net/support/proxy_daemons.h"
 #include "net/support/recording_sink.h"
 #include "rules/rules_kit.h"
 #include "platform/bytes.h"
+#include "platform/clock.h"
 #include "tableserver/table_server.h"
 
 namespace {
@@ -308,6 +310,82 @@ TEST(GameConnection, VersionTexts) {
     EXPECT_EQ(major, k.requiredMajor);
     EXPECT_EQ(minor, k.requiredMinor);
   }
+}
+
+// The UI thread's hook runs while the connection is made and the version
+// checked, so the wait dialog stays drawn: a server or proxy that never
+// answers fails after the connect's ten seconds (on the tick count, which
+// the hook moves a second a call) with today's proxy flag, and a hook that
+// gives up ends the wait at once, which is no refusal of the proxy.
+TEST(GameConnection, AWaitHookRunsWhileTheServerIsSlowAndCanGiveUp) {
+  qmt_test::FullListener busy;
+  ASSERT_TRUE(busy.ok());
+  FakeHost host;
+  {
+    platform::ManualClock clock;
+    platform::ScopedClock scoped(&clock);
+    const struct {
+      const char* what;
+      bool viaProxy;
+      int giveUpAt;  // the hook call that gives up, 0 for none
+      bool proxyFailed;
+    } cases[] = {
+        {"server never answers", false, 0, false},
+        {"given up while the server is awaited", false, 3, false},
+        {"proxy never answers", true, 0, true},
+        {"given up while the proxy is awaited", true, 3, false},
+    };
+    for (const auto& c : cases) {
+      CGameConnection conn(&host);
+      conn.InitCodec();
+      if (c.viaProxy) conn.SetProxy(1, PROXY_SOCKS5, "127.0.0.1", busy.Port(), "", "");
+      int calls = 0;
+      conn.SetWaitHook([&] {
+        clock.Advance(1000);
+        return ++calls != c.giveUpAt;
+      });
+      bool proxyFailed = !c.proxyFailed;
+      EXPECT_FALSE(conn.Connect("local", "127.0.0.1", c.viaProxy ? 1 : busy.Port(), &proxyFailed)) << c.what;
+      EXPECT_EQ(proxyFailed, c.proxyFailed) << c.what;
+      if (c.giveUpAt) {
+        EXPECT_EQ(calls, c.giveUpAt) << c.what;
+      } else {
+        EXPECT_GE(calls, 10) << c.what;
+        EXPECT_LE(calls, 12) << c.what;
+      }
+      EXPECT_FALSE(conn.IsConnected()) << c.what;
+    }
+  }
+  // A server that answers: the hook also runs while the version is checked,
+  // and giving up there closes the connection.
+  tableserver::TableServer server(Options());
+  ASSERT_TRUE(server.Start());
+  CGameConnection conn(&host);
+  conn.InitCodec();
+  int calls = 0;
+  bool keep = true;
+  conn.SetWaitHook([&] {
+    ++calls;
+    return keep;
+  });
+  bool proxyFailed = true;
+  ASSERT_TRUE(conn.Connect("local", "127.0.0.1", server.Port(), &proxyFailed));
+  EXPECT_FALSE(proxyFailed);
+  const int connecting = calls;
+  std::string text;
+  EXPECT_TRUE(conn.CheckVersion(&text, nullptr, nullptr)) << text;
+  EXPECT_GT(calls, connecting);
+  keep = false;
+  EXPECT_FALSE(conn.CheckVersion(&text, nullptr, nullptr));
+  EXPECT_EQ(text, "服务器繁忙，请稍候再试。");
+  EXPECT_FALSE(conn.IsConnected());
+  // Without the hook the waits are plain again.
+  conn.SetWaitHook({});
+  ASSERT_TRUE(conn.Connect("local", "127.0.0.1", server.Port(), &proxyFailed));
+  const int before = calls;
+  EXPECT_TRUE(conn.CheckVersion(&text, nullptr, nullptr)) << text;
+  EXPECT_EQ(calls, before);
+  conn.Disconnect();
 }
 
 // A connection whose sends are scripted: each request is recorded and

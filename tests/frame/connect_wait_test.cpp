@@ -1,0 +1,129 @@
+// The start-up's connect to the game server as the UI thread lives it: the
+// communication thread's wait dialog says it is connecting and the UI
+// thread keeps drawing it while a server too busy to accept is awaited; the
+// results and texts are those of a refused, unanswered or good connect, and
+// a program asked to end meanwhile stops waiting at once.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "frame/game_comm_thread.h"
+#include "frame/support/frame_home.h"
+#include "frame/support/game_server.h"
+#include "frame/wait_dlg_window.h"
+#include "net/support/full_listener.h"
+#include "net/support/loopback_peer.h"
+#include "platform/clock.h"
+#include "platform/pump.h"
+#include "session/game_app.h"
+#include "session/game_connection.h"
+#include "tools/hall/scripted_hall.h"
+
+namespace {
+
+const std::string kConnecting = "正在连接游戏服务器......";
+const std::string kNoServer = "无法连接游戏服务器，请稍后再试。";
+
+// The game's version, as the table server of the tests has it.
+struct VersionHost : GameConnectionHost {
+  int GetVersionMajor() override { return 1; }
+  int GetVersionMinor() override { return 1; }
+};
+
+class ConnectApp : public CGameApp {
+ public:
+  ConnectApp() : CGameApp("zorp", 21464, 1, 1), connection(&host) {}
+  int GetChairCount() override { return 4; }
+  GameServerLink* GetConnection() override { return &connection; }
+  void SleepMs(uint32_t ms) override { slept += ms; }
+
+  VersionHost host;
+  CGameConnection connection;
+  uint32_t slept = 0;
+};
+
+// What the UI thread's pump saw while the connect waited.
+struct PumpWatch {
+  int passes = 0;
+  int drawnConnecting = 0;  // passes with the connecting text on screen
+};
+
+TEST(ConnectWait, TheWaitDialogIsDrawnWhileTheServerIsAwaited) {
+  qmt_test::FullListener busy;
+  ASSERT_TRUE(busy.ok());
+  GameServerFixture server;
+  ASSERT_TRUE(server.Started());
+  const struct {
+    const char* what;
+    int port;
+    bool driveClock;  // a second of ticks passes with every pump pass
+    int quitAfter;    // passes with the text drawn before the program is asked to end; 0 never
+    bool result;
+    uint32_t slept;
+    const char* text;  // the dialog's text afterwards; null: hidden
+  } cases[] = {
+      {"asked to end while the server is awaited", busy.Port(), false, 5, false, 0, nullptr},
+      {"the server never answers", busy.Port(), true, 0, false, 2000, kNoServer.c_str()},
+      {"the server refuses", qmt_test::UnusedPort(), false, 0, false, 2000, kNoServer.c_str()},
+      {"the server answers", server.Port(), false, 0, true, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrameHome home;
+    HallScriptOptions options;
+    options.port = c.port;
+    ScriptedHall hall(options);
+    ASSERT_TRUE(hall.Open());
+    ConnectApp app;
+    app.SetCommandLine(hall.CommandLine());
+    ASSERT_TRUE(app.ParseCommandLine());
+    app.SetCommThreadClass([](CGameApp& a) { return std::make_unique<CGameCommThread>(a); });
+    ASSERT_TRUE(app.StartCommThread());
+    auto* comm = static_cast<CGameCommThread*>(app.GetCommThread());
+
+    platform::ManualClock clock;
+    clock.SetTicks(platform::TickCount());
+    std::unique_ptr<platform::ScopedClock> scoped;
+    if (c.driveClock) scoped = std::make_unique<platform::ScopedClock>(&clock);
+    PumpWatch watch;
+    // Runs after the dialog's own hook on every pass of the UI thread's pump.
+    const int hook = platform::AddPumpHook([&] {
+      ++watch.passes;
+      if (c.driveClock) clock.Advance(1000);
+      const CWaitDlgWindow* view = comm->WaitWindow();
+      if (view && view->IsShown() && comm->WaitDialog().Text() == kConnecting) ++watch.drawnConnecting;
+      if (c.quitAfter && watch.drawnConnecting == c.quitAfter) platform::PostQuit(0);
+    });
+    const bool result = app.ConnectServer();
+    const PumpWatch during = watch;
+    platform::RemovePumpHook(hook);
+    scoped.reset();
+
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(app.slept, c.slept);
+    if (c.quitAfter) {
+      // It stopped at the pass that asked, not at its time-out.
+      EXPECT_EQ(during.drawnConnecting, c.quitAfter);
+    }
+    if (c.port == busy.Port()) {
+      EXPECT_GE(during.drawnConnecting, 5) << "the connecting text is drawn meanwhile";
+    }
+    // The hall hears that the game ends whenever it cannot start.
+    EXPECT_EQ(hall.WaitFor(HallEvent::Exit, c.result ? 0 : 5000), !c.result);
+    platform::ResetQuit();
+    // The dialog's last word: hidden, or the failure's text.
+    const uint32_t start = platform::TickCount();
+    const auto settled = [&] {
+      const bool state = c.text ? comm->WaitDialog().IsShown() && comm->WaitDialog().Text() == c.text
+                                : !comm->WaitDialog().IsShown();
+      return state && comm->WaitWindow()->IsShown() == (c.text != nullptr);
+    };
+    while (!settled() && platform::TickCount() - start < 5000) platform::PumpOnce(5);
+    EXPECT_TRUE(settled()) << comm->WaitDialog().Text();
+    app.CloseConnection();
+    app.StopCommThread();
+  }
+}
+
+}  // namespace
