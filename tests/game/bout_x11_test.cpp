@@ -25,10 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/support/golden_picture.h"
-#include "engine/support/x11_screen.h"
 #include "platform/text.h"
-#include "support/real_program.h"
+#include "support/table_screen.h"
 
 namespace fs = std::filesystem;
 
@@ -36,8 +34,7 @@ namespace {
 
 // The window fills the 1024 x 720 work area; the table area is left of the
 // side bar. The places a player clicks, in screen pixels.
-constexpr int kScreenW = 1024, kScreenH = 720;
-constexpr int kStartX = 383, kStartY = 597;      // the start button
+constexpr int kStartX = zorp_test::kStartButtonX, kStartY = zorp_test::kStartButtonY;
 constexpr int kButtonY = 566;                    // the action row: its centres
 constexpr int kPassX = 455, kHuX = 521, kGangX = 577, kPengX = 633, kChiX = 689;
 constexpr int kHandY = 635;                      // the own tiles' middle
@@ -45,7 +42,6 @@ constexpr int kHandScanY = 652;                  // a row of pixels through ever
 constexpr int kTableRight = 760;
 constexpr int kOwnTileWidth = 50;
 constexpr int kHandLeft = 27, kFaceTopY = 612;  // the first own tile's left edge; high on every face
-constexpr int kRestX = 600, kRestY = 300;        // the pointer waits on the bare felt
 // Golden regions: the own row (above the skill panel, which slides open
 // with the deal), and the action row over the own wall.
 constexpr int kRowX = 0, kRowY = 596, kRowW = 760, kRowH = 88;  // above the skill panel
@@ -64,67 +60,28 @@ constexpr int kResultX = 66, kResultY = 152, kResultW = 634, kResultH = 434;
 constexpr int kRobotDelayMs = 300;
 constexpr int kBoutSeconds = 240;
 
-struct Rgb {
-  int r, g, b;
-};
-Rgb At(const std::vector<uint32_t>& px, int x, int y) {
-  const uint32_t p = px[static_cast<size_t>(y) * kScreenW + static_cast<size_t>(x)];
-  return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
-}
-// A lit action button is gold; an unlit one grey.
-bool Gold(Rgb c) { return c.r > 180 && c.g > 130 && c.b < 140 && c.r - c.b > 80; }
-// The ivory face of a tile.
-bool Ivory(Rgb c) { return c.r > 215 && c.g > 205 && c.b > 180; }
-
 using zorp_test::Capture;
+using zorp_test::IsGold;
+using zorp_test::IsIvory;
 using zorp_test::ReadText;
+void Click(int x, int y) { zorp_test::ClickAndRest(x, y); }
 
-void Click(int x, int y) {
-  ASSERT_TRUE(zorp_test::Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
-                                 " click 1 mousemove --sync " + std::to_string(kRestX) + " " + std::to_string(kRestY)));
-}
-
-class BoutX11 : public testing::Test {
+class BoutX11 : public zorp_test::TableScreenTest {
  protected:
-  void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display";
-    run_ = std::make_unique<zorp_test::RealProgram>("bout_x11");
-  }
-  void TearDown() override { run_.reset(); }
-
-  bool Grab() { return zorp_test::GrabScreen(0, 0, kScreenW, kScreenH, (run_->Root() / "screen.png").string(), screen_); }
-  // Waits until the screen shows what done looks for (grabbing every 150 ms).
-  bool WaitFor(const std::function<bool()>& done, int ms) {
-    return zorp_test::WaitUntil([&] { return Grab() && done(); }, ms, 150);
-  }
-  void Keep(const std::string& name) {
-    fs::copy_file(run_->Root() / "screen.png", artefacts_ / (name + ".png"), fs::copy_options::overwrite_existing);
-  }
-  void Region(int x, int y, int w, int h, const std::string& golden) {
-    zorp_test::ExpectGoldenPicture(zorp_test::Crop(screen_, kScreenW, x, y, w, h), w, h,
-                                   std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/bout/" + golden + ".png", golden);
-  }
-  bool Lit(int x) { return Gold(At(screen_, x - 14, kButtonY)); }
-  bool StartShown() { return Gold(At(screen_, kStartX - 40, kStartY)); }
+  BoutX11() : TableScreenTest("bout_x11", "bout") {}
+  bool Lit(int x) { return IsGold(At(x - 14, kButtonY)); }
   // The right edge of the rightmost own tile: slot 0, the tile a player throws.
   int RightmostTile() {
     for (int x = kTableRight - 1; x > 0; --x)
-      if (Ivory(At(screen_, x, kHandScanY))) return x;
+      if (IsIvory(At(x, kHandScanY))) return x;
     return -1;
   }
-  std::string Logs() { return run_->Logs(); }
-
   void Launch(const std::string& seed, const std::vector<std::string>& extra = {});
   void SeededOpening();
   void PlayOn();
   struct Counts {
     int throws = 0, passes = 0, pengs = 0, kongs = 0, hus = 0;
   } counts_;
-
-  std::unique_ptr<zorp_test::RealProgram> run_;
-  fs::path artefacts_;
-  std::vector<uint32_t> screen_;
 };
 
 // The server with the seed, the hall and the client; the start clicked.
@@ -133,12 +90,9 @@ void BoutX11::Launch(const std::string& seed, const std::vector<std::string>& ex
   std::vector<std::string> options = {"--robots", "3", "--table", "7", "--minor", "1",
                                       "--seed", seed, "--delay", std::to_string(kRobotDelayMs)};
   options.insert(options.end(), extra.begin(), extra.end());
-  const int port = run_->StartServer(options);
-  ASSERT_GT(port, 0) << Logs();
-  ASSERT_TRUE(run_->StartHall(port, {"--server", "127.0.0.1", "--chair", "0", "--timeout",
-                                     std::to_string(kBoutSeconds + 60)}));
   // The table waits for the player: the start button.
-  ASSERT_TRUE(WaitFor([&] { return StartShown(); }, 30000)) << "no start button\n" << Logs();
+  OpenTable(options, kBoutSeconds + 60);
+  if (HasFatalFailure()) return;
   Keep("entered");
   Click(kStartX, kStartY);
 }
@@ -249,7 +203,7 @@ void BoutX11::SeededOpening() {
   Keep("chi_choice");
   std::vector<int> lit;
   for (int x = kHandLeft + 3; x < kTableRight; x += kOwnTileWidth)
-    if (Ivory(At(screen_, x, kFaceTopY))) lit.push_back(x + kOwnTileWidth / 2 - 3);
+    if (IsIvory(At(x, kFaceTopY))) lit.push_back(x + kOwnTileWidth / 2 - 3);
   ASSERT_EQ(lit.size(), 2u) << "the chi choice leaves two tiles lit";
   for (int x : lit) Click(x, kHandY);
   // The meld is placed and this seat throws next: the hand closes to 11 + 1.

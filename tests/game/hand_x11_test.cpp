@@ -17,17 +17,14 @@
 #include <thread>
 #include <vector>
 
-#include "engine/support/golden_picture.h"
-#include "engine/support/x11_screen.h"
-#include "support/real_program.h"
+#include "support/table_screen.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // The window fills the 1024 x 720 work area; the places a player clicks.
-constexpr int kScreenW = 1024, kScreenH = 720;
-constexpr int kStartX = 383, kStartY = 597;  // the start button
+constexpr int kStartX = zorp_test::kStartButtonX, kStartY = zorp_test::kStartButtonY;
 constexpr int kButtonY = 566;                // the action row's centres
 constexpr int kPassX = 455, kGangX = 577, kChiX = 689;
 constexpr int kHandY = 635;  // the own tiles' middle
@@ -35,7 +32,7 @@ constexpr int kTableRight = 760;
 constexpr int kOwnTileWidth = 50;
 constexpr int kHandLeft = 27, kFaceTopY = 612;  // the leftmost own tile's left edge; high on every face
 constexpr int kDrawnX = kHandLeft + 13 * kOwnTileWidth + 12 + kOwnTileWidth / 2;
-constexpr int kRestX = 600, kRestY = 300;       // the pointer waits here
+constexpr int kRestX = zorp_test::kFeltRestX, kRestY = zorp_test::kFeltRestY;  // the pointer waits here
 constexpr int kFeltX = 150, kFeltY = 520;       // the bare felt, clear of every object
 // The auto-play switch on the skill panel in the bottom-left corner.
 constexpr int kAutoPlayX = 42, kAutoPlayY = 701;
@@ -47,56 +44,27 @@ constexpr int kSeed = 1;
 constexpr const char* kTwoKongHand = "1111m 2222m 345p 678s";
 constexpr const char* kTwoKongDraws = "9s 9s";
 
-struct Rgb {
-  int r, g, b;
-};
-Rgb At(const std::vector<uint32_t>& px, int x, int y) {
-  const uint32_t p = px[static_cast<size_t>(y) * kScreenW + static_cast<size_t>(x)];
-  return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
-}
-bool Gold(Rgb c) { return c.r > 180 && c.g > 130 && c.b < 140 && c.r - c.b > 80; }
-bool Ivory(Rgb c) { return c.r > 215 && c.g > 205 && c.b > 180; }
+using zorp_test::IsGold;
+using zorp_test::IsIvory;
 std::string N(int v) { return std::to_string(v); }
 
-class HandX11 : public testing::Test {
+class HandX11 : public zorp_test::TableScreenTest {
  protected:
-  void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display";
-    run_ = std::make_unique<zorp_test::RealProgram>("hand_x11");
-  }
-  void TearDown() override { run_.reset(); }
-
-  bool Grab() { return zorp_test::GrabScreen(0, 0, kScreenW, kScreenH, (run_->Root() / "screen.png").string(), screen_); }
-  bool WaitFor(const std::function<bool()>& done, int ms) {
-    return zorp_test::WaitUntil([&] { return Grab() && done(); }, ms, 150);
-  }
-  void Keep(const std::string& name) {
-    fs::copy_file(run_->Root() / "screen.png", artefacts_ / (name + ".png"), fs::copy_options::overwrite_existing);
-  }
-  std::vector<uint32_t> Part(int x, int y, int w, int h) { return zorp_test::Crop(screen_, kScreenW, x, y, w, h); }
-  void Golden(int x, int y, int w, int h, const std::string& dir, const std::string& name) {
-    zorp_test::ExpectGoldenPicture(Part(x, y, w, h), w, h,
-                                   std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/" + dir + "/" + name + ".png", name);
-  }
-  bool Lit(int x) { return Gold(At(screen_, x - 14, kButtonY)); }
-  bool StartShown() { return Gold(At(screen_, kStartX - 40, kStartY)); }
-  void Click(int x, int y) {
-    ASSERT_TRUE(zorp_test::Xdotool("mousemove --sync " + N(x) + " " + N(y) + " click 1 mousemove --sync " + N(kRestX) +
-                                   " " + N(kRestY)));
-  }
+  HandX11() : TableScreenTest("hand_x11", "hand") {}
+  bool Lit(int x) { return IsGold(At(x - 14, kButtonY)); }
+  void Click(int x, int y) { zorp_test::ClickAndRest(x, y); }
   // The x of each own tile left lit (not dimmed), left to right.
   std::vector<int> LitTiles() {
     std::vector<int> lit;
     for (int k = 0; k < 14; ++k) {
       // The 13 of the hand, then the drawn tile after its gap.
       const int left = kHandLeft + kOwnTileWidth * k + (k == 13 ? 12 : 0);
-      if (Ivory(At(screen_, left + 3, kFaceTopY))) lit.push_back(left + kOwnTileWidth / 2);
+      if (IsIvory(At(left + 3, kFaceTopY))) lit.push_back(left + kOwnTileWidth / 2);
     }
     return lit;
   }
   // The own drawn tile stands apart at the right of the row.
-  bool DrawnTileShown() { return Ivory(At(screen_, kDrawnX, kFaceTopY)); }
+  bool DrawnTileShown() { return IsIvory(At(kDrawnX, kFaceTopY)); }
   // The pointer rests on the felt and the row has settled (no tile raised).
   void Settle() {
     // xdotool's --sync waits for a move: never onto the point it is on.
@@ -107,10 +75,6 @@ class HandX11 : public testing::Test {
   }
 
   void Launch(const std::vector<std::string>& extra = {});
-
-  std::unique_ptr<zorp_test::RealProgram> run_;
-  fs::path artefacts_;
-  std::vector<uint32_t> screen_;
 };
 
 void HandX11::Launch(const std::vector<std::string>& extra) {
@@ -118,10 +82,8 @@ void HandX11::Launch(const std::vector<std::string>& extra) {
   std::vector<std::string> options = {"--robots", "3", "--table", "7", "--minor", "1", "--seed", N(kSeed),
                                       "--delay", "300"};
   options.insert(options.end(), extra.begin(), extra.end());
-  const int port = run_->StartServer(options);
-  ASSERT_GT(port, 0) << run_->Logs();
-  ASSERT_TRUE(run_->StartHall(port, {"--server", "127.0.0.1", "--chair", "0", "--timeout", "240"}));
-  ASSERT_TRUE(WaitFor([&] { return StartShown(); }, 30000)) << "no start button\n" << run_->Logs();
+  OpenTable(options, 240);
+  if (HasFatalFailure()) return;
   Click(kStartX, kStartY);
 }
 
@@ -147,7 +109,7 @@ TEST_F(HandX11, ARightButtonDragMovesAnOwnTileToAnotherPlace) {
   if (HasFatalFailure()) return;
   Keep("after_drag");
   EXPECT_NE(Part(kRowX, kRowY, kRowW, kRowH), before) << "the row did not change";
-  Golden(kRowX, kRowY, kRowW, kRowH, "hand", "dragged_row");
+  Region(kRowX, kRowY, kRowW, kRowH, "dragged_row");
 }
 
 // Auto-play switched on by its button, off by a press on the bare felt.
@@ -195,7 +157,7 @@ TEST_F(HandX11, TwoConcealedKongsOpenTheChoiceAndAClickedTileMakesItsKong) {
   Settle();
   if (HasFatalFailure()) return;
   Keep("kong_choice");
-  Golden(kRowX, kRowY, kRowW, kRowH, "hand", "kong_choice_row");
+  Region(kRowX, kRowY, kRowW, kRowH, "kong_choice_row");
   const std::vector<uint32_t> choice = Part(kRowX, kRowY, kRowW, kRowH);
   // The leftmost lit tile: the row reads ascending, so a 1-character.
   Click(LitTiles().front(), kHandY);
@@ -205,7 +167,7 @@ TEST_F(HandX11, TwoConcealedKongsOpenTheChoiceAndAClickedTileMakesItsKong) {
   if (HasFatalFailure()) return;
   EXPECT_NE(Part(kRowX, kRowY, kRowW, kRowH), choice) << "no kong made";
   Keep("kong_made");
-  Golden(kRowX, kRowY, kRowW, kRowH, "hand", "kong_made_row");
+  Region(kRowX, kRowY, kRowW, kRowH, "kong_made_row");
 }
 
 }  // namespace

@@ -19,9 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/support/golden_picture.h"
-#include "engine/support/x11_screen.h"
-#include "support/real_program.h"
+#include "support/table_screen.h"
 
 namespace fs = std::filesystem;
 
@@ -29,10 +27,9 @@ namespace {
 
 // The window fills the 1024 x 720 work area; the table area runs from x 4
 // to the side bar, its bottom at y 716. Places in screen pixels.
-constexpr int kScreenW = 1024, kScreenH = 720;
-constexpr int kStartX = 383, kStartY = 597;  // the start button
+constexpr int kStartX = zorp_test::kStartButtonX, kStartY = zorp_test::kStartButtonY;
 constexpr int kButtonY = 566, kGangX = 577;  // the kong button of the action row
-constexpr int kRestX = 600, kRestY = 300;    // the pointer waits on the bare felt
+constexpr int kRestX = zorp_test::kFeltRestX, kRestY = zorp_test::kFeltRestY;  // the pointer waits on the felt
 // The skill panel's row (its centre line) and its buttons' centres, open;
 // folded, only its right end with the arrow back is left.
 constexpr int kSkillY = 701;
@@ -53,61 +50,30 @@ constexpr int kSlideMs = 900, kSettleMs = 400, kSortMs = 3000;
 constexpr const char* kStackHand = "111m 234p 567s 789s 5z";
 constexpr const char* kStackDraws = "1m 5z 5z 5z";
 
-struct Rgb {
-  int r, g, b;
-};
-Rgb At(const std::vector<uint32_t>& px, int x, int y) {
-  const uint32_t p = px[static_cast<size_t>(y) * kScreenW + static_cast<size_t>(x)];
-  return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
-}
-bool Gold(Rgb c) { return c.r > 180 && c.g > 130 && c.b < 140 && c.r - c.b > 80; }
-
-void Click(int x, int y) {
-  ASSERT_TRUE(zorp_test::Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
-                                 " click 1 mousemove --sync " + std::to_string(kRestX) + " " + std::to_string(kRestY)));
-}
+using zorp_test::IsGold;
+void Click(int x, int y) { zorp_test::ClickAndRest(x, y); }
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-class ToolsX11 : public testing::Test {
+class ToolsX11 : public zorp_test::TableScreenTest {
  protected:
-  void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display";
-    run_ = std::make_unique<zorp_test::RealProgram>("tools_x11");
-    artefacts_ = run_->Artefacts();
-  }
-  void TearDown() override { run_.reset(); }
-
-  bool Grab() { return zorp_test::GrabScreen(0, 0, kScreenW, kScreenH, (run_->Root() / "screen.png").string(), screen_); }
-  bool WaitFor(const std::function<bool()>& done, int ms) {
-    return zorp_test::WaitUntil([&] { return Grab() && done(); }, ms, 150);
-  }
-  void Keep(const std::string& name) {
-    fs::copy_file(run_->Root() / "screen.png", artefacts_ / (name + ".png"), fs::copy_options::overwrite_existing);
-  }
+  ToolsX11() : TableScreenTest("tools_x11", "tools") {}
   // The screen after a pause, kept, and its region against the golden picture.
   void Expect(int x, int y, int w, int h, const std::string& golden, int pauseMs = kSettleMs) {
     Pause(pauseMs);
     ASSERT_TRUE(Grab());
     Keep(std::to_string(++shots_) + "_" + golden);
-    zorp_test::ExpectGoldenPicture(zorp_test::Crop(screen_, kScreenW, x, y, w, h), w, h,
-                                   std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/tools/" + golden + ".png", golden);
+    Region(x, y, w, h, golden);
   }
-  bool StartShown() { return Gold(At(screen_, kStartX - 40, kStartY)); }
 
-  std::unique_ptr<zorp_test::RealProgram> run_;
-  fs::path artefacts_;
-  std::vector<uint32_t> screen_;
   int shots_ = 0;
 };
 
 TEST_F(ToolsX11, APlayerUsesTheSkillAndVolumePanelsAndSortsTheHand) {
-  const int port = run_->StartServer({"--robots", "3", "--table", "7", "--minor", "1", "--seed", "1", "--delay", "300",
-                                      "--stack-hand", kStackHand, "--stack-draws", kStackDraws});
-  ASSERT_GT(port, 0) << run_->Logs();
-  ASSERT_TRUE(run_->StartHall(port, {"--server", "127.0.0.1", "--chair", "0", "--timeout", "240"}));
-  ASSERT_TRUE(WaitFor([&] { return StartShown(); }, 30000)) << "no start button\n" << run_->Logs();
+  OpenTable({"--robots", "3", "--table", "7", "--minor", "1", "--seed", "1", "--delay", "300", "--stack-hand", kStackHand,
+             "--stack-draws", kStackDraws},
+            240);
+  if (HasFatalFailure()) return;
 
   // Before the bout the skill panel waits folded; the arrow brings it out.
   Expect(kCornerX, kCornerY, kCornerW, kCornerH, "skill_folded");
@@ -138,7 +104,7 @@ TEST_F(ToolsX11, APlayerUsesTheSkillAndVolumePanelsAndSortsTheHand) {
   // The bout: the deal opens the skill panel; the own first draw (1m, the
   // kong it offers lights the kong button) stands apart at the right end.
   Click(kStartX, kStartY);
-  ASSERT_TRUE(WaitFor([&] { return Gold(At(screen_, kGangX - 14, kButtonY)); }, 20000))
+  ASSERT_TRUE(WaitFor([&] { return IsGold(At(kGangX - 14, kButtonY)); }, 20000))
       << "no own draw\n" << run_->Logs();
   Expect(kCornerX, kCornerY, kCornerW, kCornerH, "skill_open", kSlideMs);
   Expect(kRowX, kRowY, kRowW, kRowH, "hand_drawn", 0);
