@@ -37,6 +37,25 @@ using zorp_test::FindVisibleWindow;
 using zorp_test::FindVisibleWindowOfSize;
 using zorp_test::Geometry;
 
+// The wait dialog at (x, y), grabbed until its text (the part above the
+// bar) is the golden picture's or two seconds have passed: a window can be
+// mapped a frame before its text is drawn. The last grab, alpha set.
+std::vector<uint32_t> GrabDialogText(const fs::path& file, int x, int y, const std::string& golden) {
+  const int w = CWaitDlgWindow::kWidth, h = CWaitDlgWindow::kHeight;
+  std::vector<uint32_t> shot;
+  for (int i = 0; i < 20; ++i) {
+    if (!zorp_test::GrabScreen(x, y, w, h, file.string(), shot)) shot.clear();
+    for (uint32_t& p : shot) p = (p & 0xFFFFFFu) | 0xFF000000u;
+    if (shot.size() == static_cast<size_t>(w) * h &&
+        zorp_test::SameAsGoldenPicture(
+            std::vector<uint32_t>(shot.begin(), shot.begin() + static_cast<size_t>(CWaitDlgWindow::kBarY) * w), w,
+            CWaitDlgWindow::kBarY, golden))
+      break;
+    ::usleep(100000);
+  }
+  return shot;
+}
+
 void Xdotool(const std::string& args) {
   const std::string cmd = "xdotool " + args;
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -53,14 +72,12 @@ TEST(ProgramWaitX11, TheWaitDialogSaysWhyTheGameCannotStart) {
   const int x = (kScreenW - w) / 2, y = (kScreenH - h) / 2;
   EXPECT_EQ(Geometry(dialog), std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
                                   std::to_string(h));
-  std::vector<uint32_t> shot;
-  ASSERT_TRUE(zorp_test::GrabScreen(x, y, w, h, (run.Root() / "wait.png").string(), shot));
-  for (uint32_t& p : shot) p = (p & 0xFFFFFFu) | 0xFF000000u;
   // The text over the dialog's face, above the bar: a golden picture.
+  const std::string golden = std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/wait_dialog_no_server.png";
+  const std::vector<uint32_t> shot = GrabDialogText(run.Root() / "wait.png", x, y, golden);
+  ASSERT_EQ(shot.size(), static_cast<size_t>(w) * h);
   const std::vector<uint32_t> text(shot.begin(), shot.begin() + static_cast<size_t>(CWaitDlgWindow::kBarY) * w);
-  zorp_test::ExpectGoldenPicture(text, w, CWaitDlgWindow::kBarY,
-                                 std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/wait_dialog_no_server.png",
-                                 "wait_dialog_no_server");
+  zorp_test::ExpectGoldenPicture(text, w, CWaitDlgWindow::kBarY, golden, "wait_dialog_no_server");
   // The bar: six bands of the skin's default colours, in some turn of
   // their rotation (it moves every 200 ms).
   CWaitBar bar;
@@ -115,12 +132,11 @@ TEST(ProgramWaitX11, TheWaitDialogSaysItConnectsWhileTheServerIsSlow) {
     return zorp_test::Crop(shot, w, CWaitDlgWindow::kBarX, CWaitDlgWindow::kBarY, CWaitDlgWindow::kBarW,
                            CWaitDlgWindow::kBarH);
   };
-  const std::vector<uint32_t> first = grab("connecting.png");
+  const std::string golden = std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/wait_dialog_connecting.png";
+  const std::vector<uint32_t> first = GrabDialogText(run.Root() / "connecting.png", x, y, golden);
   ASSERT_EQ(first.size(), static_cast<size_t>(w) * h);
   const std::vector<uint32_t> text(first.begin(), first.begin() + static_cast<size_t>(CWaitDlgWindow::kBarY) * w);
-  zorp_test::ExpectGoldenPicture(text, w, CWaitDlgWindow::kBarY,
-                                 std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/frame/wait_dialog_connecting.png",
-                                 "wait_dialog_connecting");
+  zorp_test::ExpectGoldenPicture(text, w, CWaitDlgWindow::kBarY, golden, "wait_dialog_connecting");
   // The bar turns every 200 ms: some later picture of it differs.
   bool moved = false;
   for (int i = 0; i < 10 && !moved; ++i) {

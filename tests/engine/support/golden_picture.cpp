@@ -26,4 +26,14 @@ void ExpectGoldenPicture(const std::vector<uint32_t>& pixels, int width, int hei
   EXPECT_EQ(differ, 0u) << label << ": pixels that differ from the golden picture";
 }
 
+bool SameAsGoldenPicture(const std::vector<uint32_t>& pixels, int width, int height, const std::string& pngPath) {
+  std::vector<uint32_t> stored;
+  int w = 0, h = 0;
+  if (!platform::ReadPngFile(pngPath, stored, w, h) || w != width || h != height || stored.size() != pixels.size())
+    return false;
+  for (size_t i = 0; i < pixels.size(); ++i)
+    if (((pixels[i] ^ stored[i]) & 0xFFFFFFu) != 0) return false;
+  return true;
+}
+
 }  // namespace zorp_test

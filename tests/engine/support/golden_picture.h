@@ -13,4 +13,8 @@ namespace zorp_test {
 void ExpectGoldenPicture(const std::vector<uint32_t>& pixels, int width, int height, const std::string& pngPath,
                          const std::string& label);
 
+// True when the golden picture exists and equals the pixels (the alpha byte
+// aside): for waiting until a screen shows what it should before the check.
+bool SameAsGoldenPicture(const std::vector<uint32_t>& pixels, int width, int height, const std::string& pngPath);
+
 }  // namespace zorp_test
