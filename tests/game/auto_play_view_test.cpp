@@ -17,7 +17,7 @@
 
 #include "game/game_result_board.h"
 #include "game/game_set_board.h"
-#include "game/server/robot_table.h"
+#include "game/server/live_table_test.h"
 #include "game/zorp_app.h"
 #include "game/zorp_view.h"
 #include "mahjong/action_bar.h"
@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int32_t kOwnUser = 501;
 constexpr int kBouts = 8;
 
 int32_t W(const std::vector<uint8_t>& b, size_t at) {
@@ -47,57 +46,14 @@ std::string Tail(const std::vector<qmt_test::Delivered>& items) {
   return s;
 }
 
-class AutoPlayView : public testing::Test {
+class AutoPlayView : public LiveTableTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("zorp_auto_view_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    setenv("ZORP_HOME", dir_.c_str(), 1);
-    for (const char* pack : {"frame.obr", "mjtable.obr", "gameresult.obr"}) {
-      const std::string path = std::string(ZORP_BINARY_DIR) + "/app/skins/" + pack;
-      ASSERT_GT(scene_.Root()->LoadResourcePack(path.c_str()), 0) << path;
-    }
-    server_ = std::make_unique<RobotTable>(24, kBouts);
-    ASSERT_TRUE(server_->Start());
-    app_ = std::make_unique<CZorpApp>();
-    app_->SetUserID(kOwnUser);
-    app_->SetTableNO(1);
-    app_->SetChairNO(0);
-    app_->Room().SetWord(RoomBlock::kRoomId, 1);
-    UserRecord& own = app_->Seat(0);
-    own.SetWord(UserRecord::kUserId, kOwnUser);
-    own.SetWord(UserRecord::kTable, 1);
-    app_->connection->SetNotifyThread(&sink_);
-    app_->connection->InitCodec();
-    ASSERT_TRUE(app_->connection->Connect("local", "127.0.0.1", server_->Port(), nullptr));
-    std::string text;
-    ASSERT_TRUE(app_->connection->EnterGame(&text)) << text;
-    view_ = new CZorpView(*app_);
-    view_->SetName("MainGame");
-    view_->SetFixedGeometry(TableGeometry::For(1024, 768, 0, 0, 1024, 768));
-    scene_.Add(view_);
-    ASSERT_TRUE(view_->IsRegistered());
-  }
-  void TearDown() override {
-    // The view reaches the application to its end: it goes first.
-    if (view_ && view_->IsRegistered()) scene_.Root()->RemoveObject(view_, false);
-    if (app_) app_->connection->Disconnect();
-    app_.reset();
-    server_.reset();
-    unsetenv("ZORP_HOME");
-    std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { OpenTable("zorp_auto_view", kBouts, {"frame.obr", "mjtable.obr", "gameresult.obr"}); }
   void Send(int32_t code) {
     EventRecord e;
     view_->OnEvent(MakeEventRecord(&e, view_->GetId(), code, 0, 0));
   }
 
-  std::filesystem::path dir_;
-  ui_test::UiScene scene_{1024, 768};
-  std::unique_ptr<RobotTable> server_;
-  std::unique_ptr<CZorpApp> app_;
-  qmt_test::RecordingSink sink_;
-  CZorpView* view_ = nullptr;
 };
 
 TEST_F(AutoPlayView, SwitchOnPlaysSeededBoutsToTheEnd) {

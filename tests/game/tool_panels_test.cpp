@@ -23,7 +23,7 @@
 #include "engine/music_module.h"
 #include "engine/sprite_object.h"
 #include "frame/volume_slider.h"
-#include "game/server/robot_table.h"
+#include "game/server/live_table_test.h"
 #include "game/zorp_app.h"
 #include "game/zorp_view.h"
 #include "mahjong/action_bar.h"
@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr int32_t kOwnUser = 501;
 
 void LoadPacks(ui_test::UiScene& scene) {
   for (const char* pack : {"frame.obr", "mjtable.obr", "gameresult.obr", "gamesound.obr"}) {
@@ -204,43 +203,9 @@ TEST_F(ToolPanels, SkillPanelFoldsAndComesBack) {
 
 // ---- against the table server ---------------------------------------------------------
 
-class ToolPanelsBout : public testing::Test {
+class ToolPanelsBout : public LiveTableTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("zorp_tools_bout_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    setenv("ZORP_HOME", dir_.c_str(), 1);
-    LoadPacks(scene_);
-    if (HasFatalFailure()) return;
-    server_ = std::make_unique<RobotTable>(24, 1);
-    ASSERT_TRUE(server_->Start());
-    app_ = std::make_unique<CZorpApp>();
-    app_->SetUserID(kOwnUser);
-    app_->SetTableNO(1);
-    app_->SetChairNO(0);
-    app_->Room().SetWord(RoomBlock::kRoomId, 1);
-    UserRecord& own = app_->Seat(0);
-    own.SetWord(UserRecord::kUserId, kOwnUser);
-    own.SetWord(UserRecord::kTable, 1);
-    app_->connection->SetNotifyThread(&sink_);
-    app_->connection->InitCodec();
-    ASSERT_TRUE(app_->connection->Connect("local", "127.0.0.1", server_->Port(), nullptr));
-    std::string text;
-    ASSERT_TRUE(app_->connection->EnterGame(&text)) << text;
-    view_ = new CZorpView(*app_);
-    view_->SetName("MainGame");
-    view_->SetFixedGeometry(TableGeometry::For(1024, 768, 0, 0, 1024, 768));
-    scene_.Add(view_);
-    ASSERT_TRUE(view_->IsRegistered());
-  }
-  void TearDown() override {
-    if (view_ && view_->IsRegistered()) scene_.Root()->RemoveObject(view_, false);
-    if (app_) app_->connection->Disconnect();
-    app_.reset();
-    server_.reset();
-    unsetenv("ZORP_HOME");
-    std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { OpenTable("zorp_tools_bout", 1, {"frame.obr", "mjtable.obr", "gameresult.obr", "gamesound.obr"}); }
   // Hands the server's notifications to the view and runs its ticks until
   // done says so; offers are passed.
   bool PumpUntil(const std::function<bool()>& done, int seconds = 30) {
@@ -269,12 +234,6 @@ class ToolPanelsBout : public testing::Test {
     return v;
   }
 
-  std::filesystem::path dir_;
-  ui_test::UiScene scene_{1024, 768};
-  std::unique_ptr<RobotTable> server_;
-  std::unique_ptr<CZorpApp> app_;
-  qmt_test::RecordingSink sink_;
-  CZorpView* view_ = nullptr;
   size_t seen_ = 0;
 };
 
