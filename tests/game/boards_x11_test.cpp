@@ -16,9 +16,9 @@
 #include "engine/orbilon_wnd.h"
 #include "engine/page_object.h"
 #include "engine/resource_module.h"
-#include "engine/support/window_picture.h"
 #include "game/game_result_board.h"
 #include "game/game_set_board.h"
+#include "game/support/table_window_test.h"
 #include "mahjong/mahjong_data.h"
 #include "platform/bytes.h"
 #include "rules/zorp_fan.h"
@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
 constexpr uint32_t kFelt = 0x3A6B1E;  // COLORREF
 
 void Put(std::vector<uint8_t>& r, size_t at, int32_t v) { platform::PutLeI32(r.data() + at, v); }
@@ -50,25 +49,9 @@ std::vector<uint8_t> Result() {
   return r;
 }
 
-class BoardsX11 : public testing::Test {
+class BoardsX11 : public TableWindowTest {
  protected:
-  void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (!display || !*display || (driver && std::string(driver) != "x11")) GTEST_SKIP() << "no X display";
-    dir_ = fs::path(testing::TempDir()) / ("boards_x11_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    setenv("ZORP_HOME", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  void ExpectPicture(COrbilonWnd& wnd, const std::string& golden) {
-    zorp_test::ExpectWindowPicture(wnd, kWidth, kHeight, (dir_ / (golden + ".shot.png")).string(),
-                                   std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/table/" + golden + ".png", golden);
-  }
-  fs::path dir_;
+  BoardsX11() : TableWindowTest("boards_x11") {}
 };
 
 TEST_F(BoardsX11, ResultBoardThenSettingsBoard) {

@@ -21,6 +21,7 @@
 #include "engine/page_object.h"
 #include "engine/resource_module.h"
 #include "engine/support/manual_core_clock.h"
+#include "game/support/table_window_test.h"
 #include "game/zorp_game_data.h"
 #include "game/zorp_notify.h"
 #include "game/zorp_player_board.h"
@@ -34,7 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
 constexpr uint32_t kFelt = 0x3A6B1E;  // COLORREF
 constexpr int kOwn = 1, kBanker = 3;
 const char* const kNames[4] = {"东风客", "南山翁", "西楼月", "北窗竹"};
@@ -73,20 +73,9 @@ std::vector<uint8_t> HandStart() {
   return r;
 }
 
-class TablePanelsX11 : public testing::Test {
+class TablePanelsX11 : public TableWindowTest {
  protected:
-  void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (!display || !*display || (driver && std::string(driver) != "x11")) GTEST_SKIP() << "no X display";
-    dir_ = fs::path(testing::TempDir()) / ("table_panels_x11_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    setenv("ZORP_HOME", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  TablePanelsX11() : TableWindowTest("table_panels_x11") {}
 
   // The engine's time moves only here, in the steps its timer would take.
   void Step(COrbilonWnd& wnd, int ms) {
@@ -97,7 +86,6 @@ class TablePanelsX11 : public testing::Test {
   }
 
   ManualCoreClock clock_;
-  fs::path dir_;
 };
 
 TEST_F(TablePanelsX11, SeatBoardsDiceAndInfoPanel) {

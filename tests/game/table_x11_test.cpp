@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/window_picture.h"
 #include "engine/canvas_object.h"
 #include "engine/orbilon_wnd.h"
 #include "engine/page_object.h"
 #include "engine/resource_module.h"
 #include "engine/sprite_object.h"
+#include "game/support/table_window_test.h"
 #include "game/zorp_game_data.h"
 #include "game/zorp_notify.h"
 #include "mahjong/mahjong_card.h"
@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
 constexpr uint32_t kFelt = 0x3A6B1E;  // COLORREF
 constexpr int kOwn = 1;
 
@@ -60,20 +59,9 @@ std::vector<uint8_t> HandStart() {
   return r;
 }
 
-class TableX11 : public testing::Test {
+class TableX11 : public TableWindowTest {
  protected:
-  void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (!display || !*display || (driver && std::string(driver) != "x11")) GTEST_SKIP() << "no X display";
-    dir_ = fs::path(testing::TempDir()) / ("table_x11_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    setenv("ZORP_HOME", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  TableX11() : TableWindowTest("table_x11") {}
 
   // One tile object per card of the table's pool, mirroring its fields.
   void Show(CPageObject* page, CTileTable& table, const TableGeometry& g) {
@@ -94,12 +82,7 @@ class TableX11 : public testing::Test {
     }
   }
 
-  void ExpectPicture(COrbilonWnd& wnd, const std::string& golden) {
-    zorp_test::ExpectWindowPicture(wnd, kWidth, kHeight, (dir_ / (golden + ".shot.png")).string(),
-                                   std::string(ZORP_SOURCE_DIR) + "/tests/fixtures/table/" + golden + ".png", golden);
-  }
 
-  fs::path dir_;
   std::vector<CMahjongCard*> cards_;
 };
 
