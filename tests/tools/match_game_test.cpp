@@ -157,6 +157,16 @@ TEST(MatchGame, KnockoutRoundsToTheFinalRanking) {
     EXPECT_EQ(Word(knock, 12), 4);
     const int rounds = f.inbox.Count(kNtfKnockoutRound);
     EXPECT_EQ(Word(knock, 224), rounds);
+    // Each record counts the hands its player has played in the match: none
+    // at the first round, some by a later one.
+    for (const auto& m : f.inbox.match) {
+      if (m.first != kNtfKnockoutRound) continue;
+      for (size_t c = 0; c < 4; ++c) {
+        const int32_t played = Word(m.second, kTableHeaderSize + kServerPlayerSize * c + 208);
+        if (Word(m.second, 224) == 1) EXPECT_EQ(played, 0);
+        else EXPECT_GT(played, 0);
+      }
+    }
     // The standings reach the person at every round's start and after
     // every hand of the match: those still in first, ranked 1, 2, ...
     EXPECT_GT(f.inbox.Count(kNtfRanking), rounds);

@@ -98,6 +98,7 @@ Bytes MatchGame::ServerPlayer(const Player& p) const {
   Put(b, 100, own ? settings_.personRankPoints : 0);
   Put(b, 184, p.rank);
   Put(b, 188, static_cast<int32_t>(p.score));
+  Put(b, 208, p.played);  // the match clock counts the person's hands from it
   Put(b, 264, own ? settings_.nextLevelPoints : 0);
   return b;
 }
@@ -288,7 +289,11 @@ void MatchGame::StartRound() {
     table.SetClock(clock_);
     const size_t index = seating_.size();
     table.onResult = [this, index](const GameResult& result) {
-      for (int c = 0; c < TableGame::kChairs; ++c) players_[seating_[index][static_cast<size_t>(c)]].score += result.scoreChange[c];
+      for (int c = 0; c < TableGame::kChairs; ++c) {
+        Player& p = players_[seating_[index][static_cast<size_t>(c)]];
+        p.score += result.scoreChange[c];
+        ++p.played;
+      }
       // The standings change with every hand: the person's list follows,
       // also once the person is out and watches the others play on.
       if (PersonInMatch()) {

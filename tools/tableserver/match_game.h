@@ -98,6 +98,7 @@ class MatchGame {
     int32_t userId;
     std::string name;
     int64_t score = 0;
+    int32_t played = 0;  // hands of the match
     bool out = false;
     int rank = 0;
   };
