@@ -65,7 +65,9 @@ endfunction()
 
 # zorp_x11_gtest(layer name target filter [SCREEN WxH] [TOOLS program...])
 # Runs the cases of a display test program under xvfb-run. One X test runs at
-# a time (xvfb-run -a picks its display number racily), a skipped case fails
+# a time (xvfb-run -a picks its display number racily); the server never
+# resets (it would when its last client leaves, and a program connecting in
+# that moment, between two xdotool calls, is refused); a skipped case fails
 # (a display is there by construction), and a missing tool fails the run
 # rather than leaving the window unchecked.
 function(zorp_x11_gtest layer name target filter)
@@ -88,7 +90,7 @@ function(zorp_x11_gtest layer name target filter)
     add_test(NAME ${name} COMMAND sh -c "echo 'missing: ${missing}'; exit 1")
   else()
     add_test(NAME ${name}
-      COMMAND ${ZORP_TOOL_xvfb_run} -a -s "-screen 0 ${Z_SCREEN}x24" $<TARGET_FILE:${target}> --gtest_filter=${filter})
+      COMMAND ${ZORP_TOOL_xvfb_run} -a -s "-noreset -screen 0 ${Z_SCREEN}x24" $<TARGET_FILE:${target}> --gtest_filter=${filter})
     set_tests_properties(${name} PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb
       FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
       ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;SDL_VIDEODRIVER=x11;SDL_AUDIODRIVER=dummy")

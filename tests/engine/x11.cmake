@@ -7,7 +7,7 @@ if(TARGET zorp)
   find_program(ZORP_IMPORT import)
   if(ZORP_XVFB_RUN AND ZORP_XDOTOOL AND ZORP_IMPORT)
     add_test(NAME engine_host_window_x11
-      COMMAND ${ZORP_XVFB_RUN} -a -s "-screen 0 800x600x24"
+      COMMAND ${ZORP_XVFB_RUN} -a -s "-noreset -screen 0 800x600x24"
         sh ${CMAKE_CURRENT_SOURCE_DIR}/engine/x11_window_check.sh $<TARGET_FILE:zorp>
         ${CMAKE_CURRENT_BINARY_DIR}/engine_host_window_x11)
     # xvfb-run -a picks its display number racily: one X test at a time.
