@@ -32,6 +32,23 @@ class TestApp : public CGameApp {
   int GetChairCount() override { return 4; }
 };
 
+// A ranking list of n players 7001.. ranked 1..n, named p0.., those from
+// knockedOutFrom on out of the match.
+std::vector<uint8_t> Ranking(int n, int leading, int topFlag, int knockedOutFrom) {
+  std::vector<uint8_t> list(RankingList::kHeadSize + static_cast<size_t>(n) * RankingEntry::kSize, 0);
+  platform::PutLeI32(list.data() + RankingList::kCount, n);
+  platform::PutLeI32(list.data() + RankingList::kLeading, leading);
+  platform::PutLeI32(list.data() + RankingList::kTopFlag, topFlag);
+  for (int i = 0; i < n; ++i) {
+    uint8_t* e = list.data() + RankingList::kHeadSize + static_cast<size_t>(i) * RankingEntry::kSize;
+    platform::PutLeI32(e + RankingEntry::kUserId, 7001 + i);
+    platform::PutLeI32(e + RankingEntry::kRank, i + 1);
+    platform::PutLeI32(e + RankingEntry::kKnockedOut, i >= knockedOutFrom);
+    std::snprintf(reinterpret_cast<char*>(e + RankingEntry::kName), 32, "p%d", i);
+  }
+  return list;
+}
+
 struct Advert {
   ui_test::UiScene scene{300, 200};
   CAdvertBar* bar = nullptr;
@@ -118,17 +135,7 @@ TEST(MatchListBar, RankingRowsAndTheirMenu) {
   TestApp app;
   app.Seat(1).SetWord(UserRecord::kUserId, 7002);
   app.Seat(1).SetWord(UserRecord::kChair, 1);
-  std::vector<uint8_t> list(RankingList::kHeadSize + 4 * RankingEntry::kSize, 0);
-  platform::PutLeI32(list.data() + RankingList::kCount, 4);
-  platform::PutLeI32(list.data() + RankingList::kLeading, 2);
-  platform::PutLeI32(list.data() + RankingList::kTopFlag, 1);
-  for (int i = 0; i < 4; ++i) {
-    uint8_t* e = list.data() + RankingList::kHeadSize + i * RankingEntry::kSize;
-    platform::PutLeI32(e + RankingEntry::kUserId, 7001 + i);
-    platform::PutLeI32(e + RankingEntry::kRank, i + 1);
-    platform::PutLeI32(e + RankingEntry::kKnockedOut, i == 3);
-    std::snprintf(reinterpret_cast<char*>(e + RankingEntry::kName), 32, "p%d", i);
-  }
+  const std::vector<uint8_t> list = Ranking(4, 2, 1, 3);
   app.SetRankingList(list.data(), list.size());
   ui_test::UiScene scene(300, 420);
   auto* res = dynamic_cast<ResourceModule*>(scene.Core().GetModule(MODULE_RESOURCE));
@@ -182,14 +189,7 @@ TEST(MatchListBar, ClockListAndRankThroughAMatch) {
   TestApp app;
   app.SetUserID(7002);
   // More rows than the list's height holds: its scroll bar comes.
-  std::vector<uint8_t> list(RankingList::kHeadSize + 12 * RankingEntry::kSize, 0);
-  platform::PutLeI32(list.data() + RankingList::kCount, 12);
-  for (int i = 0; i < 12; ++i) {
-    uint8_t* e = list.data() + RankingList::kHeadSize + i * RankingEntry::kSize;
-    platform::PutLeI32(e + RankingEntry::kUserId, 7001 + i);
-    platform::PutLeI32(e + RankingEntry::kRank, i + 1);
-    std::snprintf(reinterpret_cast<char*>(e + RankingEntry::kName), 32, "p%d", i);
-  }
+  const std::vector<uint8_t> list = Ranking(12, 0, 0, 12);
   app.SetRankingList(list.data(), list.size());
   ui_test::UiScene scene(300, 420);
   auto* res = dynamic_cast<ResourceModule*>(scene.Core().GetModule(MODULE_RESOURCE));
