@@ -817,7 +817,8 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
                     indexed};
   uint32_t lut[256];
   if (indexed) BuildPalette(record, lut);
-  std::vector<int64_t> rowColumns;
+  // Kept from draw to draw: a frame draws many rotated items in pieces.
+  thread_local std::vector<int64_t> rowColumns;
   if (walk == Walk::Rotated && count > 1 && g.radius > 0 && g.radius <= kMaxCachedRadius) {
     rowColumns.assign(static_cast<size_t>(4 * g.radius), kRowUnknown);
     g.rowColumns = rowColumns.data();

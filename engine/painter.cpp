@@ -123,11 +123,10 @@ void Painter::SetSize(int width, int height) {
   width_ = width;
   height_ = height;
   const size_t n = static_cast<size_t>(width) * height;
-  background_ = std::make_unique<uint32_t[]>(n);
-  work_ = std::make_unique<uint32_t[]>(n);
-  display_ = std::make_unique<uint32_t[]>(n);
-  workMatchesDisplay_ = true;  // all zero
-  stale_.clear();
+  background_ = platform::MakePageArray<uint32_t>(n);
+  work_ = platform::MakePageArray<uint32_t>(n);
+  display_ = platform::MakePageArray<uint32_t>(n);
+  target_ = nullptr;
   deviceDepth_ = Depth();
   device_.reset();
   if (deviceDepth_ == 16 || deviceDepth_ == 24) {
@@ -221,38 +220,21 @@ void Painter::BeginPresent(BlitRect* rects, int count) {
   tallest_ = 0;
   for (const BlitRect& r : lookup_) tallest_ = std::max(tallest_, r.bottom - r.top);
   if (!background_) return;
-  CatchUp();
-  for (const BlitRect& r : cover_) CopyRect(background_.get(), work_.get(), r);
-  stale_ = cover_;  // the work buffer differs there until the present ends
-}
-
-// The work and display buffers change places at the end of a present, so the
-// work buffer then holds the picture from before that present where it drew.
-// Those pixels take the display's first, unless this present restores them
-// anyway: where the same places are dirty frame after frame (a rectangle
-// inside the one at its place in this present's list), nothing is copied
-// twice.
-void Painter::CatchUp() {
-  if (!workMatchesDisplay_) {
-    std::memcpy(work_.get(), display_.get(), static_cast<size_t>(width_) * height_ * 4);
-    workMatchesDisplay_ = true;
-  } else if (stale_ != cover_) {
-    for (size_t i = 0; i < stale_.size(); ++i) {
-      const BlitRect& r = stale_[i];
-      const bool restored = i < cover_.size() && cover_[i].left <= r.left && cover_[i].top <= r.top &&
-                            cover_[i].right >= r.right && cover_[i].bottom >= r.bottom;
-      if (!restored) CopyRect(display_.get(), work_.get(), r);
-    }
-  }
-  stale_.clear();
+  // Items drawn only inside the rectangles change nothing else, so they are
+  // drawn straight into the display; items drawn whole go to the work buffer
+  // and only the rectangles reach the display.
+  clippedPresent_ = clipToDirty_;
+  target_ = clippedPresent_ ? display_.get() : work_.get();
+  for (const BlitRect& r : cover_) CopyRect(background_.get(), target_, r);
 }
 
 BlitResult Painter::DrawSprite(BlitParams params, const ImageInfo& info, double alpha) {
   if (!info.record || !work_) return BlitResult::Nothing;
-  const SurfaceInfo s = Surface(work_.get());
+  // Outside a present an item can only go to the work buffer, never shown.
+  const bool clipped = target_ ? clippedPresent_ : clipToDirty_;
+  const SurfaceInfo s = Surface(target_ && clipped ? display_.get() : work_.get());
   const int32_t sy = FrameSourceY(info);
-  if (!clipToDirty_) {
-    workMatchesDisplay_ = false;  // drawn outside the dirty rectangles too
+  if (!clipped) {
     return BlitImage(s, params, *info.record, info.sourceX, sy, info.width, info.height, alpha,
                      info.colorKey);
   }
@@ -302,14 +284,10 @@ bool Painter::Convert(const BlitRect& r) {
 bool Painter::EndPresent() {
   if (!display_) return true;  // not sized yet: nothing was composed
   bool ok = deviceDepth_ == 16 || deviceDepth_ == 24 || deviceDepth_ == 32;
-  if (workMatchesDisplay_ && ok) {
-    // Everything was drawn inside the dirty rectangles onto a copy of the
-    // display: the work buffer is the new picture whole.
-    std::swap(work_, display_);
-  } else {
+  if (target_ == work_.get()) {
     for (const BlitRect& r : cover_) CopyRect(work_.get(), display_.get(), r);
-    stale_.clear();
   }
+  target_ = nullptr;
   // The device copy changes only where the display did.
   for (const BlitRect& r : cover_) ok = ok && Convert(r);
   if (ok && presenter_) {

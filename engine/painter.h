@@ -12,6 +12,7 @@
 
 #include "engine/blit.h"
 #include "engine/image_record.h"
+#include "platform/page_memory.h"
 #include "platform/region.h"
 
 // ---- Screen depths ---------------------------------------------------------
@@ -124,18 +125,18 @@ class Painter {
   void SetClipToDirty(bool on) { clipToDirty_ = on; }
 
   // One present: BeginPresent clamps the rectangles to the buffer (in place)
-  // and restores them from the background; DrawSprite draws an item into the
-  // work buffer; EndPresent makes the work buffer the display (it swaps the
-  // two when every item was drawn inside the rectangles, and copies the
-  // rectangles across otherwise), converts them to the screen's depth, hands
-  // the picture over and invalidates them. Outside the rectangles the
+  // and restores them from the background; DrawSprite draws an item; EndPresent
+  // converts the rectangles to the screen's depth, hands the picture over and
+  // invalidates them. Items clipped to the rectangles are composed in the
+  // display itself; items drawn whole are composed in the work buffer, whose
+  // rectangles EndPresent copies to the display. Outside the rectangles the
   // display never changes.
   void BeginPresent(BlitRect* rects, int count);
   BlitResult DrawSprite(BlitParams params, const ImageInfo& info, double alpha);
   // False when the screen depth is not 16, 24 or 32 (the picture is not updated).
   bool EndPresent();
 
-  // The rectangles this present copies to and from the work buffer.
+  // The rectangles this present restores from the background.
   size_t CoverSize() const { return cover_.size(); }
   const uint32_t* Background() const { return background_.get(); }
   const uint32_t* Work() const { return work_.get(); }
@@ -145,15 +146,14 @@ class Painter {
  private:
   SurfaceInfo Surface(uint32_t* pixels) const;
   void CopyRect(const uint32_t* from, uint32_t* to, const BlitRect& r) const;
-  void CatchUp();
   bool Convert(const BlitRect& r);
 
   Presenter* presenter_;
   int width_ = 0;
   int height_ = 0;
-  std::unique_ptr<uint32_t[]> background_;
-  std::unique_ptr<uint32_t[]> work_;
-  std::unique_ptr<uint32_t[]> display_;
+  platform::PageArray<uint32_t> background_;
+  platform::PageArray<uint32_t> work_;
+  platform::PageArray<uint32_t> display_;
   std::unique_ptr<uint8_t[]> device_;  // the display at 16 or 24 bits
   int deviceDepth_ = 32;
   bool clipToDirty_ = true;
@@ -164,10 +164,10 @@ class Painter {
   platform::Region region_;       // the union, when it is built
   platform::Region itemRegion_;   // the part of the cover one item meets, banded
   std::vector<platform::RegionBox> boxes_;
-  // Where the work buffer may differ from the display (it matches it
-  // elsewhere unless an item was drawn whole).
-  std::vector<BlitRect> stale_;
-  bool workMatchesDisplay_ = true;
+  // Where this present draws (the display, or the work buffer when items
+  // are drawn whole); null between presents.
+  uint32_t* target_ = nullptr;
+  bool clippedPresent_ = true;
   std::vector<BlitRect> pieces_;  // the part of the cover one item meets, banded
 };
 

@@ -266,26 +266,25 @@ TEST(PainterDirty, ClippedItemsMatchWholeItems) {
   EXPECT_GT(drawnFrames, 30);
 }
 
-// The work and display buffers change places at the end of a clipped
-// present, so the pixels an earlier present drew must reach the work buffer
-// again before the next one: rectangles that repeat, that lie inside later
-// ones, that move away, a background changed without a dirty rectangle and
-// a present drawn unclipped in between all give the display of a painter
-// that copies the rectangles across.
-TEST(PainterDirty, SwappedBuffersKeepEveryEarlierPictureOutsideTheRectangles) {
+// A clipped present composes in the display itself, an unclipped one in the
+// work buffer: rectangles that repeat, that lie inside later ones, that move
+// away, a background changed without a dirty rectangle and a present drawn
+// unclipped in between all give the display of a painter that always draws
+// whole and copies the rectangles across.
+TEST(PainterDirty, ClippedPresentsKeepEveryEarlierPictureOutsideTheRectangles) {
   HeadlessPresenter screenA, screenB;
-  Painter copying(&screenA), swapping(&screenB);
+  Painter copying(&screenA), inPlace(&screenB);
   copying.SetClipToDirty(false);
   Image image(9, 7, IMAGE_ALPHA, 3);
   image.info.record = &image.record;
-  for (Painter* p : {&copying, &swapping}) {
+  for (Painter* p : {&copying, &inPlace}) {
     p->SetSize(48, 32);
     p->Fill(0x00336699);
   }
   struct Frame {
     std::vector<BlitRect> rects;
     uint32_t fill;        // 0: the background stays
-    bool unclipped;       // the swapping painter draws this one whole
+    bool unclipped;       // the in-place painter draws this one whole
   };
   const Frame frames[] = {
       {{{0, 0, 48, 32}}, 0, false},
@@ -303,20 +302,20 @@ TEST(PainterDirty, SwappedBuffersKeepEveryEarlierPictureOutsideTheRectangles) {
   for (const Frame& f : frames) {
     if (f.fill) {
       copying.Fill(f.fill);
-      swapping.Fill(f.fill);
+      inPlace.Fill(f.fill);
     }
-    swapping.SetClipToDirty(!f.unclipped);
+    inPlace.SetClipToDirty(!f.unclipped);
     std::vector<BlitRect> a = f.rects, b = f.rects;
     copying.BeginPresent(a.data(), static_cast<int>(a.size()));
-    swapping.BeginPresent(b.data(), static_cast<int>(b.size()));
+    inPlace.BeginPresent(b.data(), static_cast<int>(b.size()));
     for (int k = 0; k < 3; ++k) {
       BlitParams p;
       p.centreX = 8 + 13 * ((at + k) % 4), p.centreY = 6 + 9 * ((at * 3 + k) % 3);
       p.width = 14, p.height = 11, p.angle = k == 1 ? 30 : 0;
-      ASSERT_EQ(copying.DrawSprite(p, image.info, 1.0), swapping.DrawSprite(p, image.info, 1.0));
+      ASSERT_EQ(copying.DrawSprite(p, image.info, 1.0), inPlace.DrawSprite(p, image.info, 1.0));
     }
     ASSERT_TRUE(copying.EndPresent());
-    ASSERT_TRUE(swapping.EndPresent());
+    ASSERT_TRUE(inPlace.EndPresent());
     ASSERT_EQ(screenB.Picture(), screenA.Picture()) << "frame " << at;
     ++at;
   }
