@@ -182,8 +182,39 @@ void RunRow(uint32_t* d, int64_t u0, int64_t u1, const Op& op, const Row& row) {
   for (; i < n; ++i) op(d[i], Px{row.At(u0 + i), false});
 }
 
+#if ZORP_BLIT_AVX2
+// The AVX2 rows of a straight or resampling walk, chosen once per draw: the
+// row loop and the eight-pixel steps in one function. Rows below eight
+// pixels end as RunRow ends them.
+template <class Op, class Row>
+ZORP_AVX2 [[gnu::always_inline]] inline void RunRowAvx2(uint32_t* d, int64_t u0, int64_t u1, const Op& op,
+                                                        const Row& row) {
+  const int64_t n = u1 - u0;
+  int64_t i = RunRow8Inline(d, u0, n, op, row);
+  if (i < n) {
+#if ZORP_BLIT_SSE2
+    if constexpr (HasFour<Op>) i += RunRow4(d + i, u0 + i, n - i, op, row);
+#endif
+    for (; i < n; ++i) op(d[i], Px{row.At(u0 + i), false});
+  }
+}
+
+template <class Op>
+ZORP_AVX2 void WalkStraight8(const Geometry& g, const Fetch32& f, const Op& op) {
+  for (int64_t v = g.v0; v < g.v1; ++v) {
+    uint32_t* d = g.dst + (g.originY + v) * g.dstStride + g.originX + g.u0;
+    RunRowAvx2(d, g.u0, g.u1, op, StoredRow{f.Row(v), f.view.baseX});
+  }
+}
+#endif
+
 template <class Fetch, class Op>
 void WalkStraight(const Geometry& g, const Fetch& f, const Op& op) {
+#if ZORP_BLIT_AVX2
+  if constexpr (std::is_same_v<Fetch, Fetch32> && HasEight<Op>) {
+    if (SimdLevel() >= 2) return WalkStraight8(g, f, op);
+  }
+#endif
   for (int64_t v = g.v0; v < g.v1; ++v) {
     const uint8_t* src = f.Row(v);
     uint32_t* d = g.dst + (g.originY + v) * g.dstStride + g.originX + g.u0;
@@ -375,9 +406,26 @@ ScaleMap MakeScaleMap(const Resample& rs) {
 
 // Rows [v0, v1), columns [u0, u1) of the resampled source composed by op in
 // one pass; dest(v) is the destination of column u0 of output row v.
+#if ZORP_BLIT_AVX2
+template <class Op, class Dest>
+ZORP_AVX2 void WalkNearest8(const Source& src, const ScaleMap& m, int64_t u0, int64_t u1, int64_t v0, int64_t v1,
+                            const Dest& dest, const Op& op) {
+  for (int64_t v = v0; v < v1; ++v) {
+    const int64_t row = m.sy + std::min((512 + v * m.stepY) >> 10, m.ch - 1);
+    const uint8_t* p = src.pixels + (row * src.width + m.sx) * 4;
+    RunRowAvx2(dest(v), u0, u1, op, NearestRow{p, m.stepX, 512, 10, src.width - m.sx});
+  }
+}
+#endif
+
 template <class Op, class Dest>
 void WalkNearest(const Source& src, const ScaleMap& m, int64_t u0, int64_t u1, int64_t v0, int64_t v1,
                  const Dest& dest, const Op& op) {
+#if ZORP_BLIT_AVX2
+  if constexpr (HasEight<Op>) {
+    if (SimdLevel() >= 2) return WalkNearest8(src, m, u0, u1, v0, v1, dest, op);
+  }
+#endif
   for (int64_t v = v0; v < v1; ++v) {
     const int64_t row = m.sy + std::min((512 + v * m.stepY) >> 10, m.ch - 1);
     const uint8_t* p = src.pixels + (row * src.width + m.sx) * 4;

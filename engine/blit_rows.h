@@ -259,8 +259,10 @@ struct BilinearRow {
 #if ZORP_BLIT_AVX2
 // Composes output columns u0 .. u0 + n - n % 8 into d (the destination of
 // column u0); returns how many.
+// Inlined into walks that are themselves AVX2 code (RunRow8 below for the others).
 template <class Op, class Row>
-ZORP_AVX2 int64_t RunRow8(uint32_t* d, int64_t u0, int64_t n, const Op& op, const Row& row) {
+ZORP_AVX2 [[gnu::always_inline]] inline int64_t RunRow8Inline(uint32_t* d, int64_t u0, int64_t n, const Op& op,
+                                                              const Row& row) {
   const __m256i am = simd8::AlphaMask();
   int64_t i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -305,6 +307,11 @@ ZORP_AVX2 int64_t RunRow8(uint32_t* d, int64_t u0, int64_t n, const Op& op, cons
     i = n;
   }
   return i;
+}
+
+template <class Op, class Row>
+ZORP_AVX2 int64_t RunRow8(uint32_t* d, int64_t u0, int64_t n, const Op& op, const Row& row) {
+  return RunRow8Inline(d, u0, n, op, row);
 }
 #endif
 
