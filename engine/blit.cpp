@@ -259,10 +259,9 @@ ZORP_AVX2 int64_t RotatedSpan8(const Fetch32& f, const Op& op, uint32_t* d, int6
   const __m256i rowBase = _mm256_set1_epi32(static_cast<int32_t>(gy + f.view.baseY));
   const __m256i stride = _mm256_set1_epi32(static_cast<int32_t>(f.view.stride));
   const int* base = reinterpret_cast<const int*>(f.view.data);
+  const __m256i am = simd8::AlphaMask();
   for (int64_t i = 0; i < n; i += 8) {
-    const __m256i sp = Gather8(base, stride, colBase, rowBase, vnu, vnt);
-    auto* dp = reinterpret_cast<__m256i*>(d + i);
-    _mm256_storeu_si256(dp, op.Eight(_mm256_loadu_si256(dp), sp));
+    ComposeEight(reinterpret_cast<__m256i*>(d + i), Gather8(base, stride, colBase, rowBase, vnu, vnt), op, am);
     vnu = _mm256_add_epi32(vnu, stepU);
     vnt = _mm256_sub_epi32(vnt, stepT);
   }

@@ -259,35 +259,38 @@ struct BilinearRow {
 #if ZORP_BLIT_AVX2
 // Composes output columns u0 .. u0 + n - n % 8 into d (the destination of
 // column u0); returns how many.
+// Eight source pixels composed onto dp: eight clear ones leave it as it is,
+// eight opaque ones are stored or take the operator's opaque form.
+template <class Op>
+ZORP_AVX2 [[gnu::always_inline]] inline void ComposeEight(__m256i* dp, __m256i s, const Op& op, __m256i am) {
+  if constexpr (CopiesAll<Op>()) {
+    _mm256_storeu_si256(dp, s);
+    return;
+  }
+  if constexpr (KeepsClear<Op>()) {
+    if (_mm256_testz_si256(s, am)) return;  // all clear
+  }
+  if constexpr (OpaqueStores<Op>()) {
+    if (_mm256_testc_si256(s, am)) {  // all opaque
+      _mm256_storeu_si256(dp, s);
+      return;
+    }
+  } else if constexpr (requires { op.OpaqueEight(s, s); }) {
+    if (_mm256_testc_si256(s, am)) {
+      _mm256_storeu_si256(dp, op.OpaqueEight(_mm256_loadu_si256(dp), s));
+      return;
+    }
+  }
+  _mm256_storeu_si256(dp, op.Eight(_mm256_loadu_si256(dp), s));
+}
+
 // Inlined into walks that are themselves AVX2 code (RunRow8 below for the others).
 template <class Op, class Row>
 ZORP_AVX2 [[gnu::always_inline]] inline int64_t RunRow8Inline(uint32_t* d, int64_t u0, int64_t n, const Op& op,
                                                               const Row& row) {
   const __m256i am = simd8::AlphaMask();
   int64_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i s = row.Eight(u0 + i);
-    auto* dp = reinterpret_cast<__m256i*>(d + i);
-    if constexpr (CopiesAll<Op>()) {
-      _mm256_storeu_si256(dp, s);
-      continue;
-    }
-    if constexpr (KeepsClear<Op>()) {
-      if (_mm256_testz_si256(s, am)) continue;  // all clear
-    }
-    if constexpr (OpaqueStores<Op>()) {
-      if (_mm256_testc_si256(s, am)) {  // all opaque
-        _mm256_storeu_si256(dp, s);
-        continue;
-      }
-    } else if constexpr (requires { op.OpaqueEight(s, s); }) {
-      if (_mm256_testc_si256(s, am)) {
-        _mm256_storeu_si256(dp, op.OpaqueEight(_mm256_loadu_si256(dp), s));
-        continue;
-      }
-    }
-    _mm256_storeu_si256(dp, op.Eight(_mm256_loadu_si256(dp), s));
-  }
+  for (; i + 8 <= n; i += 8) ComposeEight(reinterpret_cast<__m256i*>(d + i), row.Eight(u0 + i), op, am);
   if (i < n && n >= 8) {
     // The last few: the eight that end the row, composed again only in the
     // lanes not yet done (the others keep what they now hold).
