@@ -5,6 +5,8 @@
 // a program asked to end meanwhile stops waiting at once.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -25,10 +27,19 @@ namespace {
 const std::string kConnecting = "正在连接游戏服务器......";
 const std::string kNoServer = "无法连接游戏服务器，请稍后再试。";
 
-// The game's version, as the table server of the tests has it.
+// The game's version, as the table server of the tests has it, and the
+// own user's record for the enter.
 struct VersionHost : GameConnectionHost {
   int GetVersionMajor() override { return 1; }
   int GetVersionMinor() override { return 1; }
+  bool GetOwnUserFlags(int32_t* flags) override {
+    *flags = 0;
+    return true;
+  }
+  bool MakeOwnPlayerBlock(std::array<uint8_t, 136>* block) override {
+    block->fill(0);
+    return true;
+  }
 };
 
 class ConnectApp : public CGameApp {
@@ -118,6 +129,84 @@ TEST(ConnectWait, TheWaitDialogIsDrawnWhileTheServerIsAwaited) {
       const bool state = c.text ? comm->WaitDialog().IsShown() && comm->WaitDialog().Text() == c.text
                                 : !comm->WaitDialog().IsShown();
       return state && comm->WaitWindow()->IsShown() == (c.text != nullptr);
+    };
+    while (!settled() && platform::TickCount() - start < 5000) platform::PumpOnce(5);
+    EXPECT_TRUE(settled()) << comm->WaitDialog().Text();
+    app.CloseConnection();
+    app.StopCommThread();
+  }
+}
+
+// A server that takes the connection and answers the version check, then
+// never answers the enter: the UI thread keeps pumping while the enter
+// waits, which fails after its thirty seconds with today's text and pause,
+// and a program asked to end meanwhile stops waiting at once, without the
+// failure's pause.
+TEST(ConnectWait, TheEnterKeepsTheWindowsDrawnWhileTheServerIsSilent) {
+  const struct {
+    const char* what;
+    bool driveClock;
+    int quitAfter;
+    uint32_t slept;
+    const char* text;
+  } cases[] = {
+      {"the enter is never answered", true, 0, 2000, "服务器未回应登入请求!"},
+      {"asked to end while the enter waits", false, 5, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qmt_test::LoopbackPeer server(
+        qmt_test::WireCodec{QmtDefaultPacketKey().data(), 128, QMT_CIPHER_AES, 0, QMT_MAX_PART_LENGTH});
+    std::atomic<int> enters{0};
+    server.Serve([&](const qmt_test::PeerMessage& request, qmt_test::PlainMessage* reply) {
+      if (request.message.Id() == 200110) ++enters;
+      if (request.message.Id() != 201001) return false;
+      *reply = qmt_test::MakeMessage(10, {1, 0, 0, 0, 1, 0, 0, 0});
+      return true;
+    });
+    FrameHome home;
+    HallScriptOptions options;
+    options.port = server.Port();
+    ScriptedHall hall(options);
+    ASSERT_TRUE(hall.Open());
+    ConnectApp app;
+    app.SetCommandLine(hall.CommandLine());
+    ASSERT_TRUE(app.ParseCommandLine());
+    app.SetCommThreadClass([](CGameApp& a) { return std::make_unique<CGameCommThread>(a); });
+    ASSERT_TRUE(app.StartCommThread());
+    auto* comm = static_cast<CGameCommThread*>(app.GetCommThread());
+    ASSERT_TRUE(app.ConnectServer());
+
+    platform::ManualClock clock;
+    clock.SetTicks(platform::TickCount());
+    std::unique_ptr<platform::ScopedClock> scoped;
+    if (c.driveClock) scoped = std::make_unique<platform::ScopedClock>(&clock);
+    int passes = 0;
+    const int hook = platform::AddPumpHook([&] {
+      if (enters.load() == 0) return;  // the enter has not reached the server yet
+      ++passes;
+      if (c.driveClock) clock.Advance(1000);
+      if (c.quitAfter && passes == c.quitAfter) platform::PostQuit(0);
+    });
+    const bool entered = app.EnterNormalGame();
+    const int during = passes;
+    platform::RemovePumpHook(hook);
+    scoped.reset();
+
+    EXPECT_FALSE(entered);
+    EXPECT_EQ(enters.load(), 1);
+    EXPECT_EQ(app.slept, c.slept);
+    if (c.quitAfter) {
+      EXPECT_EQ(during, c.quitAfter) << "it stopped at the pass that asked";
+    } else {
+      EXPECT_GE(during, 29) << "the windows are pumped while the enter waits";
+      EXPECT_LE(during, 31);
+    }
+    platform::ResetQuit();
+    const uint32_t start = platform::TickCount();
+    const auto settled = [&] {
+      return c.text ? comm->WaitDialog().IsShown() && comm->WaitDialog().Text() == c.text
+                    : !comm->WaitDialog().IsShown();
     };
     while (!settled() && platform::TickCount() - start < 5000) platform::PumpOnce(5);
     EXPECT_TRUE(settled()) << comm->WaitDialog().Text();
