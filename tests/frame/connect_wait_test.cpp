@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -15,7 +14,7 @@
 #include "frame/support/game_server.h"
 #include "frame/wait_dlg_window.h"
 #include "net/support/full_listener.h"
-#include "net/support/loopback_peer.h"
+#include "net/support/version_only_server.h"
 #include "platform/clock.h"
 #include "platform/pump.h"
 #include "session/game_app.h"
@@ -54,6 +53,47 @@ class ConnectApp : public CGameApp {
   uint32_t slept = 0;
 };
 
+// The application as the scripted hall starts it for a server at port,
+// with its communication thread running; closed and stopped at the end.
+struct HallStartedApp {
+  static HallScriptOptions ForPort(int port) {
+    HallScriptOptions options;
+    options.port = port;
+    return options;
+  }
+  explicit HallStartedApp(int port) : hall(ForPort(port)) {}
+  ~HallStartedApp() {
+    app.CloseConnection();
+    app.StopCommThread();
+  }
+  bool Start() {
+    if (!hall.Open()) return false;
+    app.SetCommandLine(hall.CommandLine());
+    if (!app.ParseCommandLine()) return false;
+    app.SetCommThreadClass([](CGameApp& a) { return std::make_unique<CGameCommThread>(a); });
+    if (!app.StartCommThread()) return false;
+    comm = static_cast<CGameCommThread*>(app.GetCommThread());
+    return true;
+  }
+  // Pumps until the dialog is hidden (text null) or shows text, at most
+  // five seconds; whether it got there.
+  bool DialogSettles(const char* text) {
+    const auto settled = [&] {
+      const bool state = text ? comm->WaitDialog().IsShown() && comm->WaitDialog().Text() == text
+                              : !comm->WaitDialog().IsShown();
+      return state && comm->WaitWindow()->IsShown() == (text != nullptr);
+    };
+    const uint32_t start = platform::TickCount();
+    while (!settled() && platform::TickCount() - start < 5000) platform::PumpOnce(5);
+    return settled();
+  }
+
+  FrameHome home;
+  ScriptedHall hall;
+  ConnectApp app;
+  CGameCommThread* comm = nullptr;
+};
+
 // What the UI thread's pump saw while the connect waited.
 struct PumpWatch {
   int passes = 0;
@@ -81,17 +121,10 @@ TEST(ConnectWait, TheWaitDialogIsDrawnWhileTheServerIsAwaited) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    FrameHome home;
-    HallScriptOptions options;
-    options.port = c.port;
-    ScriptedHall hall(options);
-    ASSERT_TRUE(hall.Open());
-    ConnectApp app;
-    app.SetCommandLine(hall.CommandLine());
-    ASSERT_TRUE(app.ParseCommandLine());
-    app.SetCommThreadClass([](CGameApp& a) { return std::make_unique<CGameCommThread>(a); });
-    ASSERT_TRUE(app.StartCommThread());
-    auto* comm = static_cast<CGameCommThread*>(app.GetCommThread());
+    HallStartedApp started(c.port);
+    ASSERT_TRUE(started.Start());
+    ConnectApp& app = started.app;
+    CGameCommThread* comm = started.comm;
 
     platform::ManualClock clock;
     clock.SetTicks(platform::TickCount());
@@ -121,19 +154,10 @@ TEST(ConnectWait, TheWaitDialogIsDrawnWhileTheServerIsAwaited) {
       EXPECT_GE(during.drawnConnecting, 5) << "the connecting text is drawn meanwhile";
     }
     // The hall hears that the game ends whenever it cannot start.
-    EXPECT_EQ(hall.WaitFor(HallEvent::Exit, c.result ? 0 : 5000), !c.result);
+    EXPECT_EQ(started.hall.WaitFor(HallEvent::Exit, c.result ? 0 : 5000), !c.result);
     platform::ResetQuit();
     // The dialog's last word: hidden, or the failure's text.
-    const uint32_t start = platform::TickCount();
-    const auto settled = [&] {
-      const bool state = c.text ? comm->WaitDialog().IsShown() && comm->WaitDialog().Text() == c.text
-                                : !comm->WaitDialog().IsShown();
-      return state && comm->WaitWindow()->IsShown() == (c.text != nullptr);
-    };
-    while (!settled() && platform::TickCount() - start < 5000) platform::PumpOnce(5);
-    EXPECT_TRUE(settled()) << comm->WaitDialog().Text();
-    app.CloseConnection();
-    app.StopCommThread();
+    EXPECT_TRUE(started.DialogSettles(c.text)) << comm->WaitDialog().Text();
   }
 }
 
@@ -155,26 +179,10 @@ TEST(ConnectWait, TheEnterKeepsTheWindowsDrawnWhileTheServerIsSilent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    qmt_test::LoopbackPeer server(
-        qmt_test::WireCodec{QmtDefaultPacketKey().data(), 128, QMT_CIPHER_AES, 0, QMT_MAX_PART_LENGTH});
-    std::atomic<int> enters{0};
-    server.Serve([&](const qmt_test::PeerMessage& request, qmt_test::PlainMessage* reply) {
-      if (request.message.Id() == 200110) ++enters;
-      if (request.message.Id() != 201001) return false;
-      *reply = qmt_test::MakeMessage(10, {1, 0, 0, 0, 1, 0, 0, 0});
-      return true;
-    });
-    FrameHome home;
-    HallScriptOptions options;
-    options.port = server.Port();
-    ScriptedHall hall(options);
-    ASSERT_TRUE(hall.Open());
-    ConnectApp app;
-    app.SetCommandLine(hall.CommandLine());
-    ASSERT_TRUE(app.ParseCommandLine());
-    app.SetCommThreadClass([](CGameApp& a) { return std::make_unique<CGameCommThread>(a); });
-    ASSERT_TRUE(app.StartCommThread());
-    auto* comm = static_cast<CGameCommThread*>(app.GetCommThread());
+    qmt_test::VersionOnlyServer server;
+    HallStartedApp started(server.Port());
+    ASSERT_TRUE(started.Start());
+    ConnectApp& app = started.app;
     ASSERT_TRUE(app.ConnectServer());
 
     platform::ManualClock clock;
@@ -183,7 +191,7 @@ TEST(ConnectWait, TheEnterKeepsTheWindowsDrawnWhileTheServerIsSilent) {
     if (c.driveClock) scoped = std::make_unique<platform::ScopedClock>(&clock);
     int passes = 0;
     const int hook = platform::AddPumpHook([&] {
-      if (enters.load() == 0) return;  // the enter has not reached the server yet
+      if (server.Enters() == 0) return;  // the enter has not reached the server yet
       ++passes;
       if (c.driveClock) clock.Advance(1000);
       if (c.quitAfter && passes == c.quitAfter) platform::PostQuit(0);
@@ -194,7 +202,7 @@ TEST(ConnectWait, TheEnterKeepsTheWindowsDrawnWhileTheServerIsSilent) {
     scoped.reset();
 
     EXPECT_FALSE(entered);
-    EXPECT_EQ(enters.load(), 1);
+    EXPECT_EQ(server.Enters(), 1);
     EXPECT_EQ(app.slept, c.slept);
     if (c.quitAfter) {
       EXPECT_EQ(during, c.quitAfter) << "it stopped at the pass that asked";
@@ -203,15 +211,7 @@ TEST(ConnectWait, TheEnterKeepsTheWindowsDrawnWhileTheServerIsSilent) {
       EXPECT_LE(during, 31);
     }
     platform::ResetQuit();
-    const uint32_t start = platform::TickCount();
-    const auto settled = [&] {
-      return c.text ? comm->WaitDialog().IsShown() && comm->WaitDialog().Text() == c.text
-                    : !comm->WaitDialog().IsShown();
-    };
-    while (!settled() && platform::TickCount() - start < 5000) platform::PumpOnce(5);
-    EXPECT_TRUE(settled()) << comm->WaitDialog().Text();
-    app.CloseConnection();
-    app.StopCommThread();
+    EXPECT_TRUE(started.DialogSettles(c.text)) << started.comm->WaitDialog().Text();
   }
 }
 
