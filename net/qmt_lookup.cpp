@@ -3,24 +3,21 @@
 #include <arpa/inet.h>
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "net/qmt_socket.h"
+#include "platform/threads.h"
 
 namespace {
 
 // What the lookup's thread and its waiter share; the thread keeps its own
-// reference, so a waiter that gave up may go first.
+// reference, so a waiter that gave up may go first. The answer is written
+// before done is set.
 struct LookupState {
-  std::mutex lock;
-  std::condition_variable done;
-  bool finished = false;
+  platform::Event done{true, false};
   int result = 0;
   uint32_t address = 0;
 };
@@ -43,27 +40,16 @@ int QmtResolveAddressWaiting(const char* host, int port, uint32_t* address,
   auto state = std::make_shared<LookupState>();
   try {
     std::thread([state, name = std::string(host), port, resolve] {
-      uint32_t found = 0;
-      const int result = resolve(name.c_str(), port, &found);
-      std::lock_guard<std::mutex> guard(state->lock);
-      state->result = result;
-      state->address = found;
-      state->finished = true;
-      state->done.notify_all();
+      state->result = resolve(name.c_str(), port, &state->address);
+      state->done.Set();
     }).detach();
   } catch (const std::system_error&) {
     // No thread to spare: the lookup runs here, as it would without a pump.
     return resolve(host, port, address);
   }
-  const auto slice = std::chrono::milliseconds(sliceMs ? sliceMs : 1);
-  std::unique_lock<std::mutex> lk(state->lock);
-  while (!state->finished) {
-    lk.unlock();
-    const bool keep = keepWaiting();
-    lk.lock();
-    if (!keep) return 0;
-    state->done.wait_for(lk, slice, [&] { return state->finished; });
-  }
+  do {
+    if (!keepWaiting()) return 0;
+  } while (!state->done.Wait(sliceMs ? sliceMs : 1));
   if (!state->result) {
     // The lookup's own errno stayed on its thread.
     errno = EINVAL;

@@ -859,6 +859,7 @@ TEST_F(SocketTest, APumpedRequestRefusesASecondRequestFromItsPump) {
   auto again = Ask(socket_, 79, {}, 10000);
   PeerMessage third;
   ASSERT_TRUE(peer_.ReadMessage(&third));
+  for (int i = 0; i < 5000 && reconnect.load() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(peer_.SendReply(third.sequence, MakeMessage(10, {6})));
   EXPECT_EQ(again.get().data, (Bytes{6}));
   EXPECT_EQ(reconnect.load(), 0);
