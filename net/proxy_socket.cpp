@@ -1,5 +1,6 @@
 #include "net/proxy_socket.h"
 
+#include <arpa/inet.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "net/base64.h"
+#include "net/qmt_lookup.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
 
@@ -71,8 +73,23 @@ void CProxySocket::SetProxyWithLogin(int type, const std::string& host, uint16_t
   login_ = true;
 }
 
-bool CProxySocket::ResolveHost(const std::string& host, uint32_t& address) {
-  return ProxyResolveHost(host, address);
+bool CProxySocket::ResolveHost(const std::string& host, uint32_t& address) { return LookUp(host, address); }
+
+void CProxySocket::SetLookupWait(std::function<bool()> keepWaiting, int sliceMs) {
+  lookupWait_ = std::move(keepWaiting);
+  lookupSliceMs_ = sliceMs > 0 ? sliceMs : 10;
+}
+
+bool CProxySocket::LookUp(const std::string& host, uint32_t& address) {
+  if (!lookupWait_) return ProxyResolveHost(host, address);
+  // As ProxyResolveHost, with the caller's pump kept going meanwhile.
+  uint32_t network = 0;
+  if (host.empty() ||
+      !QmtResolveAddressWaiting(host.c_str(), 0, &network, lookupWait_, static_cast<uint32_t>(lookupSliceMs_))) {
+    return false;
+  }
+  address = ntohl(network);
+  return true;
 }
 
 int CProxySocket::ConnectToProxy() {
@@ -80,7 +97,7 @@ int CProxySocket::ConnectToProxy() {
   httpReason_.clear();
   hungUp_ = false;
   uint32_t proxy = 0;
-  if (!ProxyResolveHost(proxyHost_, proxy)) {
+  if (!LookUp(proxyHost_, proxy)) {
     lastError_ = PROXY_ERROR_CONNECT;
     step_ = mode_ = 0;
     SetSocketError(EINVAL);
@@ -550,6 +567,8 @@ void CProxyConnectSocket::SetMessagePump(int wakeFd, std::function<bool()> pump,
   pumpFd_ = wakeFd;
   pumpSliceMs_ = sliceMs > 0 ? sliceMs : 0;
   pump_ = std::move(pump);
+  // The name lookups before the connect keep the same pump going.
+  SetLookupWait(pump_, sliceMs);
 }
 
 void CProxyConnectSocket::OnSend(int error) {

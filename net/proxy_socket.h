@@ -87,9 +87,15 @@ class CProxySocket : public CProxySocketBase {
   void OnClose(int error) override;
   // Local name lookup of a target host; a seam for tests.
   virtual bool ResolveHost(const std::string& host, uint32_t& address);
+  // The name lookups (of the target and of the proxy) run on a thread of
+  // their own while keepWaiting runs every sliceMs; false from it gives the
+  // lookup up as a name that did not resolve. Empty: plain lookups.
+  void SetLookupWait(std::function<bool()> keepWaiting, int sliceMs);
 
  private:
   int ConnectToProxy();
+  // ProxyResolveHost, through the lookup wait when one is set.
+  bool LookUp(const std::string& host, uint32_t& address);
   // The first request of the handshake, and the SOCKS5 request proper.
   std::vector<uint8_t> BuildSocks4Request() const;
   std::vector<uint8_t> BuildSocks5Greeting() const;
@@ -126,6 +132,8 @@ class CProxySocket : public CProxySocketBase {
   std::string user_;
   std::string password_;
   bool login_ = false;
+  std::function<bool()> lookupWait_;
+  int lookupSliceMs_ = 10;
 };
 
 // A proxy written as "socks4|socks4a|socks5|http://[user:password@]host:port".

@@ -20,6 +20,7 @@
 
 #include "net/qmt_codec.h"
 #include "net/qmt_log.h"
+#include "net/qmt_lookup.h"
 #include "platform/clock.h"
 
 namespace {
@@ -87,22 +88,26 @@ void WakeLocked(QmtPeer& peer) {
 // The requests waiting on this thread, innermost first. A wait pump that
 // closes the connection runs inside its own request, which must neither hold
 // the close up as a sender still inside nor report a time-out afterwards.
+// One that waits for its reply with the pump running is awaiting: the pump
+// must not start another such request or a new connection on its socket.
 struct OwnWait {
   const CQmtSocket* socket;
   OwnWait* outer;
   bool closedHere;
+  bool awaiting;
 };
 thread_local OwnWait* t_innermostWait = nullptr;
 
 class OwnWaitScope {
  public:
-  explicit OwnWaitScope(const CQmtSocket* socket) : wait_{socket, t_innermostWait, false} {
+  explicit OwnWaitScope(const CQmtSocket* socket) : wait_{socket, t_innermostWait, false, false} {
     t_innermostWait = &wait_;
   }
   ~OwnWaitScope() { t_innermostWait = wait_.outer; }
   OwnWaitScope(const OwnWaitScope&) = delete;
   OwnWaitScope& operator=(const OwnWaitScope&) = delete;
   bool ClosedHere() const { return wait_.closedHere; }
+  void SetAwaiting(bool awaiting) { wait_.awaiting = awaiting; }
 
  private:
   OwnWait wait_;
@@ -117,6 +122,12 @@ int32_t CloseOwnWaits(const CQmtSocket* socket) {
     ++own;
   }
   return own;
+}
+
+bool AwaitedHere(const CQmtSocket* socket) {
+  for (const OwnWait* w = t_innermostWait; w; w = w->outer)
+    if (w->socket == socket && w->awaiting) return true;
+  return false;
 }
 
 // Clears the awaited reply and its assembly; the peer's lock is held.
@@ -219,6 +230,10 @@ void CQmtSocket::SetWaitPump(std::function<void()> pump, uint32_t sliceMs) {
   waitSliceMs_ = sliceMs;
 }
 
+void CQmtSocket::SetNameLookup(QmtLookup lookup) { lookup_ = std::move(lookup); }
+
+bool CQmtSocket::IsAwaitedHere() const { return AwaitedHere(this); }
+
 bool CQmtSocket::IsConnected() const { return QmtIsSocketConnected(socket_.load()); }
 
 int CQmtSocket::Connect(const char* host, int port, int timeoutSeconds, QmtMessageSink* owner,
@@ -244,6 +259,13 @@ int CQmtSocket::CreateSocket() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLO
 int CQmtSocket::Create(int socket, QmtMessageSink* owner, int handshakeMode,
                        const void* firstBlock, uint32_t firstBlockLength, uint32_t firstDataWaitMs,
                        const char* host, int port, int timeoutSeconds, bool alreadyConnected) {
+  if (AwaitedHere(this)) {
+    // A pump inside this socket's own request: a new connection would pull
+    // the socket out from under the request that waits on it.
+    QmtLog("a connect from inside a request that waits on the same connection is refused");
+    ::close(socket);  // the descriptor was handed over, as on any failure
+    return 0;
+  }
   if (worker_.joinable() || socket_.load() >= 0) Close();
   owner_ = owner;
   handshakeMode_ = handshakeMode;
@@ -296,9 +318,27 @@ int CQmtSocket::Create(int socket, QmtMessageSink* owner, int handshakeMode,
 
 int CQmtSocket::ConnectWithTimeout(const char* host, int port, int seconds, bool alreadyConnected) {
   if (alreadyConnected) return 1;
-  sockaddr_in to{};
-  if (!MakeAddress(host, port, &to)) return 0;
   const int fd = socket_.load();
+  uint32_t address = 0;
+  if (waitPump_) {
+    // The name servers may take long: the lookup runs aside while the pump
+    // keeps going, and a pump that closes the socket gives it up.
+    const bool found = QmtResolveAddressWaiting(
+        host, port, &address,
+        [&] {
+          waitPump_();
+          return !quit_.load() && socket_.load() == fd;
+        },
+        waitSliceMs_, lookup_);
+    if (!found || quit_.load() || socket_.load() != fd) return 0;
+  } else if (!(lookup_ && QmtNeedsLookup(host) ? lookup_(host, port, &address)
+                                               : QmtResolveAddress(host, port, &address))) {
+    return 0;
+  }
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = address;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) == 0) return 1;
   if (errno != EINPROGRESS && errno != EINTR) return 0;
   pollfd p{fd, POLLOUT, 0};
@@ -875,8 +915,14 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
                             uint32_t cipherFlags, uint32_t compressionFlags, int crcWanted,
                             const char* host, int port) {
   CQmtAutoCounter inside(&pendingSenders_);
-  const OwnWaitScope ownWait(this);
+  OwnWaitScope ownWait(this);
   if (timedOut) *timedOut = 0;
+  if (delivery.replyWanted && AwaitedHere(this)) {
+    // A pump inside a request that waits on this connection: the reply slot
+    // is that request's, so a second one would take its reply or lose it.
+    QmtLog("a request from inside a request that waits on the same connection is refused");
+    return 0;
+  }
   auto peer = PeerFor(host, port);
   if (!peer || peer->closingMark.load() > 0) return 0;
   int32_t sequence = 0;
@@ -914,7 +960,7 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
       SplitParts(message, parts);
       damaged = !PartsSpans(parts, spans);
     }
-    {
+    if (delivery.replyWanted) {
       // A reply left over from an earlier request is not this one's.
       std::lock_guard<std::mutex> lk(peer->lock);
       QmtFreeMessage(&peer->storedReply);
@@ -949,7 +995,9 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
     if (!lk.owns_lock()) lk.lock();
   };
   if (waitPump_) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // The time-out runs on the tick count, as the connect's does.
+    const uint32_t start = platform::TickCount();
+    ownWait.SetAwaiting(true);
     for (bool first = true; !ready(); first = false) {
       lk.unlock();
       waitPump_();
@@ -958,14 +1006,15 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
         spin();
         if (ready()) break;
       }
-      auto slice = std::chrono::milliseconds(waitSliceMs_ ? waitSliceMs_ : 1);
+      uint32_t slice = waitSliceMs_ ? waitSliceMs_ : 1;
       if (timeoutMs != platform::kInfinite) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) break;
-        slice = std::min(slice, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+        const uint32_t elapsed = platform::TickCount() - start;
+        if (elapsed >= timeoutMs) break;
+        slice = std::min(slice, timeoutMs - elapsed);
       }
-      peer->signal.wait_for(lk, slice, ready);
+      peer->signal.wait_for(lk, std::chrono::milliseconds(slice), ready);
     }
+    ownWait.SetAwaiting(false);
   } else {
     spin();
     if (timeoutMs == platform::kInfinite) {

@@ -17,6 +17,7 @@
 #include "net/qmt_buffer.h"
 #include "net/qmt_codec.h"
 #include "net/qmt_lock.h"
+#include "net/qmt_lookup.h"
 #include "net/qmt_message.h"
 #include "net/qmt_packet.h"
 
@@ -167,11 +168,22 @@ class CQmtSocket {
 
   // A caller that must stay responsive while a request waits (the
   // user-interface thread servicing its window) gets pump called before the
-  // wait and then every sliceMs until the reply or the time-out; Connect's
-  // wait for the handshake runs it the same way. A pump that closes the
-  // socket ends the wait: the request or the connect fails, not timed out.
-  // Set it before connecting; an empty function turns it off.
+  // wait and then every sliceMs until the reply or the time-out (on the
+  // tick count); Connect's name lookup and its wait for the handshake run it
+  // the same way. A pump that closes the socket ends the wait: the request
+  // or the connect fails, not timed out. Set it before connecting; an empty
+  // function turns it off.
   void SetWaitPump(std::function<void()> pump, uint32_t sliceMs = 10);
+  // The blocking lookup a connect makes of a name (QmtResolveAddress when
+  // empty; a dotted address takes none); with a wait pump set it runs on a
+  // thread of its own while the pump keeps going, so it must not use the
+  // socket.
+  void SetNameLookup(QmtLookup lookup);
+  // Whether a request of the calling thread waits for its reply on this
+  // socket with its pump running: a request wanting a reply and a new
+  // connection made from inside that pump are refused (0, not timed out),
+  // since they would take the waiting request's reply or its socket.
+  bool IsAwaitedHere() const;
 
   // Counters of received bytes and read events since the last Close.
   uint64_t GetReceivedBytes() const { return receivedBytes_.load(); }
@@ -326,4 +338,5 @@ class CQmtSocket {
   std::atomic<int32_t> pendingSenders_{0};
   std::function<void()> waitPump_;
   uint32_t waitSliceMs_ = 10;
+  QmtLookup lookup_;
 };

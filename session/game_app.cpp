@@ -192,10 +192,13 @@ bool CGameApp::ConnectServer() {
   connection->LoadProxySettings(GetHallIniPath());
   connection->InitCodec();
   if (comm_) connection->SetNotifyThread(comm_->GetNetSink());
-  // The wait dialog stays drawn while a slow server is awaited; a program
-  // asked to end meanwhile stops waiting for it.
+  // The windows stay drawn while a slow server is awaited, from the name
+  // lookup to the last request that waits for its reply; a program asked to
+  // end meanwhile stops waiting for it.
   const bool pumped = platform::OnPumpThread();
   if (pumped) connection->SetWaitHook([] {
+    // A request made on another thread waits plainly.
+    if (!platform::OnPumpThread()) return true;
     platform::PumpWindowEvents();
     return !platform::EndRequested();
   });
@@ -203,7 +206,6 @@ bool CGameApp::ConnectServer() {
   std::string text;
   const bool connected = connection->Connect("", serverHost_, serverPort_, &proxyFailed);
   const bool accepted = connected && connection->CheckVersion(&text, &requiredMajor_, &requiredMinor_);
-  if (pumped) connection->SetWaitHook({});
   if (accepted) {
     PostStatusText("", false);
     return true;
@@ -228,15 +230,25 @@ void CGameApp::CloseConnection() {
   if (GameServerLink* c = GetConnection()) c->Disconnect();
 }
 
+void CGameApp::ShowEnterFailure(const std::string& text) {
+  if (platform::OnPumpThread() && platform::EndRequested()) {
+    // Asked to end while the enter waited: no failure text to sit out.
+    QmtLog("the program ends while it enters the game");
+    PostStatusText("", false);
+  } else {
+    PostStatusText(text);
+    SleepMs(2000);
+  }
+  if (mainWnd_) mainWnd_->PostClose();
+}
+
 bool CGameApp::EnterNormalGame() {
   if (IsOfflineMode()) return true;
   GameServerLink* connection = GetConnection();
   if (!connection) return true;
   std::string text;
   if (!connection->EnterGame(&text)) {
-    PostStatusText(text);
-    SleepMs(2000);
-    if (mainWnd_) mainWnd_->PostClose();
+    ShowEnterFailure(text);
     return false;
   }
   PostStatusText("", false);
@@ -250,9 +262,7 @@ bool CGameApp::EnterMatchGame() {
   if (!connection) return true;
   std::string text;
   if (!connection->EnterMatch(&text)) {
-    PostStatusText(text);
-    SleepMs(2000);
-    if (mainWnd_) mainWnd_->PostClose();
+    ShowEnterFailure(text);
     return false;
   }
   PostStatusText("", false);

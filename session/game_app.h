@@ -317,6 +317,9 @@ class CGameApp {
   void DestroyMainWnd();
 
  protected:
+  // An enter that failed: its text for two seconds, then the window closes;
+  // a program asked to end while the enter waited closes without the text.
+  void ShowEnterFailure(const std::string& text);
   bool ReadStartSeats(const uint8_t* data, size_t length, struct StartStage& stage);
   void ReadSkinColours();
 

@@ -188,6 +188,12 @@ void CGameConnection::SetWaitHook(std::function<bool()> keepWaiting) {
 
 bool CGameConnection::Connect(const std::string& serverName, const std::string& host, int port, bool* proxyFailed) {
   if (proxyFailed) *proxyFailed = false;
+  if (IsAwaitedHere()) {
+    // From the hook of a request that waits on this connection: closing it
+    // for a new one would end that request under its feet.
+    QmtLog("a connect from inside a request that waits on the game server is refused");
+    return false;
+  }
   givenUp_ = false;
   Close();
   int ok = 0;

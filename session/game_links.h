@@ -25,9 +25,12 @@ class GameServerLink {
   // proxyFailed is set when the proxy, not the server, refused.
   virtual bool Connect(const std::string& serverName, const std::string& host, int port, bool* proxyFailed) = 0;
   virtual std::string GetProxyHost() const = 0;
-  // While Connect and the requests wait on the calling thread, keepWaiting
-  // runs between short waits (the UI thread keeps its windows drawn); false
-  // gives the wait up and closes the connection. Empty: plain waits.
+  // While Connect (its name lookup too) and the requests wait on the
+  // calling thread, keepWaiting runs between short waits (the UI thread
+  // keeps its windows drawn); false gives the wait up and closes the
+  // connection. From inside it, a request that wants a reply and a new
+  // Connect are refused while a request waits; Disconnect ends that request
+  // (failed, not timed out). Empty: plain waits.
   virtual void SetWaitHook(std::function<bool()> keepWaiting) { (void)keepWaiting; }
   virtual bool CheckVersion(std::string* text, int* requiredMajor, int* requiredMinor) = 0;
   virtual bool EnterGame(std::string* text) = 0;

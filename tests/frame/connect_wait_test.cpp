@@ -5,6 +5,7 @@
 // a program asked to end meanwhile stops waiting at once.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -13,7 +14,7 @@
 #include "frame/support/game_server.h"
 #include "frame/wait_dlg_window.h"
 #include "net/support/full_listener.h"
-#include "net/support/loopback_peer.h"
+#include "net/support/version_only_server.h"
 #include "platform/clock.h"
 #include "platform/pump.h"
 #include "session/game_app.h"
@@ -25,10 +26,19 @@ namespace {
 const std::string kConnecting = "正在连接游戏服务器......";
 const std::string kNoServer = "无法连接游戏服务器，请稍后再试。";
 
-// The game's version, as the table server of the tests has it.
+// The game's version, as the table server of the tests has it, and the
+// own user's record for the enter.
 struct VersionHost : GameConnectionHost {
   int GetVersionMajor() override { return 1; }
   int GetVersionMinor() override { return 1; }
+  bool GetOwnUserFlags(int32_t* flags) override {
+    *flags = 0;
+    return true;
+  }
+  bool MakeOwnPlayerBlock(std::array<uint8_t, 136>* block) override {
+    block->fill(0);
+    return true;
+  }
 };
 
 class ConnectApp : public CGameApp {
@@ -41,6 +51,47 @@ class ConnectApp : public CGameApp {
   VersionHost host;
   CGameConnection connection;
   uint32_t slept = 0;
+};
+
+// The application as the scripted hall starts it for a server at port,
+// with its communication thread running; closed and stopped at the end.
+struct HallStartedApp {
+  static HallScriptOptions ForPort(int port) {
+    HallScriptOptions options;
+    options.port = port;
+    return options;
+  }
+  explicit HallStartedApp(int port) : hall(ForPort(port)) {}
+  ~HallStartedApp() {
+    app.CloseConnection();
+    app.StopCommThread();
+  }
+  bool Start() {
+    if (!hall.Open()) return false;
+    app.SetCommandLine(hall.CommandLine());
+    if (!app.ParseCommandLine()) return false;
+    app.SetCommThreadClass([](CGameApp& a) { return std::make_unique<CGameCommThread>(a); });
+    if (!app.StartCommThread()) return false;
+    comm = static_cast<CGameCommThread*>(app.GetCommThread());
+    return true;
+  }
+  // Pumps until the dialog is hidden (text null) or shows text, at most
+  // five seconds; whether it got there.
+  bool DialogSettles(const char* text) {
+    const auto settled = [&] {
+      const bool state = text ? comm->WaitDialog().IsShown() && comm->WaitDialog().Text() == text
+                              : !comm->WaitDialog().IsShown();
+      return state && comm->WaitWindow()->IsShown() == (text != nullptr);
+    };
+    const uint32_t start = platform::TickCount();
+    while (!settled() && platform::TickCount() - start < 5000) platform::PumpOnce(5);
+    return settled();
+  }
+
+  FrameHome home;
+  ScriptedHall hall;
+  ConnectApp app;
+  CGameCommThread* comm = nullptr;
 };
 
 // What the UI thread's pump saw while the connect waited.
@@ -70,17 +121,10 @@ TEST(ConnectWait, TheWaitDialogIsDrawnWhileTheServerIsAwaited) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    FrameHome home;
-    HallScriptOptions options;
-    options.port = c.port;
-    ScriptedHall hall(options);
-    ASSERT_TRUE(hall.Open());
-    ConnectApp app;
-    app.SetCommandLine(hall.CommandLine());
-    ASSERT_TRUE(app.ParseCommandLine());
-    app.SetCommThreadClass([](CGameApp& a) { return std::make_unique<CGameCommThread>(a); });
-    ASSERT_TRUE(app.StartCommThread());
-    auto* comm = static_cast<CGameCommThread*>(app.GetCommThread());
+    HallStartedApp started(c.port);
+    ASSERT_TRUE(started.Start());
+    ConnectApp& app = started.app;
+    CGameCommThread* comm = started.comm;
 
     platform::ManualClock clock;
     clock.SetTicks(platform::TickCount());
@@ -110,19 +154,64 @@ TEST(ConnectWait, TheWaitDialogIsDrawnWhileTheServerIsAwaited) {
       EXPECT_GE(during.drawnConnecting, 5) << "the connecting text is drawn meanwhile";
     }
     // The hall hears that the game ends whenever it cannot start.
-    EXPECT_EQ(hall.WaitFor(HallEvent::Exit, c.result ? 0 : 5000), !c.result);
+    EXPECT_EQ(started.hall.WaitFor(HallEvent::Exit, c.result ? 0 : 5000), !c.result);
     platform::ResetQuit();
     // The dialog's last word: hidden, or the failure's text.
-    const uint32_t start = platform::TickCount();
-    const auto settled = [&] {
-      const bool state = c.text ? comm->WaitDialog().IsShown() && comm->WaitDialog().Text() == c.text
-                                : !comm->WaitDialog().IsShown();
-      return state && comm->WaitWindow()->IsShown() == (c.text != nullptr);
-    };
-    while (!settled() && platform::TickCount() - start < 5000) platform::PumpOnce(5);
-    EXPECT_TRUE(settled()) << comm->WaitDialog().Text();
-    app.CloseConnection();
-    app.StopCommThread();
+    EXPECT_TRUE(started.DialogSettles(c.text)) << comm->WaitDialog().Text();
+  }
+}
+
+// A server that takes the connection and answers the version check, then
+// never answers the enter: the UI thread keeps pumping while the enter
+// waits, which fails after its thirty seconds with today's text and pause,
+// and a program asked to end meanwhile stops waiting at once, without the
+// failure's pause.
+TEST(ConnectWait, TheEnterKeepsTheWindowsDrawnWhileTheServerIsSilent) {
+  const struct {
+    const char* what;
+    bool driveClock;
+    int quitAfter;
+    uint32_t slept;
+    const char* text;
+  } cases[] = {
+      {"the enter is never answered", true, 0, 2000, "服务器未回应登入请求!"},
+      {"asked to end while the enter waits", false, 5, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qmt_test::VersionOnlyServer server;
+    HallStartedApp started(server.Port());
+    ASSERT_TRUE(started.Start());
+    ConnectApp& app = started.app;
+    ASSERT_TRUE(app.ConnectServer());
+
+    platform::ManualClock clock;
+    clock.SetTicks(platform::TickCount());
+    std::unique_ptr<platform::ScopedClock> scoped;
+    if (c.driveClock) scoped = std::make_unique<platform::ScopedClock>(&clock);
+    int passes = 0;
+    const int hook = platform::AddPumpHook([&] {
+      if (server.Enters() == 0) return;  // the enter has not reached the server yet
+      ++passes;
+      if (c.driveClock) clock.Advance(1000);
+      if (c.quitAfter && passes == c.quitAfter) platform::PostQuit(0);
+    });
+    const bool entered = app.EnterNormalGame();
+    const int during = passes;
+    platform::RemovePumpHook(hook);
+    scoped.reset();
+
+    EXPECT_FALSE(entered);
+    EXPECT_EQ(server.Enters(), 1);
+    EXPECT_EQ(app.slept, c.slept);
+    if (c.quitAfter) {
+      EXPECT_EQ(during, c.quitAfter) << "it stopped at the pass that asked";
+    } else {
+      EXPECT_GE(during, 29) << "the windows are pumped while the enter waits";
+      EXPECT_LE(during, 31);
+    }
+    platform::ResetQuit();
+    EXPECT_TRUE(started.DialogSettles(c.text)) << started.comm->WaitDialog().Text();
   }
 }
 

@@ -23,6 +23,7 @@
 #include "frame/wait_bar.h"
 #include "frame/wait_dlg_window.h"
 #include "net/support/full_listener.h"
+#include "net/support/version_only_server.h"
 #include "support/real_program.h"
 
 namespace fs = std::filesystem;
@@ -156,6 +157,27 @@ TEST(ProgramWaitX11, TheWaitDialogSaysItConnectsWhileTheServerIsSlow) {
   }
   EXPECT_TRUE(left.empty()) << "the program ends without its time-out";
   EXPECT_FALSE(AnyVisibleWindow("^zorp$"));
+}
+
+// A server that takes the connection and answers the version check, then
+// never answers the enter (its wait is thirty seconds): the game window
+// stands while the program waits, and a program asked to end meanwhile
+// goes at once instead of sitting out that wait.
+TEST(ProgramWaitX11, AProgramWaitingForItsEnterEndsAtOnce) {
+  qmt_test::VersionOnlyServer server;
+  zorp_test::RealProgram run("enter_wait_x11");
+  ASSERT_TRUE(run.StartHall(server.Port(), {"--timeout", "60"}));
+  const std::string window = run.WaitWindow(15000);
+  ASSERT_FALSE(window.empty()) << run.Logs();
+  ASSERT_TRUE(zorp_test::WaitUntil([&] { return server.Enters() > 0; }, 10000)) << run.Logs();
+  ::usleep(500000);
+  EXPECT_EQ(run.GameLog().find("服务器未回应登入请求"), std::string::npos) << "still waiting";
+  const int pid = std::atoi(zorp_test::CaptureLine("xdotool getwindowpid " + window).c_str());
+  ASSERT_GT(pid, 0);
+  ::kill(pid, SIGTERM);
+  EXPECT_TRUE(run.WaitGameLog("the program ends while it enters the game", 3000)) << run.GameLog();
+  EXPECT_TRUE(run.WaitWindowGone(3000)) << "the program ends without the enter's time-out";
+  EXPECT_EQ(server.Enters(), 1);
 }
 
 // A light window manager on the test's X server, ended by its id.

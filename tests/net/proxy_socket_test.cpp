@@ -307,6 +307,40 @@ TEST(ProxyConnectWaitTest, CancelAndQuitEndTheWait) {
   }
 }
 
+// The proxy named by its host name: the lookup runs with the message pump
+// going (a pump that keeps going gets the tunnel as with the dotted
+// address; one that says quit during the lookup ends it there, before the
+// proxy is ever reached, as a name that did not resolve).
+TEST(ProxyConnectWaitTest, TheProxysNameIsLookedUpWithThePumpGoing) {
+  const struct {
+    const char* what;
+    int quitAt;  // the pump call that says quit; 0 for none
+    int result;
+    int error;
+  } cases[] = {
+      {"the pump keeps going", 0, 1, PROXY_OK},
+      {"the pump says quit during the lookup", 1, 0, PROXY_ERROR_CONNECT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeProxy proxy({{3, B({5, 0})}, {kSocks5Request.size(), kSocks5ReplyV4}}, false);
+    CProxyConnectSocket s;
+    int pumps = 0;
+    s.SetMessagePump(-1, [&] { return ++pumps != c.quitAt; });
+    EXPECT_EQ(s.ConnectWithTimeout("127.0.0.1", kTargetPort, PROXY_SOCKS5, "localhost", proxy.Port(), "", "", 30),
+              c.result);
+    EXPECT_EQ(s.GetProxyError(), c.error);
+    EXPECT_GE(pumps, 1);
+    if (c.result) {
+      EXPECT_EQ(proxy.Received(), B({5, 1, 0}) + kSocks5Request);
+      ::close(s.Detach());
+    } else {
+      EXPECT_EQ(proxy.Received(), "") << "the proxy was reached";
+      EXPECT_FALSE(s.IsOpen());
+    }
+  }
+}
+
 TEST(ProxyConnectWaitTest, DirectConnectionNeedsNoHandshake) {
   proxytest::EchoTarget target("hi");
   CProxyConnectSocket s;

@@ -8,12 +8,14 @@
 #include <atomic>
 #include <cerrno>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "net/qmt_codec.h"
 #include "net/qmt_key.h"
+#include "net/qmt_lookup.h"
 #include "net/qmt_packet.h"
 #include "net/qmt_socket.h"
 #include "platform/clock.h"
@@ -697,6 +699,210 @@ TEST(QmtSocketConnectTest, APumpedConnectPumpsUntilItsTimeOutOrAClose) {
     EXPECT_LE(pumps, c.maxPumps) << c.what;
     EXPECT_EQ(socket.GetSocket(), -1) << c.what;
     EXPECT_EQ(sink.Count(), 0u) << c.what;
+  }
+}
+
+// The name lookup of a pumped connect runs aside: the pump keeps going
+// until the name is found (and the connect goes on to the server), and a
+// pump that closes the socket gives a lookup that never ends up at once. A
+// dotted address takes no lookup at all.
+TEST(QmtSocketConnectTest, APumpedConnectPumpsWhileTheNameIsLookedUp) {
+  LoopbackPeer peer(WireCodec{Key(), 128, QMT_CIPHER_AES, 0, QMT_MAX_PART_LENGTH});
+  const struct {
+    const char* what;
+    const char* host;
+    int answerAfter;  // pumps before the lookup answers; 0: never (until released)
+    int closeAt;      // the pump that closes the socket; 0: none
+    int result;
+  } cases[] = {
+      {"found after five pumps", "game.server.test", 5, 0, 1},
+      {"not found after three pumps", "nowhere.test", -3, 0, 0},
+      {"given up by the pump", "silent.resolver.test", 0, 4, 0},
+      {"a dotted address", "127.0.0.1", 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingSink sink;
+    CQmtSocket socket(Key(), 128, QMT_CIPHER_AES, 0, 1, 4000);
+    std::atomic<int> pumps{0};
+    std::atomic<bool> released{false};
+    std::atomic<int> looked{0};
+    std::atomic<int> finished{0};  // the lookup's last touch of this case's state
+    std::thread::id lookupThread;
+    std::mutex lookupLock;
+    // A resolver that answers once the pump ran so often (minus: says the
+    // name is unknown), or only when the test lets it go.
+    socket.SetNameLookup([&, answerAfter = c.answerAfter](const char* host, int, uint32_t* address) {
+      {
+        std::lock_guard<std::mutex> g(lookupLock);
+        lookupThread = std::this_thread::get_id();
+      }
+      ++looked;
+      const int after = answerAfter < 0 ? -answerAfter : answerAfter;
+      while (!released.load() && (after == 0 || pumps.load() < after))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const int found = answerAfter < 0 || std::string(host).empty() ? 0 : 1;
+      if (found) *address = htonl(INADDR_LOOPBACK);
+      ++finished;
+      return found;
+    });
+    socket.SetWaitPump(
+        [&] {
+          if (++pumps == c.closeAt) socket.Close();
+        },
+        2);
+    const int rc = socket.Connect(c.host, peer.Port(), 10, &sink, 0, QMT_GREETING, 21, 0);
+    const int pumpsThen = pumps.load();
+    released = true;
+    // A lookup given up still runs on its own: it ends before this case's
+    // state goes.
+    const bool dotted = std::string(c.host) == "127.0.0.1";
+    for (int i = 0; i < 5000 && finished.load() != (dotted ? 0 : 1); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(finished.load(), dotted ? 0 : 1);
+    EXPECT_EQ(rc, c.result);
+    if (dotted) {
+      EXPECT_EQ(looked.load(), 0) << "a dotted address is no name";
+    } else {
+      EXPECT_EQ(looked.load(), 1);
+      std::lock_guard<std::mutex> g(lookupLock);
+      EXPECT_NE(lookupThread, std::this_thread::get_id()) << "looked up on the caller's thread";
+    }
+    if (c.answerAfter != 0) {
+      EXPECT_GE(pumpsThen, c.answerAfter < 0 ? -c.answerAfter : c.answerAfter);
+    }
+    if (c.closeAt) {
+      EXPECT_EQ(pumpsThen, c.closeAt) << "the wait ended at the pump that closed";
+    }
+    if (rc) {
+      ASSERT_TRUE(peer.Accept());
+      Bytes greeting;
+      EXPECT_TRUE(peer.ReadGreeting(&greeting));
+    } else {
+      EXPECT_EQ(socket.GetSocket(), -1);
+    }
+    socket.Close();
+  }
+}
+
+// What the lookup in slices answers against the plain lookup: the same
+// address or failure, and names that need no lookup never wait.
+TEST(QmtLookupTest, TheWaitingLookupAnswersAsThePlainOne) {
+  for (const char* host : {"", "127.0.0.1", "10.1.2.3", "localhost"}) {
+    SCOPED_TRACE(host);
+    uint32_t plain = 0, waited = 0;
+    int calls = 0;
+    const int want = QmtResolveAddress(host, 0, &plain);
+    EXPECT_EQ(QmtResolveAddressWaiting(host, 0, &waited, [&] { return ++calls > 0; }, 2), want);
+    EXPECT_EQ(waited, plain);
+    EXPECT_EQ(calls > 0, QmtNeedsLookup(host));
+  }
+  uint32_t address = 7;
+  // Too long to be a name: refused without a lookup, as before.
+  int calls = 0;
+  EXPECT_EQ(QmtResolveAddressWaiting(std::string(200, 'a').c_str(), 0, &address, [&] { return ++calls > 0; }, 2), 0);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(address, 7u);
+}
+
+// A pump runs while the request waits for its reply. Inside it, a second
+// request that wants a reply on the same socket is refused before anything
+// is sent (it would take the waiting one's reply slot); one that wants none
+// goes out; the first request still gets its own reply.
+TEST_F(SocketTest, APumpedRequestRefusesASecondRequestFromItsPump) {
+  std::atomic<int> pumps{0};
+  std::atomic<int> nestedOk{-1}, nestedTimedOut{-1}, sentOnlyOk{-1};
+  const auto send = [&](int32_t id, bool wantReply, int* timedOut) {
+    QmtMessage request;
+    request.header.SetId(id);
+    QmtNetHeader delivery;
+    delivery.replyWanted = wantReply ? 1 : 0;
+    QmtMessage reply;
+    const int ok = socket_.SendRequest(delivery, request, &reply, timedOut, 5000);
+    QmtFreeMessage(&reply);
+    return ok;
+  };
+  std::atomic<bool> nestedDone{false};
+  socket_.SetWaitPump(
+      [&] {
+        ++pumps;
+        if (!socket_.IsAwaitedHere() || nestedDone.exchange(true)) return;
+        int timedOut = -1;
+        nestedOk = send(77, true, &timedOut);
+        nestedTimedOut = timedOut;
+        sentOnlyOk = send(78, false, nullptr);
+      },
+      2);
+  Connect();
+  EXPECT_FALSE(socket_.IsAwaitedHere());
+  auto answer = Ask(socket_, 76, {}, 10000);
+  PeerMessage first, second;
+  ASSERT_TRUE(peer_.ReadMessage(&first));
+  EXPECT_EQ(first.message.Id(), 76);
+  ASSERT_TRUE(peer_.ReadMessage(&second));
+  EXPECT_EQ(second.message.Id(), 78) << "the refused request sent nothing";
+  EXPECT_FALSE(second.replyWanted);
+  ASSERT_TRUE(peer_.SendReply(first.sequence, MakeMessage(10, {5})));
+  const Outcome o = answer.get();
+  EXPECT_EQ(o.ok, 1);
+  EXPECT_EQ(o.data, (Bytes{5}));
+  EXPECT_EQ(nestedOk.load(), 0);
+  EXPECT_EQ(nestedTimedOut.load(), 0);
+  EXPECT_EQ(sentOnlyOk.load(), 1);
+  // A new connection from inside the pump is refused the same way.
+  std::atomic<int> reconnect{-1};
+  socket_.SetWaitPump(
+      [&] {
+        if (reconnect.load() < 0) reconnect = socket_.Connect("127.0.0.1", peer_.Port(), 1, &sink_, 0, QMT_GREETING, 21, 0);
+      },
+      2);
+  auto again = Ask(socket_, 79, {}, 10000);
+  PeerMessage third;
+  ASSERT_TRUE(peer_.ReadMessage(&third));
+  for (int i = 0; i < 5000 && reconnect.load() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(peer_.SendReply(third.sequence, MakeMessage(10, {6})));
+  EXPECT_EQ(again.get().data, (Bytes{6}));
+  EXPECT_EQ(reconnect.load(), 0);
+  EXPECT_TRUE(socket_.IsConnected());
+  // Outside a wait requests go as ever.
+  EXPECT_EQ(send(80, false, nullptr), 1);
+}
+
+// A pumped request's time-out runs on the tick count: a server that takes
+// the request and never answers holds it for its time-out and no longer,
+// with the pump running throughout; a pump that closes the socket ends it
+// there (failed, not timed out).
+TEST_F(SocketTest, APumpedRequestToASilentServerEndsAtItsTimeOutOrAClose) {
+  Connect();
+  platform::ManualClock clock;
+  clock.SetTicks(platform::TickCount());
+  platform::ScopedClock scoped(&clock);
+  const struct {
+    const char* what;
+    int closeAt;
+    int ok, timedOut;
+    int pumps;
+  } cases[] = {
+      {"never answered: fifteen seconds of ticks", 0, 0, 1, 15},
+      {"closed by its pump", 4, 0, 0, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::atomic<int> pumps{0};
+    socket_.SetWaitPump(
+        [&] {
+          clock.Advance(1000);
+          if (++pumps == c.closeAt) socket_.Close();
+        },
+        2);
+    auto answer = Ask(socket_, 201001, {}, 15000);
+    PeerMessage request;
+    ASSERT_TRUE(peer_.ReadMessage(&request));
+    const Outcome o = answer.get();
+    EXPECT_EQ(o.ok, c.ok);
+    EXPECT_EQ(o.timedOut, c.timedOut);
+    EXPECT_GE(pumps.load(), c.pumps);
+    EXPECT_LE(pumps.load(), c.pumps + 1);
   }
 }
 

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "net/support/full_listener.h"
+#include "net/support/loopback_peer.h"
 #include "net/support/proxy_daemons.h"
 #include "net/support/recording_sink.h"
 #include "rules/rules_kit.h"
@@ -386,6 +389,134 @@ TEST(GameConnection, AWaitHookRunsWhileTheServerIsSlowAndCanGiveUp) {
   EXPECT_TRUE(conn.CheckVersion(&text, nullptr, nullptr)) << text;
   EXPECT_EQ(calls, before);
   conn.Disconnect();
+}
+
+// A game server that takes the connection and every request but answers
+// only the enter (200110), and that only once the test lets it; it records
+// the ids of the requests it read.
+class SilentServer {
+ public:
+  SilentServer() : peer_(qmt_test::WireCodec{QmtDefaultPacketKey().data(), 128, QMT_CIPHER_AES, 0, QMT_MAX_PART_LENGTH}) {
+    peer_.Serve([this](const qmt_test::PeerMessage& request, qmt_test::PlainMessage* reply) {
+      {
+        std::lock_guard<std::mutex> g(lock_);
+        ids_.push_back(request.message.Id());
+      }
+      if (request.message.Id() != 200110) return false;
+      for (int i = 0; i < 1000 && !answer_.load() && !stopping_.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (!answer_.load() || stopping_.load()) return false;
+      *reply = qmt_test::MakeMessage(210200, std::vector<uint8_t>(64, 3));
+      return true;
+    });
+  }
+  ~SilentServer() {
+    stopping_ = true;
+    peer_.Stop();
+  }
+  int Port() const { return peer_.Port(); }
+  void Answer() { answer_ = true; }
+  std::vector<int32_t> Ids() {
+    std::lock_guard<std::mutex> g(lock_);
+    return ids_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<int32_t> ids_;
+  std::atomic<bool> answer_{false};
+  std::atomic<bool> stopping_{false};
+  qmt_test::LoopbackPeer peer_;  // last: its thread goes before what it uses
+};
+
+// A request that waits for its reply keeps the hook running, as the
+// connect does: a server that never answers the enter holds it for the
+// enter's thirty seconds (on the tick count, a second a hook call) with
+// today's text; a hook that gives up (the program asked to end) or closes
+// the connection ends it at once. From inside the hook a second request
+// that wants a reply and a new connect are refused, a request that wants
+// none goes out, and the waiting enter still gets its own reply.
+TEST(GameConnection, ARequestToASilentServerKeepsTheHookRunning) {
+  platform::ManualClock clock;
+  clock.SetTicks(platform::TickCount());
+  platform::ScopedClock scoped(&clock);
+  enum Action { kNone, kGiveUp, kDisconnect, kNested };
+  const struct {
+    const char* what;
+    Action action;
+    int actAt;  // the hook call that acts
+    bool entered;
+    int minCalls, maxCalls;
+    bool connectedAfter;
+  } cases[] = {
+      {"the enter is never answered", kNone, 0, false, 30, 31, true},
+      {"the hook gives up", kGiveUp, 5, false, 5, 5, false},
+      {"the hook disconnects", kDisconnect, 3, false, 3, 3, false},
+      {"requests from inside the hook", kNested, 3, true, 3, 31, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SilentServer server;
+    FakeHost host;
+    CGameConnection conn(&host);
+    conn.InitCodec();
+    int calls = 0;
+    bool counting = false;
+    bool nestedAsk = true, nestedSend = false, nestedConnect = true;
+    conn.SetWaitHook([&] {
+      clock.Advance(1000);
+      if (!counting) return true;
+      ++calls;
+      if (calls == c.actAt) {
+        switch (c.action) {
+          case kGiveUp:
+            return false;
+          case kDisconnect:
+            conn.Disconnect();
+            break;
+          case kNested: {
+            nestedAsk = conn.QueryGameRunning();
+            nestedSend = conn.SendChat("hello");
+            bool proxyFailed = true;
+            nestedConnect = conn.Connect("local", "127.0.0.1", server.Port(), &proxyFailed);
+            server.Answer();
+            break;
+          }
+          case kNone:
+            break;
+        }
+      }
+      return true;
+    });
+    bool proxyFailed = true;
+    ASSERT_TRUE(conn.Connect("local", "127.0.0.1", server.Port(), &proxyFailed));
+    counting = true;
+    std::string text;
+    EXPECT_EQ(conn.EnterGame(&text), c.entered) << text;
+    counting = false;
+    EXPECT_GE(calls, c.minCalls);
+    EXPECT_LE(calls, c.maxCalls);
+    EXPECT_EQ(conn.IsConnected(), c.connectedAfter);
+    if (!c.entered) {
+      EXPECT_EQ(text, "服务器未回应登入请求!");
+      EXPECT_EQ(host.enteredIdle, 0);
+    } else {
+      EXPECT_EQ(host.enteredIdle, 1);
+    }
+    if (c.action == kNested) {
+      EXPECT_FALSE(nestedAsk) << "a second request that waits is refused";
+      EXPECT_TRUE(nestedSend) << "a request that waits for nothing goes out";
+      EXPECT_FALSE(nestedConnect) << "a new connection under the waiting request is refused";
+      EXPECT_TRUE(WaitUntil([&] { return server.Ids().size() >= 2; }));
+      EXPECT_EQ(server.Ids(), (std::vector<int32_t>{200110, 201211}));
+      // Outside the wait the same request goes as ever.
+      server.Answer();
+      EXPECT_FALSE(conn.QueryGameRunning());  // not answered by this server, so no bout
+      EXPECT_TRUE(WaitUntil([&] { return server.Ids().size() >= 3; }));
+      EXPECT_EQ(server.Ids().back(), 201130);
+    }
+    conn.Disconnect();
+  }
 }
 
 // A connection whose sends are scripted: each request is recorded and
