@@ -310,9 +310,10 @@ int GameObject::SaveImage(const char* name, const char* path) {
   uint32_t size = 0;
   uint8_t* bytes = EncodePpsImage(info.record, nullptr, kSavedImageKind, &size);
   if (bytes == nullptr) return 0;
-  SavePpsFile(bytes, size, path);
+  // A file that could not be written is a failed save, not a saved one.
+  const int saved = SavePpsFile(bytes, size, path) ? 1 : 0;
   std::free(bytes);
-  return 1;
+  return saved;
 }
 
 uint8_t* GameObject::GetResourceBytes(const char* name) {

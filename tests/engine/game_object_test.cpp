@@ -240,6 +240,8 @@ TEST(GameObjectWithPainter, ImagesByNameSaveAndFillTheViewAndAMissingOneIsLogged
   self->GetImageInfo(&info, "nothing", 0);
   EXPECT_EQ(info.record, nullptr);
   EXPECT_EQ(self->SaveImage("nothing", saved.c_str()), 0);
+  // A path that cannot be written fails the save.
+  EXPECT_EQ(self->SaveImage("green", (home.Path() / "no_such_folder" / "green.pps").string().c_str()), 0);
   EXPECT_NE(ReadFileBytes(RunLogPath()).find("res \"nothing\" does not exists!"), std::string::npos);
 
   self->FillScreen(0x0000FF);  // COLORREF red
