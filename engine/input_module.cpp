@@ -351,7 +351,14 @@ int InputModule::SetFocusObject(int id) {
   return previous;
 }
 
-void InputModule::RefreshHover() { OnMouseMove(state_.x, state_.y, 0); }
+// The state holds the view point; the move takes a client point, so the
+// view's corner comes off first (an odd window's view starts at -1, and the
+// still pointer would walk a pixel at every refresh).
+void InputModule::RefreshHover() {
+  ObjectModule* objects = Objects();
+  const ViewRect view = objects != nullptr ? objects->GetViewRect() : ViewRect{};
+  OnMouseMove(state_.x - view.left, state_.y - view.top, 0);
+}
 
 void InputModule::LeaveHover() {
   PostObjectEvent(EVENT_MOUSE_LEAVE, state_.hovered);

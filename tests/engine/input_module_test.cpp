@@ -482,6 +482,20 @@ TEST_F(InputModuleTest, InOddWindowsThePointerMeetsWhatIsDrawnUnderIt) {
   input_->OnLButtonUp(21, 21, 0);
   Step(11);
   EXPECT_NE(std::find(log_.begin(), log_.end(), "A click"), log_.end());
+  // The runs bring the still pointer's hover up to date on the same pixel:
+  // A hidden and shown again under it is hovered again.
+  a_->Hide();
+  a_->Update();
+  Step(101);
+  Step(11);
+  EXPECT_EQ(input_->GetMouseState().hovered, 0);
+  a_->Show();
+  a_->Update();
+  Step(101);
+  Step(11);
+  EXPECT_EQ(input_->GetMouseState().hovered, a_->GetId());
+  EXPECT_EQ(input_->GetMouseState().x, 20);
+  EXPECT_EQ(input_->GetMouseState().y, 20);
 }
 
 TEST(InputModuleAlone, WithoutTheObjectModuleNothingIsPosted) {
