@@ -1,8 +1,8 @@
 // The own hand as a player handles it in the real program: our table server
 // with three robots (seeded), the scripted hall and the client under an X
 // server, driven with xdotool. The right button drags an own tile to
-// another place in the row; a press on the bare felt ends auto-play; a
-// stacked deal with two concealed kongs opens the kong choice, and a click
+// another place in the row; a press on the bare felt ends auto-play, also
+// where a closed result board lay under the resting pointer; a stacked deal with two concealed kongs opens the kong choice, and a click
 // on one of its lit tiles makes that kong. The rows are compared with golden
 // pictures in tests/fixtures/hand/ (ZORP_UPDATE_GOLDEN=1 rewrites them);
 // screenshots are kept under <build>/artefacts/hand_x11/.
