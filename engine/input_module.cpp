@@ -191,9 +191,22 @@ void InputModule::OnMouseWheel(int x, int y, int delta, uint32_t flags) {
   else if (delta > 0) PostPair(EVENT_WHEEL_UP, state_.focus);
 }
 
+// The hover was taken at the last motion or run; since then a board may have
+// been hidden, or an object removed or moved away from the still pointer, and
+// a press must never land on what is no longer there to be pressed.
+void InputModule::HoverAtPress(int x, int y) {
+  if (state_.flags & (MOUSE_LBUTTON | MOUSE_RBUTTON)) return;  // the pressed object keeps the hover
+  ObjectModule* objects = Objects();
+  if (objects == nullptr) return;
+  SceneObject* top = objects->HitTestView(x, y);
+  const int id = TakesInput(top) && IsInputAllowed(top->GetId()) ? top->GetId() : 0;
+  if (id != state_.hovered) UpdateHover(x, y);
+}
+
 bool InputModule::PointerMessage(int& x, int& y, uint32_t set, uint32_t clear) {
   if (!inputEnabled_) return false;
   ToViewPoint(x, y);
+  if (set & (MOUSE_LBUTTON | MOUSE_RBUTTON | MOUSE_MBUTTON)) HoverAtPress(x, y);
   state_.flags |= set;
   state_.flags &= ~(clear | MOUSE_RESTING);
   return true;
@@ -338,7 +351,14 @@ int InputModule::SetFocusObject(int id) {
   return previous;
 }
 
-void InputModule::RefreshHover() { OnMouseMove(state_.x, state_.y, 0); }
+// The state holds the view point; the move takes a client point, so the
+// view's corner comes off first (an odd window's view starts at -1, and the
+// still pointer would walk a pixel at every refresh).
+void InputModule::RefreshHover() {
+  ObjectModule* objects = Objects();
+  const ViewRect view = objects != nullptr ? objects->GetViewRect() : ViewRect{};
+  OnMouseMove(state_.x - view.left, state_.y - view.top, 0);
+}
 
 void InputModule::LeaveHover() {
   PostObjectEvent(EVENT_MOUSE_LEAVE, state_.hovered);

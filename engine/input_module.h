@@ -100,9 +100,12 @@ class InputModule : public Module, public HostInput {
   // Whether the object exists, is shown, visible and takes input.
   static bool TakesInput(SceneObject* obj);
   // The common start of a pointer message: nothing while input is disabled,
-  // else the point is converted and the button bits set and cleared (the
-  // resting bit always).
+  // else the point is converted, the hover brought up to date for a first
+  // press, and the button bits set and cleared (the resting bit always).
   bool PointerMessage(int& x, int& y, uint32_t set, uint32_t clear);
+  // Before a press with no button held: the hover as the scene stands now
+  // under the view point.
+  void HoverAtPress(int x, int y);
   // The events of a left or right release, with the click when it lands on
   // the hovered object.
   void ReleaseButton(int x, int y, int upCode, int clickCode);

@@ -524,7 +524,11 @@ SceneObject* ObjectModule::HitTestView(int px, int py) {
   SceneObject* result = nullptr;
   for (ObjectEntry* e : drawList_) {
     SceneObject* obj = e->object;
-    if (!obj->IsInputEnabled() || obj->IsMouseTransparent() || !obj->HitTest(px, py)) continue;
+    // A hidden object stays in the draw list until its next update; it must
+    // not take the pointer meanwhile.
+    if (!obj->IsShown() || !obj->IsVisible() || !obj->IsInputEnabled() || obj->IsMouseTransparent() ||
+        !obj->HitTest(px, py))
+      continue;
     const uint32_t layer = obj->GetLayer();
     const double z = obj->GetZ();
     if (layer > bestLayer || (layer == bestLayer && z > bestZ)) {

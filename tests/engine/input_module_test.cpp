@@ -410,6 +410,43 @@ TEST_F(InputModuleTest, AnObjectMovedUnderTheStillPointerBecomesHovered) {
   EXPECT_EQ(log_, (std::vector<std::string>{"L move", "B leave"}));
 }
 
+// The still pointer hovers T over A; before the next run T goes away (a
+// board hidden, an object moved off), and a press at once must reach what
+// lies under the pointer now, never T. Hidden without an update, T is still
+// in the draw list, yet neither hovered nor pressed.
+TEST_F(InputModuleTest, APressReachesWhatLiesUnderThePointerNowNeverWhatWentAway) {
+  const struct {
+    const char* name;
+    void (*away)(Probe*);
+  } cases[] = {
+      {"hidden", [](Probe* t) { t->Hide(), t->Update(); }},
+      {"hidden, not yet updated", [](Probe* t) { t->Hide(); }},
+      {"moved off", [](Probe* t) { t->MoveTo(180, 180), t->Update(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Probe* t = Add("T", 40, 40);
+    t->SetZ(a_->GetZ() + 1);
+    t->Update();
+    // A press on the bare view first: the session's first input is behind.
+    input_->OnLButtonDown(180, 180, 0);
+    input_->OnLButtonUp(180, 180, 0);
+    input_->OnMouseMove(40, 40, 0);
+    Step(11);
+    ASSERT_EQ(input_->GetMouseState().hovered, t->GetId());
+    log_.clear();
+    c.away(t);
+    input_->OnLButtonDown(40, 40, 0);
+    input_->OnRButtonDown(40, 40, 0);
+    Step(11);
+    EXPECT_EQ(input_->GetMouseState().hovered, a_->GetId());
+    EXPECT_EQ(log_, (std::vector<std::string>{"T leave", "A enter", "A move", "L ldown", "A ldown", "L rdown", "A rdown"}));
+    TearDown();
+  }
+  SetUp();  // for the fixture's own TearDown
+}
+
 // An odd-sized window, as the host sets it up: the view starts at -1, so
 // client pixel x shows view pixel x - 1. The pointer reaches the objects in
 // view pixels, and the hit test meets what is drawn under the pointer.
@@ -445,6 +482,20 @@ TEST_F(InputModuleTest, InOddWindowsThePointerMeetsWhatIsDrawnUnderIt) {
   input_->OnLButtonUp(21, 21, 0);
   Step(11);
   EXPECT_NE(std::find(log_.begin(), log_.end(), "A click"), log_.end());
+  // The runs bring the still pointer's hover up to date on the same pixel:
+  // A hidden and shown again under it is hovered again.
+  a_->Hide();
+  a_->Update();
+  Step(101);
+  Step(11);
+  EXPECT_EQ(input_->GetMouseState().hovered, 0);
+  a_->Show();
+  a_->Update();
+  Step(101);
+  Step(11);
+  EXPECT_EQ(input_->GetMouseState().hovered, a_->GetId());
+  EXPECT_EQ(input_->GetMouseState().x, 20);
+  EXPECT_EQ(input_->GetMouseState().y, 20);
 }
 
 TEST(InputModuleAlone, WithoutTheObjectModuleNothingIsPosted) {

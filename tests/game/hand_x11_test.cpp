@@ -1,8 +1,8 @@
 // The own hand as a player handles it in the real program: our table server
 // with three robots (seeded), the scripted hall and the client under an X
 // server, driven with xdotool. The right button drags an own tile to
-// another place in the row; a press on the bare felt ends auto-play; a
-// stacked deal with two concealed kongs opens the kong choice, and a click
+// another place in the row; a press on the bare felt ends auto-play, also
+// where a closed result board lay under the resting pointer; a stacked deal with two concealed kongs opens the kong choice, and a click
 // on one of its lit tiles makes that kong. The rows are compared with golden
 // pictures in tests/fixtures/hand/ (ZORP_UPDATE_GOLDEN=1 rewrites them);
 // screenshots are kept under <build>/artefacts/hand_x11/.
@@ -34,6 +34,9 @@ constexpr int kHandLeft = 27, kFaceTopY = 612;  // the leftmost own tile's left 
 constexpr int kDrawnX = kHandLeft + 13 * kOwnTileWidth + 12 + kOwnTileWidth / 2;
 constexpr int kRestX = zorp_test::kFeltRestX, kRestY = zorp_test::kFeltRestY;  // the pointer waits here
 constexpr int kFeltX = 150, kFeltY = 520;       // the bare felt, clear of every object
+// The result board's close button ("继续"); the board's fan rows lie under
+// the resting pointer.
+constexpr int kResultCloseX = 383, kResultCloseY = 554;
 // The auto-play switch on the skill panel in the bottom-left corner.
 constexpr int kAutoPlayX = 42, kAutoPlayY = 701;
 constexpr int kSwitchX = 12, kSwitchY = 691, kSwitchW = 60, kSwitchH = 20;
@@ -53,6 +56,13 @@ class HandX11 : public zorp_test::TableScreenTest {
   HandX11() : TableScreenTest("hand_x11", "hand") {}
   bool Lit(int x) { return IsGold(At(x - 14, kButtonY)); }
   void Click(int x, int y) { zorp_test::ClickAndRest(x, y); }
+  // How many lines of the program's daily log hold the text.
+  int LogCount(const std::string& text) {
+    const std::string log = run_->GameLog();
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++n;
+    return n;
+  }
   // The x of each own tile left lit (not dimmed), left to right.
   std::vector<int> LitTiles() {
     std::vector<int> lit;
@@ -112,7 +122,8 @@ TEST_F(HandX11, ARightButtonDragMovesAnOwnTileToAnotherPlace) {
   Region(kRowX, kRowY, kRowW, kRowH, "dragged_row");
 }
 
-// Auto-play switched on by its button, off by a press on the bare felt.
+// Auto-play switched on by its button, off by a press on the bare felt:
+// right of the middle, where the pointer rests, and low on the left.
 TEST_F(HandX11, APressOnTheBareFeltEndsAutoPlay) {
   Launch();
   if (HasFatalFailure()) return;
@@ -120,15 +131,66 @@ TEST_F(HandX11, APressOnTheBareFeltEndsAutoPlay) {
   Settle();
   if (HasFatalFailure()) return;
   const std::vector<uint32_t> off = Part(kSwitchX, kSwitchY, kSwitchW, kSwitchH);
+  struct Spot {
+    int x, y;
+    const char* name;
+  };
+  const Spot spots[] = {{kRestX, kRestY, "right_of_middle"}, {kFeltX, kFeltY, "low_left"}};
+  int round = 0;
+  for (const Spot& spot : spots) {
+    SCOPED_TRACE(spot.name);
+    // Auto-play switched off waits five seconds before it may start again.
+    if (round > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+    ++round;
+    Click(kAutoPlayX, kAutoPlayY);
+    ASSERT_TRUE(zorp_test::WaitUntil([&] { return LogCount("view: auto-play on") == round; }, 5000)) << run_->Logs();
+    ASSERT_TRUE(WaitFor([&] { return Part(kSwitchX, kSwitchY, kSwitchW, kSwitchH) != off; }, 3000));
+    Keep(std::string("auto_play_on_") + spot.name);
+    // A press on the felt, away from every tile, button and board; the
+    // pointer stays there (it may rest there already: step aside first).
+    ASSERT_TRUE(zorp_test::MoveTo(spot.x - 7, spot.y));
+    ASSERT_TRUE(zorp_test::Xdotool("mousemove --sync " + N(spot.x) + " " + N(spot.y) + " click 1"));
+    ASSERT_TRUE(zorp_test::WaitUntil([&] { return LogCount("view: auto-play off") == round; }, 5000))
+        << "auto-play still on\n" << run_->Logs();
+    ASSERT_TRUE(WaitFor([&] { return Part(kSwitchX, kSwitchY, kSwitchW, kSwitchH) == off; }, 3000));
+    Keep(std::string("auto_play_off_") + spot.name);
+  }
+}
+
+// A whole bout in auto-play ends with the result board under the resting
+// pointer (its fan rows right of the table's middle); the board is closed,
+// the next bout dealt, and a press right there, the pointer not moved, ends
+// auto-play: nothing of the closed board takes it.
+TEST_F(HandX11, APressWhereTheClosedResultBoardLayEndsAutoPlay) {
+  Launch({"--delay", "150"});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return !StartShown(); }, 10000)) << "no deal\n" << run_->Logs();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   Click(kAutoPlayX, kAutoPlayY);
-  ASSERT_TRUE(run_->WaitGameLog("view: auto-play on", 5000)) << run_->Logs();
-  ASSERT_TRUE(WaitFor([&] { return Part(kSwitchX, kSwitchY, kSwitchW, kSwitchH) != off; }, 3000));
-  Keep("auto_play_on");
-  // A press on the felt, away from every tile, button and board.
-  Click(kFeltX, kFeltY);
-  ASSERT_TRUE(run_->WaitGameLog("view: auto-play off", 5000)) << run_->Logs();
-  ASSERT_TRUE(WaitFor([&] { return Part(kSwitchX, kSwitchY, kSwitchW, kSwitchH) == off; }, 3000));
-  Keep("auto_play_off");
+  ASSERT_TRUE(zorp_test::WaitUntil([&] { return LogCount("view: auto-play on") == 1; }, 5000)) << run_->Logs();
+  // The start button comes back with the result board.
+  ASSERT_TRUE(WaitFor([&] { return StartShown(); }, 120000)) << "the bout did not end\n" << run_->Logs();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(Grab());
+  Keep("result_board");
+  Click(kResultCloseX, kResultCloseY);
+  Click(kStartX, kStartY);
+  ASSERT_TRUE(WaitFor([&] { return !StartShown(); }, 10000)) << "no second deal\n" << run_->Logs();
+  // The own row dealt: the bout runs.
+  ASSERT_TRUE(WaitFor([&] { return IsIvory(At(kHandLeft + 3, kFaceTopY)); }, 10000)) << run_->Logs();
+  // Auto-play is the seat's state and lasts into the next bout; on again if not.
+  if (LogCount("view: auto-play off") >= LogCount("view: auto-play on")) {
+    Click(kAutoPlayX, kAutoPlayY);
+    ASSERT_TRUE(zorp_test::WaitUntil([&] { return LogCount("view: auto-play on") == 2; }, 5000)) << run_->Logs();
+  }
+  const int offs = LogCount("view: auto-play off");
+  ASSERT_TRUE(Grab());
+  Keep("second_bout");
+  ASSERT_TRUE(zorp_test::Xdotool("click 1"));
+  EXPECT_TRUE(zorp_test::WaitUntil([&] { return LogCount("view: auto-play off") > offs; }, 5000))
+      << "auto-play still on\n" << run_->Logs();
+  ASSERT_TRUE(Grab());
+  Keep("pressed");
 }
 
 // Two concealed kongs in the banker's first hand: the kong button opens the
