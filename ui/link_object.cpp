@@ -3,6 +3,7 @@
 #include "engine/canvas_object.h"
 #include "engine/sprite_object.h"
 #include "ui/rich_item_object.h"
+#include "ui/rich_text_object.h"
 
 namespace {
 
@@ -39,7 +40,11 @@ void CLinkObject::ShowHover() {
   hover_->SetZ(GetZAbove() + kHoverAbove);
   hover_->SetAlpha(0);
   hover_->Show();
-  hover_->MoveTo(owner->GetX(), owner->GetY());
+  // Centred on the owner's text canvas, which sits inside the view's
+  // margins and beside its scroll bar, not on the view itself.
+  auto* view = dynamic_cast<CRichTextObject*>(owner);
+  SceneObject* over = view && view->GetTextSurface() ? static_cast<SceneObject*>(view->GetTextSurface()) : owner;
+  hover_->MoveTo(over->GetX(), over->GetY());
   hover_->Update();
   CancelObjectActions(hover_->GetId());
   FadeTo(hover_, kHoverFadeStep, 1.0, kHoverFadeInterval, nullptr);

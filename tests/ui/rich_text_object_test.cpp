@@ -294,6 +294,7 @@ TEST(RichTextView, MaskedTextDrawsOneAsteriskPerByteCell) {
 
 TEST(RichTextView, HoveringALinkFadesItsPictureInAndPlainTextHidesIt) {
   View v;
+  v.view->SetMargins(6, 4);
   v.view->AppendText("<url_text=http://a/,go,btn_ok> plain");
   const RichNode* g = v.view->FirstNode();
   auto* link = dynamic_cast<CLinkObject*>(v.view->FindObjectById(v.view->LinkObjectAt(g)));
@@ -307,6 +308,9 @@ TEST(RichTextView, HoveringALinkFadesItsPictureInAndPlainTextHidesIt) {
   EXPECT_LT(link->GetHover()->GetAlpha(), 0.05);
   v.scene.RunFor(400);
   EXPECT_GT(link->GetHover()->GetAlpha(), 0.95);
+  // Centred on the text canvas, inside the margins, not on the view.
+  EXPECT_DOUBLE_EQ(link->GetHover()->GetX(), t->GetX());
+  EXPECT_DOUBLE_EQ(link->GetHover()->GetY(), t->GetY());
   const RichNode* p = v.view->LastNode();
   v.view->OnEvent(v.scene.Input(v.view->GetId(), EVENT_MOUSE_MOVE, static_cast<int>(t->GetLeft()) + p->x + 1, y));
   EXPECT_EQ(v.view->GetHoverLink(), nullptr);
