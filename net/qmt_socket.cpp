@@ -252,6 +252,8 @@ int CQmtSocket::Create(int socket, QmtMessageSink* owner, int handshakeMode,
   firstReadDone_ = false;
   desynchronised_ = false;
   replyInAssembly_ = false;
+  replyStored_ = false;
+  blockingReads_ = false;
   streamEnd_ = kStreamOpen;
   badPackets_ = 0;
   undecodedReplies_ = 0;
@@ -276,6 +278,12 @@ int CQmtSocket::Create(int socket, QmtMessageSink* owner, int handshakeMode,
     return 0;
   }
   connected_ = QmtIsSocketConnected(socket);
+  // Connected: from now on every send asks not to block, so the descriptor
+  // itself can block, and the worker waits for the next bytes in its read.
+  {
+    const int flags = fcntl(socket, F_GETFL, 0);
+    blockingReads_ = flags >= 0 && fcntl(socket, F_SETFL, flags & ~O_NONBLOCK) == 0;
+  }
   if (handshakeMode == 0 && firstBlock && !SendRaw(firstBlock, firstBlockLength, host, port)) {
     Close();
     return 0;
@@ -345,6 +353,8 @@ void CQmtSocket::Close() {
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t w = write(wakeFd_, &one, sizeof(one));
   }
+  // Ends the worker's wait in its read: the read then finds the end.
+  if (const int fd = socket_.load(); fd >= 0 && worker_.joinable()) shutdown(fd, SHUT_RD);
   {
     CQmtAutoLock guard(&peerLock_);
     for (auto& [key, peer] : peers_) {
@@ -454,14 +464,21 @@ void CQmtSocket::ThreadProc() {
         std::this_thread::yield();
       }
     }
-    if (rc == 0) rc = poll(fds, 2, -1);
-    if (rc < 0) {
-      if (errno == EINTR) continue;
-      break;
+    if (rc == 0 && watching && blockingReads_) {
+      // Waits in the read itself; Close ends the wait by shutting the
+      // socket's reading side.
+      if (!OnRead(true)) OnError();
+      if (quit_.load()) break;
+    } else {
+      if (rc == 0) rc = poll(fds, 2, -1);
+      if (rc < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (fds[1].revents) break;
+      if (!watching || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      if (!OnRead(false)) OnError();
     }
-    if (fds[1].revents) break;
-    if (!watching || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-    if (!OnRead()) OnError();
     if (streamEnd_ != kStreamOpen) {
       watching = false;
       if (streamEnd_ == kStreamError) connected_ = false;
@@ -476,7 +493,7 @@ void CQmtSocket::ThreadProc() {
   }
 }
 
-int CQmtSocket::OnRead() {
+int CQmtSocket::OnRead(bool wait) {
   ++readEvents_;
   const int fd = socket_.load();
   auto peer = PeerFor("", 0);
@@ -495,7 +512,7 @@ int CQmtSocket::OnRead() {
       spare.resize(chunkSize);
       space = spare.data();
     }
-    const long n = Recv(fd, space, chunkSize);
+    const long n = Recv(fd, space, chunkSize, wait);
     if (n == 0) {
       streamEnd_ = kStreamClosed;
       break;
@@ -508,6 +525,7 @@ int CQmtSocket::OnRead() {
       }
       break;
     }
+    wait = false;  // only the first read waits
     receivedBytes_ += static_cast<uint64_t>(n);
     if (!peer || OnRawData(*peer, space, static_cast<uint32_t>(n))) continue;
     if (handshakeMode_ != 0 && !firstReadDone_) {
@@ -640,7 +658,7 @@ int CQmtSocket::AssemblePart(const QmtPacketHeader& header, const uint8_t* part,
     }
     return 1;
   }
-  std::lock_guard<std::mutex> lk(peer.lock);
+  std::unique_lock<std::mutex> lk(peer.lock);
   const int32_t pending = peer.pendingSequence;
   if (pending == 0) return 0;
   if (header.sequence < pending) return 1;  // a stale reply
@@ -676,6 +694,13 @@ int CQmtSocket::AssemblePart(const QmtPacketHeader& header, const uint8_t* part,
       }
     } else {
       DeliverReply(a.buffer.GetAt(0), a.buffer.GetLength(), header.sequence, peer);
+    }
+    lk.unlock();
+    // Told once the lock is let go, so the woken caller does not wait for it
+    // at once.
+    if (replyStored_) {
+      replyStored_ = false;
+      peer.signal.notify_all();
     }
   }
   return 1;
@@ -790,7 +815,8 @@ void CQmtSocket::StoreReplyLocked(QmtPeer& peer, const QmtMessage& message, int3
   peer.storedReply = message;  // the data block goes with it
   peer.storedSequence = sequence;
   ClearPendingLocked(peer, 0);
-  WakeLocked(peer);
+  peer.wakeups.fetch_add(1, std::memory_order_release);
+  replyStored_ = true;
 }
 
 void CQmtSocket::PostToOwner(QmtNetHeader* header, QmtMessage* message) {
@@ -1112,12 +1138,12 @@ void CQmtSocket::BreakStream() {
   if (fd >= 0) shutdown(fd, SHUT_RDWR);
 }
 
-long CQmtSocket::Recv(int socket, void* buffer, size_t size) {
-  return static_cast<long>(::recv(socket, buffer, size, 0));
+long CQmtSocket::Recv(int socket, void* buffer, size_t size, bool wait) {
+  return static_cast<long>(::recv(socket, buffer, size, wait ? 0 : MSG_DONTWAIT));
 }
 
 long CQmtSocket::Send(int socket, const void* bytes, size_t length) {
-  return static_cast<long>(::send(socket, bytes, length, MSG_NOSIGNAL));
+  return static_cast<long>(::send(socket, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT));
 }
 
 size_t CQmtSocket::SendAll(const uint8_t* bytes, size_t length) {
