@@ -468,7 +468,6 @@ void CQmtSocket::ThreadProc() {
       // Waits in the read itself; Close ends the wait by shutting the
       // socket's reading side.
       if (!OnRead(true)) OnError();
-      if (quit_.load()) break;
     } else {
       if (rc == 0) rc = poll(fds, 2, -1);
       if (rc < 0) {
@@ -479,6 +478,8 @@ void CQmtSocket::ThreadProc() {
       if (!watching || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       if (!OnRead(false)) OnError();
     }
+    // A read that found the end Close made is no end of the stream to report.
+    if (quit_.load()) break;
     if (streamEnd_ != kStreamOpen) {
       watching = false;
       if (streamEnd_ == kStreamError) connected_ = false;
