@@ -977,7 +977,9 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
   };
   if (waitPump_) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (bool first = true; !ready(); first = false) {
+    // The pump runs once even when the reply is already in, as the connect's
+    // wait does: whether it gives up does not hang on how soon the reply came.
+    for (bool first = true; first || !ready(); first = false) {
       lk.unlock();
       waitPump_();
       lk.lock();
@@ -1001,8 +1003,9 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
       peer->signal.wait_until(lk, sent + std::chrono::milliseconds(timeoutMs), ready);
     }
   }
-  if (peer->storedSequence != sequence) {
-    // A request whose own wait pump closed the connection did not time out.
+  if (peer->storedSequence != sequence || ownWait.ClosedHere()) {
+    // A request whose own wait pump closed the connection failed (even with
+    // its reply in) and did not time out.
     if (timedOut) *timedOut = ownWait.ClosedHere() ? 0 : 1;
     return 0;
   }

@@ -168,9 +168,10 @@ class CQmtSocket {
 
   // A caller that must stay responsive while a request waits (the
   // user-interface thread servicing its window) gets pump called before the
-  // wait and then every sliceMs until the reply or the time-out; Connect's
-  // wait for the handshake runs it the same way. A pump that closes the
-  // socket ends the wait: the request or the connect fails, not timed out.
+  // wait (once even when the reply is already in) and then every sliceMs
+  // until the reply or the time-out; Connect's wait for the handshake runs it
+  // the same way. A pump that closes the socket ends the wait: the request
+  // (even with its reply in) or the connect fails, not timed out.
   // Set it before connecting; an empty function turns it off.
   void SetWaitPump(std::function<void()> pump, uint32_t sliceMs = 10);
 
