@@ -43,7 +43,11 @@ Bytes RequestPackets(const Bytes& body, int32_t sequence) {
 
 // The game server's side, as lean as it can be: it reads whole request
 // packets and writes the reply's packets, made beforehand for each sequence
-// (the sequence is inside the CRC), so it spends the same on every client.
+// (the sequence is inside the CRC). Every connection's k-th request gets the
+// reply of sequence k, so each client reads the same wire bytes and the
+// server sends each of them its replies from memory alike (each reply once):
+// answering the raw peers always with one reply kept that one in the cache
+// while ours came from memory, which the server paid for in ours' time.
 class LeanServer {
  public:
   LeanServer(const Bytes& body, int32_t sequences) {
@@ -82,9 +86,9 @@ class LeanServer {
     const uint8_t* message = nullptr;
     size_t length = 0;
     int32_t sequence = 0;
-    while (reader.ReadMessage(&message, &length, &sequence)) {
-      if (sequence < 1 || sequence > static_cast<int32_t>(replies_.size())) return;
-      const Bytes& reply = Reply(sequence);
+    for (int32_t k = 1; reader.ReadMessage(&message, &length, &sequence); ++k) {
+      if (sequence < 1 || k > static_cast<int32_t>(replies_.size())) return;
+      const Bytes& reply = Reply(k);
       if (!netbench::WriteAll(fd, reply.data(), reply.size())) return;
     }
   }
@@ -147,7 +151,7 @@ class Ours : public Peer {
 };
 
 // Writes the same request packets each time; the server answers with the
-// reply of that sequence.
+// reply of the next sequence.
 class RawBase : public Peer {
  protected:
   RawBase(const LeanServer& server, const Bytes& body)
@@ -158,11 +162,15 @@ class RawBase : public Peer {
   ~RawBase() override {
     if (fd_ >= 0) ::close(fd_);
   }
-  bool Check(const uint8_t* reply, size_t length, int32_t sequence) const {
-    const Bytes& want = server_.Reply(1);
-    return sequence == 1 && length == want.size() && std::memcmp(reply, want.data(), length) == 0;
+  // The reply to this peer's next request (the server answers its k-th
+  // request with the reply of sequence k).
+  bool Check(const uint8_t* reply, size_t length, int32_t sequence) {
+    const int32_t k = ++answered_;
+    const Bytes& want = server_.Reply(k);
+    return sequence == k && length == want.size() && std::memcmp(reply, want.data(), length) == 0;
   }
   const LeanServer& server_;
+  int32_t answered_ = 0;
   const Bytes request_;
   int fd_;
   bool ok_ = false;

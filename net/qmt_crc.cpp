@@ -103,8 +103,13 @@ QMT_CRC_FOLD_TARGET uint32_t CrcFold(const uint8_t* p, size_t n, uint32_t crc) {
 
 // The same four times as wide where the processor has 512-bit carry-less
 // multiplication: four registers of 64 bytes fold 256 bytes at a step, then
-// fold into one, whose four lanes go on as above. n is at least 256.
-#define QMT_CRC_WIDE_TARGET __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1")))
+// fold into one, whose four lanes go on as above. n is at least 256, of any
+// length: no bytes are left over for the slow way (a packet's dozen spare
+// bytes cost as much as a fifth of its CRC there). The register is folded
+// into the first four bytes, which leaves a zero register, and leading zero
+// bytes do not change a zero register: so zeros are put in front, as many as
+// make the length a multiple of sixteen.
+#define QMT_CRC_WIDE_TARGET __attribute__((target("avx512f,avx512bw,vpclmulqdq,pclmul,sse4.1")))
 
 QMT_CRC_WIDE_TARGET inline __m512i Fold64(__m512i x, __m512i k, __m512i next) {
   const __m512i low = _mm512_clmulepi64_epi128(x, k, 0x00);
@@ -113,10 +118,22 @@ QMT_CRC_WIDE_TARGET inline __m512i Fold64(__m512i x, __m512i k, __m512i next) {
 }
 
 QMT_CRC_WIDE_TARGET uint32_t CrcFoldWide(const uint8_t* p, size_t n, uint32_t crc) {
-  __m512i z1 = _mm512_loadu_si512(p), z2 = _mm512_loadu_si512(p + 64), z3 = _mm512_loadu_si512(p + 128), z4 = _mm512_loadu_si512(p + 192);
-  z1 = _mm512_xor_si512(z1, _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc))));
-  p += 256;
-  n -= 256;
+  const unsigned lead = static_cast<unsigned>((16 - n % 16) % 16);
+  // The first 64 bytes of the zeros and p: the masked load reads none of
+  // the bytes before p.
+  __m512i z1 = _mm512_maskz_loadu_epi8(~0ull << lead, reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) - lead));
+  // The register at p's first four bytes, past the first block when they
+  // cross its end.
+  const unsigned __int128 at = static_cast<unsigned __int128>(crc) << (8 * lead);
+  const uint32_t spill = lead > 12 ? crc >> (8 * (16 - lead)) : 0;
+  const __m128i low = _mm_set_epi64x(static_cast<long long>(static_cast<uint64_t>(at >> 64)),
+                                     static_cast<long long>(static_cast<uint64_t>(at)));
+  z1 = _mm512_xor_si512(z1, _mm512_inserti32x4(_mm512_zextsi128_si512(low), _mm_cvtsi32_si128(static_cast<int>(spill)), 1));
+  p += 64 - lead;
+  n -= 64 - lead;  // a multiple of sixteen, at least 192
+  __m512i z2 = _mm512_loadu_si512(p), z3 = _mm512_loadu_si512(p + 64), z4 = _mm512_loadu_si512(p + 128);
+  p += 192;
+  n -= 192;
   // The constants once in each of the four lanes.
   alignas(64) static const uint64_t wide2048[8] = {k2048[0], k2048[1], k2048[0], k2048[1],
                                                    k2048[0], k2048[1], k2048[0], k2048[1]};
@@ -141,7 +158,8 @@ QMT_CRC_WIDE_TARGET uint32_t CrcFoldWide(const uint8_t* p, size_t n, uint32_t cr
 }
 
 bool HaveWideCrcFold() {
-  static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq") &&
+  static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("vpclmulqdq") &&
                            __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
   return have;
 }
@@ -159,9 +177,13 @@ void QmtCrc32Update(const uint32_t* table, const void* bytes, size_t n, uint32_t
   if (table == QmtCrc32DefaultTable()) {
 #if defined(__x86_64__)
     // Every packet is checked: its bulk goes sixteen bytes at a step.
+    if (n >= 256 && HaveWideCrcFold()) {
+      *crc = CrcFoldWide(p, n, *crc);
+      return;
+    }
     if (n >= 64 && HaveCrcFold()) {
       const size_t bulk = n & ~static_cast<size_t>(15);
-      *crc = bulk >= 256 && HaveWideCrcFold() ? CrcFoldWide(p, bulk, *crc) : CrcFold(p, bulk, *crc);
+      *crc = CrcFold(p, bulk, *crc);
       p += bulk;
       n -= bulk;
     }

@@ -274,6 +274,8 @@ int CQmtSocket::Create(int socket, QmtMessageSink* owner, int handshakeMode,
   firstReadDone_ = false;
   desynchronised_ = false;
   replyInAssembly_ = false;
+  replyStored_ = false;
+  blockingReads_ = false;
   streamEnd_ = kStreamOpen;
   badPackets_ = 0;
   undecodedReplies_ = 0;
@@ -298,6 +300,12 @@ int CQmtSocket::Create(int socket, QmtMessageSink* owner, int handshakeMode,
     return 0;
   }
   connected_ = QmtIsSocketConnected(socket);
+  // Connected: from now on every send asks not to block, so the descriptor
+  // itself can block, and the worker waits for the next bytes in its read.
+  {
+    const int flags = fcntl(socket, F_GETFL, 0);
+    blockingReads_ = flags >= 0 && fcntl(socket, F_SETFL, flags & ~O_NONBLOCK) == 0;
+  }
   if (handshakeMode == 0 && firstBlock && !SendRaw(firstBlock, firstBlockLength, host, port)) {
     Close();
     return 0;
@@ -385,6 +393,8 @@ void CQmtSocket::Close() {
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t w = write(wakeFd_, &one, sizeof(one));
   }
+  // Ends the worker's wait in its read: the read then finds the end.
+  if (const int fd = socket_.load(); fd >= 0 && worker_.joinable()) shutdown(fd, SHUT_RD);
   {
     CQmtAutoLock guard(&peerLock_);
     for (auto& [key, peer] : peers_) {
@@ -494,14 +504,22 @@ void CQmtSocket::ThreadProc() {
         std::this_thread::yield();
       }
     }
-    if (rc == 0) rc = poll(fds, 2, -1);
-    if (rc < 0) {
-      if (errno == EINTR) continue;
-      break;
+    if (rc == 0 && watching && blockingReads_) {
+      // Waits in the read itself; Close ends the wait by shutting the
+      // socket's reading side.
+      if (!OnRead(true)) OnError();
+    } else {
+      if (rc == 0) rc = poll(fds, 2, -1);
+      if (rc < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (fds[1].revents) break;
+      if (!watching || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      if (!OnRead(false)) OnError();
     }
-    if (fds[1].revents) break;
-    if (!watching || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-    if (!OnRead()) OnError();
+    // A read that found the end Close made is no end of the stream to report.
+    if (quit_.load()) break;
     if (streamEnd_ != kStreamOpen) {
       watching = false;
       if (streamEnd_ == kStreamError) connected_ = false;
@@ -516,7 +534,7 @@ void CQmtSocket::ThreadProc() {
   }
 }
 
-int CQmtSocket::OnRead() {
+int CQmtSocket::OnRead(bool wait) {
   ++readEvents_;
   const int fd = socket_.load();
   auto peer = PeerFor("", 0);
@@ -535,7 +553,7 @@ int CQmtSocket::OnRead() {
       spare.resize(chunkSize);
       space = spare.data();
     }
-    const long n = Recv(fd, space, chunkSize);
+    const long n = Recv(fd, space, chunkSize, wait);
     if (n == 0) {
       streamEnd_ = kStreamClosed;
       break;
@@ -548,6 +566,7 @@ int CQmtSocket::OnRead() {
       }
       break;
     }
+    wait = false;  // only the first read waits
     receivedBytes_ += static_cast<uint64_t>(n);
     if (!peer || OnRawData(*peer, space, static_cast<uint32_t>(n))) continue;
     if (handshakeMode_ != 0 && !firstReadDone_) {
@@ -680,7 +699,7 @@ int CQmtSocket::AssemblePart(const QmtPacketHeader& header, const uint8_t* part,
     }
     return 1;
   }
-  std::lock_guard<std::mutex> lk(peer.lock);
+  std::unique_lock<std::mutex> lk(peer.lock);
   const int32_t pending = peer.pendingSequence;
   if (pending == 0) return 0;
   if (header.sequence < pending) return 1;  // a stale reply
@@ -716,6 +735,13 @@ int CQmtSocket::AssemblePart(const QmtPacketHeader& header, const uint8_t* part,
       }
     } else {
       DeliverReply(a.buffer.GetAt(0), a.buffer.GetLength(), header.sequence, peer);
+    }
+    lk.unlock();
+    // Told once the lock is let go, so the woken caller does not wait for it
+    // at once.
+    if (replyStored_) {
+      replyStored_ = false;
+      peer.signal.notify_all();
     }
   }
   return 1;
@@ -830,7 +856,8 @@ void CQmtSocket::StoreReplyLocked(QmtPeer& peer, const QmtMessage& message, int3
   peer.storedReply = message;  // the data block goes with it
   peer.storedSequence = sequence;
   ClearPendingLocked(peer, 0);
-  WakeLocked(peer);
+  peer.wakeups.fetch_add(1, std::memory_order_release);
+  replyStored_ = true;
 }
 
 void CQmtSocket::PostToOwner(QmtNetHeader* header, QmtMessage* message) {
@@ -995,10 +1022,12 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
     if (!lk.owns_lock()) lk.lock();
   };
   if (waitPump_) {
-    // The time-out runs on the tick count, as the connect's does.
+    // The time-out runs on the tick count, as the connect's does. The pump
+    // runs once even when the reply is already in, as the connect's wait
+    // does: whether it gives up does not hang on how soon the reply came.
     const uint32_t start = platform::TickCount();
     ownWait.SetAwaiting(true);
-    for (bool first = true; !ready(); first = false) {
+    for (bool first = true; first || !ready(); first = false) {
       lk.unlock();
       waitPump_();
       lk.lock();
@@ -1023,8 +1052,9 @@ int CQmtSocket::SendRequest(const QmtNetHeader& delivery, const QmtMessage& requ
       peer->signal.wait_until(lk, sent + std::chrono::milliseconds(timeoutMs), ready);
     }
   }
-  if (peer->storedSequence != sequence) {
-    // A request whose own wait pump closed the connection did not time out.
+  if (peer->storedSequence != sequence || ownWait.ClosedHere()) {
+    // A request whose own wait pump closed the connection failed (even with
+    // its reply in) and did not time out.
     if (timedOut) *timedOut = ownWait.ClosedHere() ? 0 : 1;
     return 0;
   }
@@ -1161,12 +1191,12 @@ void CQmtSocket::BreakStream() {
   if (fd >= 0) shutdown(fd, SHUT_RDWR);
 }
 
-long CQmtSocket::Recv(int socket, void* buffer, size_t size) {
-  return static_cast<long>(::recv(socket, buffer, size, 0));
+long CQmtSocket::Recv(int socket, void* buffer, size_t size, bool wait) {
+  return static_cast<long>(::recv(socket, buffer, size, wait ? 0 : MSG_DONTWAIT));
 }
 
 long CQmtSocket::Send(int socket, const void* bytes, size_t length) {
-  return static_cast<long>(::send(socket, bytes, length, MSG_NOSIGNAL));
+  return static_cast<long>(::send(socket, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT));
 }
 
 size_t CQmtSocket::SendAll(const uint8_t* bytes, size_t length) {

@@ -142,8 +142,9 @@ class CQmtSocket {
                       uint32_t firstDataWaitMs);
   virtual void Close();
   // Takes over a socket descriptor that is already connected (a proxy tunnel);
-  // blocking or not, it is made non-blocking. The game frame passes a null host
-  // and port 0. On failure the descriptor is closed. Returns 1 or 0.
+  // blocking or not, it is then used as every connection is: the worker's
+  // reads wait in the socket, sends never block. The game frame passes a null
+  // host and port 0. On failure the descriptor is closed. Returns 1 or 0.
   virtual int AttachConnected(int socket, QmtMessageSink* owner, int handshakeMode,
                               const void* firstBlock, uint32_t firstBlockLength,
                               uint32_t firstDataWaitMs, const char* host = nullptr, int port = 0,
@@ -168,10 +169,11 @@ class CQmtSocket {
 
   // A caller that must stay responsive while a request waits (the
   // user-interface thread servicing its window) gets pump called before the
-  // wait and then every sliceMs until the reply or the time-out (on the
-  // tick count); Connect's name lookup and its wait for the handshake run it
-  // the same way. A pump that closes the socket ends the wait: the request
-  // or the connect fails, not timed out. Set it before connecting; an empty
+  // wait (once even when the reply is already in) and then every sliceMs
+  // until the reply or the time-out (on the tick count); Connect's name
+  // lookup and its wait for the handshake run it the same way. A pump that
+  // closes the socket ends the wait: the request (even with its reply in) or
+  // the connect fails, not timed out. Set it before connecting; an empty
   // function turns it off.
   void SetWaitPump(std::function<void()> pump, uint32_t sliceMs = 10);
   // The blocking lookup a connect makes of a name (QmtResolveAddress when
@@ -227,13 +229,15 @@ class CQmtSocket {
   virtual void OnClose();
   // On the worker: reads until the socket would block, framing each chunk;
   // 0 when a packet was bad. A closed or failed stream is noted for the loop.
-  virtual int OnRead();
+  // wait: the first read waits in the socket until bytes come.
+  virtual int OnRead(bool wait);
   virtual int SendParts(const CQmtBuffer& parts, int replyWanted, int crcWanted, const char* host,
                         int port);
   virtual int SendPacket(const uint8_t* part, uint32_t n, QmtPacketHeader header, int crcWanted,
                          const char* host, int port);
   virtual int SendRaw(const void* bytes, uint32_t length, const char* host, int port);
-  virtual long Recv(int socket, void* buffer, size_t size);
+  // wait: block until bytes come (else return at once when there are none).
+  virtual long Recv(int socket, void* buffer, size_t size, bool wait);
   virtual long Send(int socket, const void* bytes, size_t length);
   // Sends every byte, waiting up to 1000 ms at a time for the socket to take
   // more; returns the bytes sent.
@@ -257,8 +261,9 @@ class CQmtSocket {
   int TakePart(QmtAssembly& assembly, const QmtPacketHeader& header, const uint8_t* part, uint32_t n);
   // The decoder's message as two heap records; false with the reason.
   bool FinishDecoded(QmtAssembly& assembly, QmtNetHeader** header, QmtMessage** message, const char** why);
-  // Keeps a reply (and its data block) for its request and wakes the
-  // waiters; the peer's lock is held.
+  // Keeps a reply (and its data block) for its request and raises the
+  // wake-up count; the peer's lock is held. The waiters are notified once it
+  // is let go (replyStored_).
   void StoreReplyLocked(QmtPeer& peer, const QmtMessage& message, int32_t sequence);
   // Hands a pair of records to the owner, freeing them when that fails.
   void PostToOwner(QmtNetHeader* header, QmtMessage* message);
@@ -329,6 +334,10 @@ class CQmtSocket {
   bool firstReadDone_ = false;
   bool desynchronised_ = false;  // framing lost: further bytes are dropped
   bool replyInAssembly_ = false;  // worker only: a reply's first parts have come
+  bool replyStored_ = false;      // worker only: a reply was stored, its waiters not yet told
+  // The descriptor is in blocking mode: the worker waits in its reads, not
+  // in poll() (one call per reply instead of two).
+  bool blockingReads_ = false;
   std::atomic<uint32_t> lastReplyUs_{0};  // how long the last reply took
   enum StreamEnd { kStreamOpen, kStreamClosed, kStreamError };
   StreamEnd streamEnd_ = kStreamOpen;  // how the last read found the stream

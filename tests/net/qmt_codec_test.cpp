@@ -82,12 +82,14 @@ TEST(QmtCrcTest, MatchesZlibAndTheCheckValue) {
 }
 
 // The default table's fast path folds 16-byte blocks: every length around
-// its block and lane edges, at every alignment and in uneven pieces.
+// its block and lane edges (the wide fold puts zeros in front of a length
+// that is not a multiple of sixteen, and runs its loop from about 500 bytes on),
+// at every alignment and in uneven pieces.
 TEST(QmtCrcTest, FastPathMatchesTheTableAtEveryLengthAndAlignment) {
   const Bytes b = Pattern(9000, 3);
   uint32_t table[256];
   QmtCrc32Table(table);
-  for (size_t n = 0; n <= 300; ++n) {
+  for (size_t n = 0; n <= 600; ++n) {
     for (size_t offset = 0; offset < 4; ++offset) {
       uint32_t slow = 0xFFFFFFFFu, fast = 0xFFFFFFFFu;
       QmtCrc32Update(table, b.data() + offset, n, &slow);

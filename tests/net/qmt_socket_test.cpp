@@ -508,6 +508,34 @@ TEST_F(SocketTest, CloseWakesAWaitingRequest) {
   EXPECT_TRUE(peer_.SawEnd());
 }
 
+// The worker waits for the next bytes in its read; Close ends that wait,
+// whether the connection is idle or half a packet has come, and the end it
+// makes is not reported as the stream's (no closed or error notice). A
+// reconnect on the same object works as the first connection did.
+TEST_F(SocketTest, CloseEndsTheWorkersWaitInItsReadWithoutANotice) {
+  size_t delivered = 0;
+  for (const bool halfPacket : {false, true}) {
+    Connect();
+    SendMarkerAndWait(++delivered);  // the worker has read everything and waits again
+    if (halfPacket) {
+      const Bytes notice = peer_.BuildMessageBytes(QMT_PACKET_MESSAGE, 99, MakeMessage(7, Pattern(3000)));
+      const uint32_t before = socket_.GetReadEvents();
+      ASSERT_TRUE(peer_.Send(Bytes(notice.begin(), notice.begin() + 100)));
+      // Every read of the worker is counted: once the count moves, the half
+      // packet is in and the worker waits for the rest.
+      for (int i = 0; i < 2500 && socket_.GetReadEvents() == before; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      ASSERT_GT(socket_.GetReadEvents(), before);
+    }
+    socket_.Close();
+    EXPECT_EQ(socket_.GetSocket(), -1);
+    EXPECT_TRUE(peer_.SawEnd());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(sink_.Count(), delivered) << halfPacket;  // the markers alone
+  }
+}
+
 TEST_F(SocketTest, CloseFromTheWaitPumpEndsItsOwnRequestAtOnce) {
   // The user-interface thread reacts to a close while its request waits.
   std::atomic<bool> closeNow{false};
