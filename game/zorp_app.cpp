@@ -139,7 +139,7 @@ class CZorpApp::Hosts {
     class Frame : public GameFrameNotifyLink {
      public:
       explicit Frame(CZorpApp& app) : app_(app) {}
-      void PlaySound(const std::string& name) override { app_.PlayVoice(name); }
+      void PlaySound(const std::string& name) override { app_.PlayEffect(name); }
       void NotifyUserEnter(int) override { Refresh(); }
       void NotifyUserLeave(int) override { Refresh(); }
       void NotifyLookerLeave(int32_t) override { Refresh(); }
@@ -283,8 +283,10 @@ void CZorpApp::SaveGameSet() {
   }
 }
 
-bool CZorpApp::PlayVoice(const std::string& name) {
-  if (!IsSoundEffectOn() || IsKeepSilence()) return false;
+bool CZorpApp::PlayVoice(const std::string& name) { return IsSoundEffectOn() && PlayEffect(name); }
+
+bool CZorpApp::PlayEffect(const std::string& name) {
+  if (IsKeepSilence()) return false;
   if (voicePlayer_) voicePlayer_(name);
   return true;
 }

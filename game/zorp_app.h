@@ -49,9 +49,11 @@ class CZorpApp : public CMahjongApp {
   void LoadGameSet();
   void SaveGameSet();
 
-  // A voice or sound effect by name: played only while sound effects are on
-  // and the player does not keep silence. False when it was held back.
+  // A voice by name: played only while sound effects are on and the player
+  // does not keep silence. False when it was held back.
   bool PlayVoice(const std::string& name);
+  // A sound effect by name: held back (false) only while keeping silence.
+  bool PlayEffect(const std::string& name);
   // Where voices and effects go (the music module of the running engine).
   void SetVoicePlayer(std::function<void(const std::string&)> player) { voicePlayer_ = std::move(player); }
   // The table view the dispatcher hands play notifications to.

@@ -64,6 +64,10 @@ void CZorpView::TakeSeat() {
 CMahjongCard* CZorpView::NewTileSprite() { return new CZorpCard; }
 
 void CZorpView::PlayTableSound(const std::string& file) {
+  if (!file.empty()) app_.PlayEffect(file);
+}
+
+void CZorpView::PlayTableVoice(const std::string& file) {
   if (!file.empty()) app_.PlayVoice(file);
 }
 

@@ -77,6 +77,7 @@ class CZorpView : public CMahjongView {
   int32_t ChooseAutoThrow() override;
   CMahjongCard* NewTileSprite() override;
   void PlayTableSound(const std::string& file) override;
+  void PlayTableVoice(const std::string& file) override;
   // The hand over an own tile, the table's arrow elsewhere.
   void OwnTileCursor(bool overTile) override;
 

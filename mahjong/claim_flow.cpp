@@ -136,7 +136,14 @@ void ClaimFlow::OnThrown(int32_t thrower, const std::array<int32_t, 8>& options,
   host_->SetClock(rules_.claimSeconds);
   mayDraw_ = false;
   turnArrow_ = IsNextAfter(thrower) ? kTurnArrowOwn : 0;
+  claimWindowOpen_ = true;
   if (rules_.lookOn || thrower == rules_.ownChair) return;
+  if (rules_.quickPass && !AnyoneMayClaim(thrower, options)) {
+    // Nobody waits on this tile: the turn moves on at once.
+    claimWindowOpen_ = false;
+    if (turnArrow_ == kTurnArrowOwn) host_->SetClock(1);
+    return;
+  }
   const int32_t own = options[static_cast<size_t>(rules_.ownChair & 7)];
   int32_t otherHu = 0;
   for (int c = 0; c < rules_.chairCount && c < 8; ++c)
@@ -164,6 +171,12 @@ void ClaimFlow::OnThrown(int32_t thrower, const std::array<int32_t, 8>& options,
   }
 }
 
+bool ClaimFlow::AnyoneMayClaim(int32_t thrower, const std::array<int32_t, 8>& options) const {
+  for (int c = 0; c < rules_.chairCount && c < 8; ++c)
+    if (c != thrower && options[static_cast<size_t>(c)] != 0) return true;
+  return false;
+}
+
 void ClaimFlow::OnGangClaimed(int32_t /*claimer*/, int32_t source, int32_t tile, int32_t kind, int32_t ownOptions) {
   if (kind == 2) host_->SetClock(rules_.claimSeconds);
   if (rules_.lookOn || !(ownOptions & kOptHu)) return;
@@ -180,6 +193,7 @@ void ClaimFlow::OnGangClaimed(int32_t /*claimer*/, int32_t source, int32_t tile,
 
 void ClaimFlow::CancelPendingClaim() {
   SetAllButtons(false);
+  claimWindowOpen_ = false;
   // A draw or a meld the server reports settles the tile: no answer is
   // waited for any more.
   claimReplyPending_ = false;
@@ -540,6 +554,7 @@ bool ClaimFlow::CatchTile() {
 void ClaimFlow::OnDrawTaken(const play::DrawReply& draw) {
   host_->FlashWindow();
   claimReplyPending_ = false;
+  claimWindowOpen_ = false;
   mayDraw_ = true;
   turnArrow_ = kTurnArrowOwn;
   host_->ShowOwnDraw(draw);
@@ -597,7 +612,10 @@ void ClaimFlow::ResolvePendingClaim() {
   } else if (turnArrow_ == kTurnArrowOwn && HasDrawnTile()) {
     host_->ClearSelection();
     claimReplyPending_ = false;
-    ThrowTile(DrawnTile());
+    // A flower cannot be thrown: it is replaced, and the turn goes on.
+    const int32_t drawn = DrawnTile();
+    if (IsFlowerTile(drawn, rules_.joker1, rules_.joker2, rules_.ruleFlags)) host_->ReplaceFlower(drawn);
+    else ThrowTile(drawn);
     host_->ToggleAutoPlay();
     return;
   } else {

@@ -61,6 +61,8 @@ class ClaimViewHost {
   virtual void ShowOwnDraw(const play::DrawReply& draw) { (void)draw; }
   // The thrown tile leaves the hand and shows enlarged; only after the server took it.
   virtual void AnimateOwnThrow(int32_t tile) { (void)tile; }
+  // An own flower sent for its replacement; true when the server took it.
+  virtual bool ReplaceFlower(int32_t tile) { (void)tile; return false; }
   virtual void SetClock(int seconds) { (void)seconds; }
   virtual int ClockValue() { return 0; }
   virtual void MoveTurnArrow(int from, int to) { (void)from, (void)to; }
@@ -79,6 +81,8 @@ struct ClaimRules {
   int32_t ruleFlags = 0;
   bool chiAllowed = true;
   bool lookOn = false;
+  // The table skips the claim wait when nobody can claim a throw.
+  bool quickPass = false;
   int throwSeconds = 15;
   int claimSeconds = 8;
 };
@@ -139,6 +143,8 @@ class ClaimFlow {
   void SetTurnArrow(int v) { turnArrow_ = v; }
   void SetMayDraw(bool v) { mayDraw_ = v; }
   bool AutoPlayOn() const { return autoPlayOn_; }
+  // From a throw of another chair until its claims are settled.
+  bool ClaimWindowOpen() const { return claimWindowOpen_; }
   void SetAutoPlayOn(bool on) { autoPlayOn_ = on; }
   bool GangButtonNormal() const { return gangNormal_; }
   bool ChiButtonNormal() const { return chiNormal_; }
@@ -168,6 +174,7 @@ class ClaimFlow {
   void WaitForOthers(int kind);
   void TakeTurn();
   bool IsNextAfter(int32_t thrower) const;
+  bool AnyoneMayClaim(int32_t thrower, const std::array<int32_t, 8>& options) const;
   std::vector<int32_t> SelectedTiles();
   std::vector<int32_t> HandIds(bool withMelds);
   int MeldKindOf(int32_t id);
@@ -183,6 +190,7 @@ class ClaimFlow {
   bool claimReplyPending_ = false;
   int pendingClaim_ = 0;
   bool mayDraw_ = false;
+  bool claimWindowOpen_ = false;
   int turnArrow_ = 0;
   bool autoPlayOn_ = false;
   int autoPlayTicks_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/engine_tools.h"
 #include "engine/input_module_events.h"
 #include "engine/sprite_object.h"
 #include "frame/game_frame_object.h"
@@ -35,7 +36,8 @@ NoPlayLink g_noLink;
 // 16 and the allow flag at 20.
 constexpr size_t kPermissionLooker = 16, kPermissionAllow = 20, kPermissionSize = 24;
 // The view's own events.
-constexpr int kReplacementEvent = 80001102;  // 200 ms after an own kong: the replacement draw
+constexpr int kReplacementEvent = 80001102;        // 200 ms after an own kong: the replacement draw
+constexpr int kFlowerReplacementEvent = 80001103;  // 200 ms after an own flower: its replacement
 constexpr uint32_t kReplacementMs = 200;
 // The clock-out message goes out on the 3rd, 13th, 23rd ... tick at zero.
 constexpr int kClockOutEvery = 10, kClockOutFirst = 3;
@@ -83,6 +85,7 @@ ClaimRules CMahjongView::MakeRules() {
     rules.joker1 = data_->GetJoker1() > 0 ? data_->GetJoker1() : -1;
     rules.joker2 = data_->GetJoker2() > 0 ? data_->GetJoker2() : -1;
     rules.chiAllowed = data_->IsChiAllowed();
+    rules.quickPass = data_->IsQuickPassOn();
     if (data_->GetThrowSeconds() > 0) rules.throwSeconds = data_->GetThrowSeconds();
     if (data_->GetClaimSeconds() > 0) rules.claimSeconds = data_->GetClaimSeconds();
   }
@@ -152,7 +155,8 @@ int CMahjongView::OnEvent(const EventRecord* rec) {
     }
     case TableClock::kTickEvent: OnClockTick(); return 1;
     case TableClock::kArrowStepEvent: clock_.StepArrow(); return 1;
-    case kReplacementEvent: ShowPendingReplacement(); return 1;
+    case kReplacementEvent:
+    case kFlowerReplacementEvent: ShowPendingReplacement(); return 1;
     case ActionBar::kStartEvent: OnStartButton(); return 1;
     default: break;
   }
@@ -246,19 +250,21 @@ bool CMahjongView::PlayOwnTile(int32_t tile) {
 
 bool CMahjongView::ReplaceFlower(int32_t tile) {
   if (!ownRequests_ || IsLookingOn() || table_.FindHandTile(3, tile) < 0) return false;
+  PlayActionVoice("hua0");
   play::DrawReply draw;
   if (!ownRequests_->SendFlower(tile, &draw)) return false;
   const ClaimRules& rules = flow_->Rules();
-  flow_->SetAllButtons(false);
+  flow_->CancelPendingClaim();
   flow_->SetMayDraw(false);
+  SetClock(rules.throwSeconds);
   flow_->SetTurnArrow(kTurnArrowOwn);
+  PlayTableSound(kCatchSound);
+  table_.ClearSelectionMarks();
   RemoveFlower(OwnChair(), tile);
+  // The server tells only the other seats: the own board counts it here.
+  panels_->CountFlower(OwnChair());
   if (draw.tile >= 0) {
-    table_.DrawTile(3, draw.wallIndex, draw.tile);
-    SetClock(rules.throwSeconds);
-    SyncSprites();
-    flow_->UpdateGangButton();
-    flow_->UpdateHuButton(draw.options);
+    ScheduleReplacement(draw, kFlowerReplacementEvent);
   } else {
     // No replacement left: the turn passes on.
     SetClock(rules.claimSeconds);
@@ -503,6 +509,7 @@ int CMahjongView::OnShowCards(int chair, const int32_t* tiles, int count) {
 }
 
 int CMahjongView::OnRoundEnd(const uint8_t* r, size_t n) {
+  FlashWindow();
   roundActive_ = false;
   clock_.Stop();
   clock_.Show(false);
@@ -571,7 +578,7 @@ void CMahjongView::AnimateOwnThrow(int32_t tile) {
   lastThrower_ = 3;
   SyncSprites();
   PlayTableSound(kThrowSound);
-  PlayTableSound(mahjong::TileVoiceFile(IsFemaleChair(OwnChair()), tile));
+  PlayTableVoice(mahjong::TileVoiceFile(IsFemaleChair(OwnChair()), tile));
 }
 
 bool CMahjongView::PreviousThrowShown() {
@@ -596,13 +603,13 @@ void CMahjongView::ShowThrown(int chair, int32_t tile) {
   table_.ThrowTile(p, slot);
   lastThrower_ = p;
   PlayTableSound(kThrowSound);
-  PlayTableSound(mahjong::TileVoiceFile(IsFemaleChair(chair), tile));
+  PlayTableVoice(mahjong::TileVoiceFile(IsFemaleChair(chair), tile));
 }
 
 bool CMahjongView::IsFemaleChair(int chair) { return panels_ && panels_->SeatOf(chair).female; }
 
 void CMahjongView::ChairVoice(int chair, const char* name) {
-  PlayTableSound(mahjong::ActionVoiceFile(IsFemaleChair(chair), name ? std::string(name) : std::string()));
+  PlayTableVoice(mahjong::ActionVoiceFile(IsFemaleChair(chair), name ? std::string(name) : std::string()));
 }
 
 void CMahjongView::ShowDrawn(int chair, int32_t wallIndex, int32_t tile) {
@@ -657,10 +664,14 @@ void CMahjongView::PlaceMeld(MeldPlace kind, const play::MeldCopy& body) {
 
 void CMahjongView::ShowReplacementLater(const play::DrawReply& draw) {
   RecordOwnPlay(own_play::kOwnReplacement, own_play::DrawRecord(draw));
+  ScheduleReplacement(draw, kReplacementEvent);
+}
+
+void CMahjongView::ScheduleReplacement(const play::DrawReply& draw, int code) {
   replacement_ = draw;
   hasReplacement_ = true;
   EventRecord e;
-  if (!Wait(kReplacementMs, MakeEventRecord(&e, GetId(), kReplacementEvent, 0, 0))) ShowPendingReplacement();
+  if (!Wait(kReplacementMs, MakeEventRecord(&e, GetId(), code, 0, 0))) ShowPendingReplacement();
 }
 
 void CMahjongView::ShowPendingReplacement() {
@@ -687,6 +698,11 @@ void CMahjongView::RemoveFlower(int chair, int32_t tile) {
   }
   if (c) *c = CTileTable::Card{};
   table_.InsertDrawnTileSorted(p);
+}
+
+void CMahjongView::FlashWindow() {
+  // An onlooker is not called to act.
+  if (!IsLookingOn()) FlashMainWindow();
 }
 
 void CMahjongView::TurnTo(int chair) {

@@ -85,7 +85,7 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   // The same for auto-play, which stays on.
   bool PlayOwnTile(int32_t tile);
   // A flower of the own hand replaced: true when the server took it.
-  bool ReplaceFlower(int32_t tile);
+  bool ReplaceFlower(int32_t tile) override;
   // A click on an action button (1 peng, 2 kong, 3 chi, 4 hu, 5 pass).
   void OnActionButton(int kind);
 
@@ -218,6 +218,7 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   void MoveTurnArrow(int from, int to) override { clock_.TurnArrow(from, to); }
   void TellPlayer(const std::string& markup) override { AddSystemText(markup); }
   void PlayActionVoice(const char* name) override { ChairVoice(OwnChair(), name); }
+  void FlashWindow() override;
   void ChairVoice(int chair, const char* name) override;
   void ToggleAutoPlay() override;
 
@@ -241,6 +242,8 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   // "female_peng1.wav"); the game plays it under its sound settings. The template
   // is silent.
   virtual void PlayTableSound(const std::string& file) { (void)file; }
+  // A seat's tile or action voice; the game holds voices back on its own switch.
+  virtual void PlayTableVoice(const std::string& file) { PlayTableSound(file); }
   // The mouse entered (true) or left an own tile: the game shows its cursor.
   virtual void OwnTileCursor(bool overTile) { (void)overTile; }
   // A tile object's mouse events reach the view (mahjong_view_hand.cpp).
@@ -264,6 +267,8 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   // Tiles outside the open chi or kong choice are dimmed.
   void MarkChoice(int kind);
   void ShowPendingReplacement();
+  // The replacement draw shows 200 ms on, by the view event `code`.
+  void ScheduleReplacement(const play::DrawReply& draw, int code);
   // An own move that came back as a reply goes into a recording.
   void RecordOwnPlay(int32_t id, const std::vector<uint8_t>& record);
   // The tool panels' side (mahjong_view_tools.cpp).

@@ -266,7 +266,11 @@ void CTablePanels::ShowAutoPlay(int chair, bool on) {
 void CTablePanels::OnFlower(const uint8_t* record, size_t length) {
   constexpr size_t kChairAt = 12;
   if (!record || length < kChairAt + 4) return;
-  if (CPlayerBoard* b = BoardOfChair(platform::GetLeI32(record + kChairAt))) b->AddFlower();
+  CountFlower(platform::GetLeI32(record + kChairAt));
+}
+
+void CTablePanels::CountFlower(int chair) {
+  if (CPlayerBoard* b = BoardOfChair(chair)) b->AddFlower();
 }
 
 // ---- the opening of a hand -----------------------------------------------------------

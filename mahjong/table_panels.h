@@ -74,6 +74,8 @@ class CTablePanels {
   void ShowAutoPlay(int chair, bool on);
   // A flower shown (the flower notification's record; its chair is checked).
   void OnFlower(const uint8_t* record, size_t length);
+  // One more flower on the chair's seat board.
+  void CountFlower(int chair);
 
   // The hand: the boards' round reset and the dice roll; the roll hands
   // over to the deal, seat by seat from the banker, and the deal's end

@@ -53,16 +53,19 @@ TEST_F(ZorpAppTest, VoicesPlayOnlyWithSoundEffectsAndWithoutSilence) {
   CZorpApp app;
   std::vector<std::string> played;
   app.SetVoicePlayer([&](const std::string& name) { played.push_back(name); });
+  // The voice switch holds back the seats' voices; only silence stops the effects.
   struct Case {
     int effect, silence;
-    bool plays;
+    bool voicePlays, effectPlays;
   };
-  for (const Case c : {Case{1, 0, true}, Case{0, 0, false}, Case{1, 1, false}, Case{0, 1, false}}) {
+  for (const Case c : {Case{1, 0, true, true}, Case{0, 0, false, true}, Case{1, 1, false, false},
+                       Case{0, 1, false, false}}) {
     app.SoundEffect = c.effect;
     app.KeepSilence = c.silence;
-    EXPECT_EQ(app.PlayVoice("male_11.wav"), c.plays) << c.effect << c.silence;
+    EXPECT_EQ(app.PlayVoice("male_11.wav"), c.voicePlays) << c.effect << c.silence;
+    EXPECT_EQ(app.PlayEffect("SndCatch.wav"), c.effectPlays) << c.effect << c.silence;
   }
-  EXPECT_EQ(played, (std::vector<std::string>{"male_11.wav"}));
+  EXPECT_EQ(played, (std::vector<std::string>{"male_11.wav", "SndCatch.wav", "SndCatch.wav"}));
   int systemSounds = 0;
   app.SetSoundPlayer([&](int) { ++systemSounds; });
   app.KeepSilence = 1;

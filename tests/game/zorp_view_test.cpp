@@ -157,6 +157,7 @@ class PlayServer : public play::PlayLink {
   std::vector<Sent> sent;
   int32_t nextTile = 100, nextWall = 100;
   int32_t drawOptions = 0;  // the own claim options a draw answers with
+  bool wallEmpty = false;   // a flower then has no replacement
   bool Send(int32_t id, const std::vector<uint8_t>& body, int wait, int32_t* code,
             std::vector<uint8_t>* reply) override {
     sent.push_back({id, body});
@@ -167,6 +168,10 @@ class PlayServer : public play::PlayLink {
       platform::PutLeI32(reply->data() + 4, nextTile++);
       platform::PutLeI32(reply->data() + 8, nextWall++);
       platform::PutLeI32(reply->data() + 12, drawOptions);
+    }
+    if (id == play::kReqFlower) {
+      platform::PutLeI32(reply->data() + 4, wallEmpty ? -1 : nextTile++);
+      platform::PutLeI32(reply->data() + 8, wallEmpty ? -1 : nextWall++);
     }
     return true;
   }
@@ -432,10 +437,19 @@ TEST_F(ViewPlay, ADrawThatWinsOffersHuAndTheClickClaimsIt) {
 class VoiceView : public CMahjongView {
  public:
   using CMahjongView::CMahjongView;
-  std::vector<std::string> played;
+  std::vector<std::string> played, voices;
+  int flashes = 0;
 
  protected:
   void PlayTableSound(const std::string& file) override { played.push_back(file); }
+  void PlayTableVoice(const std::string& file) override {
+    voices.push_back(file);
+    CMahjongView::PlayTableVoice(file);
+  }
+  void FlashWindow() override {
+    ++flashes;
+    CMahjongView::FlashWindow();
+  }
 };
 
 // The own chair and chair 2 are women, chairs 0 and 3 men.
@@ -453,6 +467,7 @@ class ViewVoices : public ViewPlay {
     };
     view_->Panels().SetSession(s);
     voices_->played.clear();
+    voices_->voices.clear();
   }
   bool Played(const std::string& file) const {
     return std::find(voices_->played.begin(), voices_->played.end(), file) != voices_->played.end();
@@ -477,6 +492,9 @@ TEST_F(ViewVoices, TilesAndActionsAreSpokenInTheSeatsOwnVoice) {
   EXPECT_TRUE(Played(mahjong::TileVoiceFile(false, 60)));
   for (const std::string& f : voices_->played)
     EXPECT_TRUE(f.rfind("Snd", 0) == 0 || f.rfind("male_", 0) == 0 || f.rfind("female_", 0) == 0) << f;
+  // Only the seats' voices go the voice way: the game holds them back on its own switch.
+  EXPECT_FALSE(voices_->voices.empty());
+  for (const std::string& f : voices_->voices) EXPECT_NE(f.rfind("Snd", 0), 0u) << f;
   // Nobody in the chair (or a chair outside the table) speaks with the male voice.
   view_->ChairVoice(7, "hu0");
   EXPECT_EQ(voices_->played.back(), "male_hu0.wav");
@@ -521,6 +539,146 @@ TEST_F(ViewPlay, TheResultOpensTheHandsAndBringsBackTheStartButton) {
   view_->OnClockTick();
   EXPECT_EQ(server_.Count(play::kReqCatch), 0);
 }
+
+// ---- flowers, the window's flash and quick pass -----------------------------------
+
+constexpr int32_t kFlower = 136;
+
+// The own seat draws a flower after chair 2's throw.
+class ViewFlowers : public ViewVoices {
+ protected:
+  void DrawFlower() {
+    server_.nextTile = kFlower;
+    Thrown(2, 130, 0);
+    Notice(play::kNtfPassed, std::vector<uint8_t>(16, 0));
+    ASSERT_NE(view_->Table().HandCard(3, 0), nullptr);
+    ASSERT_EQ(view_->Table().HandCard(3, 0)->CardTileId, kFlower);
+    server_.nextTile = 100;
+    voices_->played.clear();
+    voices_->voices.clear();
+  }
+  int Flowers() { return view_->Panels().BoardOfChair(kOwn)->FlowerCount(); }
+  bool Voiced(const std::string& file) const {
+    return std::find(voices_->voices.begin(), voices_->voices.end(), file) != voices_->voices.end();
+  }
+};
+
+// A flower clicked in the own hand, with and without a replacement left.
+struct FlowerCase {
+  bool wallEmpty;
+  int32_t replacement;  // the tile in slot 0 after the delay, -1 none
+};
+
+class ViewFlowerReplaced : public ViewFlowers, public testing::WithParamInterface<FlowerCase> {};
+
+TEST_P(ViewFlowerReplaced, IsSpokenCountedAndReplacedAfterItsDelay) {
+  const FlowerCase c = GetParam();
+  ASSERT_NE(view_->Panels().BoardOfChair(kOwn), nullptr);
+  DrawFlower();
+  server_.wallEmpty = c.wallEmpty;
+  const int before = Flowers();
+  ASSERT_TRUE(view_->OnOwnTileClick(kFlower));
+  ASSERT_EQ(server_.Count(play::kReqFlower), 1);
+  EXPECT_TRUE(Voiced("female_hua0.wav"));
+  EXPECT_TRUE(Played("SndCatch.wav"));
+  EXPECT_FALSE(Voiced("SndCatch.wav")) << "an effect, not a voice";
+  EXPECT_EQ(Flowers(), before + 1) << "the server tells only the others: the own board counts it";
+  EXPECT_EQ(view_->Table().FindHandTile(3, kFlower), -1);
+  EXPECT_EQ(Held(3), 13) << "the replacement is not shown at once";
+  scene_.RunFor(100);
+  EXPECT_EQ(Held(3), 13);
+  scene_.RunFor(300);
+  const CTileTable::Card* drawn = view_->Table().HandCard(3, 0);
+  if (c.replacement >= 0) {
+    EXPECT_EQ(Held(3), 14);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->CardTileId, c.replacement);
+    EXPECT_EQ(view_->Clock().Value(), view_->Flow()->Rules().throwSeconds);
+  } else {
+    // No replacement: the turn passes on with the claim clock.
+    EXPECT_EQ(Held(3), 13);
+    EXPECT_EQ(drawn, nullptr);
+    EXPECT_EQ(view_->Flow()->TurnArrow(), kTurnArrowAfterOwn);
+    EXPECT_EQ(view_->Clock().Value(), view_->Flow()->Rules().claimSeconds);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flowers, ViewFlowerReplaced, testing::Values(FlowerCase{false, 100}, FlowerCase{true, -1}));
+
+// The throw clock running out on the own drawn tile: a flower is replaced, anything else thrown.
+class ViewDrawnTimesOut : public ViewFlowers, public testing::WithParamInterface<bool> {};
+
+TEST_P(ViewDrawnTimesOut, AFlowerIsReplacedAndAnyOtherTileThrown) {
+  const bool flower = GetParam();
+  if (flower) {
+    DrawFlower();
+  } else {
+    Thrown(2, 130, 0);
+    Notice(play::kNtfPassed, std::vector<uint8_t>(16, 0));
+  }
+  const int throwClock = view_->Clock().Value();
+  ASSERT_GT(throwClock, 0);
+  for (int i = 0; i <= throwClock; ++i) view_->OnClockTick();
+  EXPECT_EQ(server_.Count(play::kReqFlower), flower ? 1 : 0);
+  EXPECT_EQ(server_.Count(play::kReqThrow), flower ? 0 : 1);
+  EXPECT_EQ(view_->Table().FindHandTile(3, kFlower), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flowers, ViewDrawnTimesOut, testing::Bool());
+
+TEST_F(ViewFlowers, TheWindowFlashesForAnOfferTheOwnDrawAndTheResult) {
+  Thrown(2, 130, 0);
+  EXPECT_EQ(voices_->flashes, 0) << "nothing offered: nothing calls the player";
+  Notice(play::kNtfPassed, std::vector<uint8_t>(16, 0));
+  ASSERT_EQ(server_.Count(play::kReqCatch), 1);
+  EXPECT_EQ(voices_->flashes, 1) << "the own draw";
+  ASSERT_TRUE(view_->OnOwnTileClick(100));
+  voices_->flashes = 0;
+  Thrown(2, 18, kOptPeng | kOptPass);
+  EXPECT_GE(voices_->flashes, 1) << "a claim offered";
+  view_->OnActionButton(kButtonPass);
+  voices_->flashes = 0;
+  Notice(211080, std::vector<uint8_t>(2676 + 88 * 4, 0));
+  EXPECT_EQ(voices_->flashes, 1) << "the result";
+}
+
+// Quick pass: a throw nobody can claim ends the claim wait; the own turn draws after 1 s.
+struct QuickPassCase {
+  bool quickPass;
+  int thrower;
+  int32_t ownOptions;
+  bool windowOpen;
+  int clock;  // -1: the claim clock
+};
+
+class ViewQuickPass : public ViewPlay, public testing::WithParamInterface<QuickPassCase> {
+ protected:
+  std::vector<uint8_t> Start() override {
+    std::vector<uint8_t> r = HandStartBankerBefore();
+    Put(r, 108, GetParam().quickPass ? 1 : 0);
+    return r;
+  }
+};
+
+TEST_P(ViewQuickPass, ClosesTheClaimWindowOnlyWhenNobodyMayClaim) {
+  const QuickPassCase c = GetParam();
+  if (c.thrower == 3) Thrown(2, 130, 0);  // chair 3 throws after chair 2
+  Thrown(c.thrower, 18, c.ownOptions);
+  EXPECT_EQ(view_->Flow()->ClaimWindowOpen(), c.windowOpen);
+  EXPECT_EQ(view_->Clock().Value(), c.clock < 0 ? view_->Flow()->Rules().claimSeconds : c.clock);
+  EXPECT_EQ(Lit(kButtonPeng), (c.ownOptions & kOptPeng) != 0);
+  if (c.clock == 1) {
+    view_->OnClockTick();
+    view_->OnClockTick();
+    EXPECT_EQ(server_.Count(play::kReqCatch), 1) << "the own draw a second on";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flowers, ViewQuickPass,
+                         testing::Values(QuickPassCase{true, 2, 0, false, 1},                     // own turn next
+                                         QuickPassCase{true, 2, kOptPeng | kOptPass, true, -1},  // the own claim
+                                         QuickPassCase{false, 2, 0, true, -1},                    // off: as before
+                                         QuickPassCase{true, 3, 0, false, -1}));                  // not the own turn
 
 }  // namespace
 

@@ -300,6 +300,58 @@ TEST(TableGame, APersonSeat) {
   EXPECT_EQ(game.Handle(-1, tableserver::kReqCheckVersion, {}).data.size(), 28u);
 }
 
+// The person's own flower: the replacement comes in the reply, the flower
+// notice goes to the other chairs only (the replacing client counts and
+// draws it from the reply). Quick pass asked of the server shows in every
+// chair's start record.
+TEST(TableGame, AnOwnFlowerIsAnsweredToItsChairAndAnnouncedToTheOthers) {
+  for (const bool quickPass : {false, true}) {
+    SCOPED_TRACE(quickPass);
+    tableserver::GameSettings s;
+    s.robots = 3;
+    s.bouts = 1;
+    s.graceMs = 0;
+    s.quickPass = quickPass;
+    std::string error;
+    ASSERT_TRUE(tableserver::ParseDealStack("111m 234p 567s 789s 1f", "", &s.stack, &error)) << error;
+    int64_t now = 0;
+    RecordingOutbox out;
+    TableGame game(s, &out);
+    game.SetClock([&] { return now; });
+    int chair = -1;
+    game.Enter(Login(501, 0), &chair);
+    ASSERT_EQ(chair, 0);
+    game.Handle(0, tableserver::kReqStart, TableBodyOf(501, 0));
+    ASSERT_EQ(out.Count(0, tableserver::kNtfStart), 1);
+    for (const auto& sent : out.sent) {
+      if (sent.id != tableserver::kNtfStart) continue;
+      EXPECT_EQ(W(sent.data, 108), quickPass ? 1 : 0) << sent.chair;
+    }
+    int flower = -1;
+    for (int guard = 0; guard < 100000 && !game.Finished(); ++guard) {
+      if (game.CurrentPhase() == TableGame::Phase::kTurn && game.Table().GetCurrentChair() == 0) {
+        for (int id = 136; id < 144 && flower < 0; ++id)
+          if (game.Table().IsHeldBy(0, id) == 1) flower = id;
+        if (flower >= 0) break;
+      }
+      now += 100;
+      game.Pump();
+    }
+    ASSERT_GE(flower, 0) << "the person's turn with its flower";
+    out.sent.clear();
+    Bytes body(44, 0);
+    tableserver::Put(body, 16, 0);
+    tableserver::Put(body, 20, flower);
+    const tableserver::TableReply r = game.Handle(0, tableserver::kReqFlower, body);
+    EXPECT_EQ(r.code, tableserver::kResultOk);
+    ASSERT_GE(r.data.size(), 12u);
+    EXPECT_GE(W(r.data, 4), 0) << "the replacement";
+    EXPECT_EQ(game.Table().IsHeldBy(0, W(r.data, 4)), 1);
+    EXPECT_EQ(out.Count(0, tableserver::kNtfFlower), 0);
+    for (int c = 1; c < 4; ++c) EXPECT_EQ(out.Count(c, tableserver::kNtfFlower), 1) << c;
+  }
+}
+
 }  // namespace
 
 namespace {

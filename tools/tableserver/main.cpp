@@ -18,7 +18,7 @@ const char kUsage[] =
     "                   [--key HEX] [--table N] [--minor N] [--safebox N] [--protection N]\n"
     "                   [--match] [--match-players N] [--match-start S] [--match-autoplay]\n"
     "                   [--client-auto-play] [--stack-hand H] [--stack-draws D]\n"
-    "                   [--stack-chair N]\n"
+    "                   [--stack-chair N] [--quick-pass]\n"
     "Plays one table of the game on 127.0.0.1; robots fill the chairs nobody takes.\n"
     "  --port N     port to listen on (0, the default: a free one, printed)\n"
     "  --seed N     seed of the shuffles (1)\n"
@@ -44,7 +44,8 @@ const char kUsage[] =
     "               for the first person to enter; a 13-tile hand dealt 14 takes\n"
     "               the first draw with it\n"
     "  --stack-draws D  with --stack-hand: the tiles that chair draws next, in order\n"
-    "  --stack-chair N  the chair, 0 to 3, for the stacked hand instead\n";
+    "  --stack-chair N  the chair, 0 to 3, for the stacked hand instead\n"
+    "  --quick-pass     a throw that no chair can claim ends its claim wait at once\n";
 
 std::atomic<bool> g_stop{false};
 // Tenths of a second a finished match keeps its connection.
@@ -83,6 +84,10 @@ int main(int argc, char** argv) {
     }
     if (a == "--client-auto-play") {
       o.game.clientAutoPlay = true;
+      continue;
+    }
+    if (a == "--quick-pass") {
+      o.game.quickPass = true;
       continue;
     }
     if (i + 1 >= argc) {

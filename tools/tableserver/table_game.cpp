@@ -496,6 +496,9 @@ bool TableGame::TryStart() {
   b.maxTableBouts = 1000000;
   b.baseScore = settings_.baseScore;
   b.depositMultiplier = settings_.depositMultiplier;
+  // The seats' first user word asks for quick pass; the bout's record carries it.
+  if (settings_.quickPass)
+    for (int c = 0; c < kChairs; ++c) table_->SetUserWordA(c, table_->UserWordA(c) | 1);
   int refused = -1;
   if (table_->StartBout(&refused, b) != 1) return false;
   Step("start");

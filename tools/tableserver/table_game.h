@@ -52,6 +52,8 @@ struct GameSettings {
   // An auto-playing client plays its own moves on the usual clocks (the
   // client's auto-play); otherwise the server plays for it at once.
   bool clientAutoPlay = false;
+  // The table's quick pass: a throw nobody can claim does not wait out the claim clock.
+  bool quickPass = false;
   SafeBoxSettings safeBox;   // the side bar's safe box
   DealStack stack;           // every bout's deal stacked for one chair
 };

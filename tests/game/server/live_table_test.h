@@ -35,7 +35,7 @@ class LiveTableTest : public testing::Test {
       const std::string path = std::string(ZORP_BINARY_DIR) + "/app/skins/" + pack;
       ASSERT_GT(scene_.Root()->LoadResourcePack(path.c_str()), 0) << path;
     }
-    server_ = std::make_unique<RobotTable>(24, bouts);
+    server_ = std::make_unique<RobotTable>(24, bouts, quickPass_);
     ASSERT_TRUE(server_->Start());
     app_ = std::make_unique<CZorpApp>();
     app_->SetUserID(kOwnUser);
@@ -66,6 +66,7 @@ class LiveTableTest : public testing::Test {
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
+  bool quickPass_ = false;  // the table's quick pass, set before OpenTable
   std::filesystem::path dir_;
   ui_test::UiScene scene_{1024, 768};
   std::unique_ptr<RobotTable> server_;

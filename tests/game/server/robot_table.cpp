@@ -7,7 +7,7 @@ struct RobotTable::Impl {
   tableserver::TableServer server;
 };
 
-RobotTable::RobotTable(uint64_t seed, int bouts) {
+RobotTable::RobotTable(uint64_t seed, int bouts, bool quickPass) {
   tableserver::ServerOptions o;
   o.game.robots = 3;
   o.game.robotDelayMs = 0;
@@ -15,6 +15,7 @@ RobotTable::RobotTable(uint64_t seed, int bouts) {
   o.game.bouts = bouts;
   o.game.graceMs = 50;  // the server draws at once for a player who waits
   o.game.clientAutoPlay = true;
+  o.game.quickPass = quickPass;
   impl_ = std::make_unique<Impl>(o);
 }
 RobotTable::~RobotTable() = default;
