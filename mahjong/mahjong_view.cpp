@@ -154,6 +154,7 @@ int CMahjongView::OnEvent(const EventRecord* rec) {
     case TableClock::kArrowStepEvent: clock_.StepArrow(); return 1;
     case kReplacementEvent: ShowPendingReplacement(); return 1;
     case ActionBar::kStartEvent: OnStartButton(); return 1;
+    case EVENT_MATCH_RESULT_OPEN: HideRoundWidgets(); return 1;
     default: break;
   }
   if (const int kind = ActionBar::KindOfEvent(rec->code)) {
@@ -352,6 +353,7 @@ int CMahjongView::WriteRoundHeader() {
   hasReplacement_ = false;
   roundActive_ = true;
   ShowStartButton(false);
+  HideWaitSolo();
   panels_->OnRoundStart();
   SyncSprites();
   LayoutWidgets();
@@ -363,6 +365,9 @@ int CMahjongView::WriteRoundHeader() {
 }
 
 int CMahjongView::OnTableRefresh() {
+  // The table was filled anew: nobody is ready yet, and all wait.
+  HideReadyMarks();
+  ShowWaitSolo();
   SyncSprites();
   return 1;
 }
@@ -404,6 +409,7 @@ void CMahjongView::ResetTable() {
   clock_.Stop();
   clock_.Show(false);
   panels_->ResetTable();
+  HideHuEffect();
   ResetTools();
   SyncSprites();
 }
@@ -504,10 +510,11 @@ int CMahjongView::OnShowCards(int chair, const int32_t* tiles, int count) {
 
 int CMahjongView::OnRoundEnd(const uint8_t* r, size_t n) {
   roundActive_ = false;
-  clock_.Stop();
-  clock_.Show(false);
+  if (Word(r, n, kResultQuietFlag) == 0) PlayTableSound(kOpenSound);
+  HideRoundWidgets();
   flow_->SetAllButtons(false);
   bar_.ShowBar(false, flow_->Rules().chiAllowed);
+  if (panels_->InfoPanel()) panels_->UpdateInfoPanel(false);
   table_.ClearSelectionMarks();
   const bool selfDrawn = data_ && data_->IsSelfDrawnWin();
   const int32_t winTile = Word(r, n, kResultWinTile);
@@ -522,6 +529,7 @@ int CMahjongView::OnRoundEnd(const uint8_t* r, size_t n) {
       else table_.ShiftHandRight(p, ids);
       continue;
     }
+    ShowHuEffect(p);
     if (selfDrawn) {
       for (int32_t& id : ids)
         if (id == winTile) {
@@ -533,7 +541,6 @@ int CMahjongView::OnRoundEnd(const uint8_t* r, size_t n) {
     table_.ShowOpenTile(p, winTile);
   }
   SyncSprites();
-  if (Word(r, n, kResultQuietFlag) == 0) PlayTableSound(kOpenSound);
   if (!IsMatch()) ShowStartButton(true, false);
   ShowResult(r, n);
   return 1;

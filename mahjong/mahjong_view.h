@@ -23,6 +23,7 @@
 
 class CMahjongCard;
 class CMahjongData;
+class SpriteObject;
 class CTablePanels;
 class CToolPanel;
 
@@ -196,6 +197,28 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   // One run of the sort's sparks; nonzero once they are over.
   int OnEffectStep(uint32_t elapsed);
 
+  // The round's end and the wait for a bout (mahjong_view_effects.cpp).
+  struct EffectPoint {
+    int x, y;
+  };
+  // Over the hand of a screen position, clear of it (the table area's
+  // metrics); (0, 0) for anything else.
+  EffectPoint GetEffectPosition(int position);
+  // The winner's seal "bit_hu" at its effect position, a burst of sparks
+  // round it, and "SndWin".
+  virtual void ShowHuEffect(int position);
+  void HideHuEffect();
+  SpriteObject* HuSprite() const { return huSprite_; }
+  // One run of the win's sparks; nonzero once they are over.
+  int OnHuSparkStep();
+  // The waiting hint (not while a bout runs); hidden when a round starts.
+  void ShowWaitSolo();
+  void HideWaitSolo();
+  bool IsWaitSoloShown();
+  // The match result opened, and the round's end: the clock goes.
+  void HideRoundWidgets();
+  void HideReadyMarks();
+
   // PlayViewHost
   std::vector<OwnTile> OwnRow() override;
   void AnimateOwnThrow(int32_t tile) override;
@@ -306,4 +329,6 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   };
   std::unique_ptr<CToolPanel> tools_;
   ToolState toolState_;
+  SpriteObject* huSprite_ = nullptr;
+  SpriteObject* waitSprite_ = nullptr;
 };
