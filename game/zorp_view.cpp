@@ -146,6 +146,12 @@ bool CZorpView::SendStartRequest() {
   std::string text;
   if (connection && connection->SendStart(&text)) return true;
   if (!text.empty()) QmtLog("view: the start request failed: %s", text.c_str());
+  // Outside the offline table a lost start leaves the table unusable: the
+  // player reads why, and the window closes.
+  if (connection && !app_.IsOfflineMode()) {
+    app_.ShowInfoBox(text);
+    if (GameMainWnd* wnd = app_.GetMainWnd()) wnd->PostClose();
+  }
   return false;
 }
 
