@@ -32,6 +32,8 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   static constexpr int kWallTiles = 144;
   // A click on a tile object's body (param1: the tile object's pool index).
   static constexpr int kTileClickEvent = 80001105;
+  // The own drawn tile ended its slide into the row.
+  static constexpr int kDrawArrivedEvent = 80001149;
 
   explicit CMahjongView(CMahjongData* data, int chairCount = 4);
   ~CMahjongView() override;
@@ -298,6 +300,8 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   bool CanSortHand();
   void PlayEffect();
   void OnSortTurn();
+  // The tile object standing in a slot of the own row (none: null).
+  CMahjongCard* OwnSprite(int slot) const;
   void ResetTools();
 
   CMahjongData* data_;
@@ -331,4 +335,5 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   ToolState toolState_;
   SpriteObject* huSprite_ = nullptr;
   SpriteObject* waitSprite_ = nullptr;
+  CMahjongCard* slidingDraw_ = nullptr;  // the own draw on its way into the row
 };

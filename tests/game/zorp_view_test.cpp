@@ -613,6 +613,27 @@ TEST_F(ViewScene, ATableRefreshHidesTheReadyMarksAndShowsTheWaitingHint) {
   EXPECT_FALSE(view_->IsWaitSoloShown());
 }
 
+TEST_F(ViewPlay, TheOwnDrawSlidesInFromUpAndLeftOfItsPlace) {
+  scene_.RunFor(3200);  // the deal
+  Thrown(2, 130, 0);
+  Notice(play::kNtfPassed, std::vector<uint8_t>(16, 0));
+  ASSERT_EQ(server_.Count(play::kReqCatch), 1);
+  CMahjongCard* drawn = nullptr;
+  for (int i = 0; i < view_->TileSpriteCount(); ++i) {
+    CMahjongCard* c = view_->TileSprite(i);
+    if (c->Shown && c->State == kCardHand && c->Position == 3 && c->InHand && c->SlotIndex == 0) drawn = c;
+  }
+  ASSERT_NE(drawn, nullptr);
+  const double x0 = drawn->GetX(), y0 = drawn->GetY();
+  scene_.RunFor(1000);
+  EXPECT_DOUBLE_EQ(drawn->GetX() - x0, 10);
+  EXPECT_DOUBLE_EQ(drawn->GetY() - y0, 10);
+  // Arrived, the row is redrawn: the tile stays where the table puts it.
+  view_->SyncSprites();
+  EXPECT_DOUBLE_EQ(drawn->GetX() - x0, 10);
+  EXPECT_DOUBLE_EQ(drawn->GetY() - y0, 10);
+}
+
 TEST_F(ViewPlay, TheMatchResultPutsTheClockAway) {
   view_->Clock().Show(true);
   ASSERT_TRUE(view_->Clock().IsShown());
