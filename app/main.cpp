@@ -108,6 +108,10 @@ class CClientApp : public CZorpApp {
     QmtLog("error: %s", text.c_str());
     platform::ShowMessageBox(nullptr, "zorp", platform::GbkToUtf8(text), platform::BoxKind::Error);
   }
+  void ShowInfoBox(const std::string& text) override {
+    QmtLog("notice: %s", text.c_str());
+    platform::ShowMessageBox(nullptr, "zorp", platform::GbkToUtf8(text), platform::BoxKind::Info);
+  }
 };
 
 int RunClient(const Options& opt) {

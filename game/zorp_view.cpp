@@ -19,6 +19,7 @@
 #include "net/qmt_log.h"
 #include "rules/tile.h"
 #include "session/frame_events.h"
+#include "session/game_records.h"
 #include "session/platform_settings.h"
 #include "ui/button_object.h"
 
@@ -149,6 +150,12 @@ bool CZorpView::SendStartRequest() {
   std::string text;
   if (connection && connection->SendStart(&text)) return true;
   if (!text.empty()) QmtLog("view: the start request failed: %s", text.c_str());
+  // Outside the offline table a lost start leaves the table unusable: the
+  // player reads why, and the window closes.
+  if (connection && !app_.IsOfflineMode()) {
+    app_.ShowInfoBox(text);
+    if (GameMainWnd* wnd = app_.GetMainWnd()) wnd->PostClose();
+  }
   return false;
 }
 
@@ -158,6 +165,12 @@ int CZorpView::OnEvent(const EventRecord* rec) {
     case EVENT_ENTER_GAME:
       TakeSeat();
       Panels().OnEvent(rec);
+      // In a room whose bouts the server starts, a player waits for the
+      // table to fill (a relaunched client is started by the button again).
+      if ((app_.GetRoomConfig() & kRoomConfigBit1) != 0 && !app_.IsRelaunched()) {
+        if (!app_.IsLookOn() && !app_.IsGamePlaying()) ShowWaitSolo();
+        return 1;
+      }
       // A player starts the bout with the start button; a looker-on waits.
       ShowStartButton(!app_.IsGamePlaying());
       return 1;

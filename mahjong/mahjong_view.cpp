@@ -39,6 +39,9 @@ constexpr size_t kPermissionLooker = 16, kPermissionAllow = 20, kPermissionSize 
 constexpr int kReplacementEvent = 80001102;        // 200 ms after an own kong: the replacement draw
 constexpr int kFlowerReplacementEvent = 80001103;  // 200 ms after an own flower: its replacement
 constexpr uint32_t kReplacementMs = 200;
+// The own draw's slide into the row: from this many pixels up and left.
+constexpr int kDrawSlide = 10;
+constexpr double kDrawSlideSpeed = 4.0, kDrawSlideAcceleration = 1.0;
 // The clock-out message goes out on the 3rd, 13th, 23rd ... tick at zero.
 constexpr int kClockOutEvery = 10, kClockOutFirst = 3;
 constexpr char kThrowSound[] = "SndThrow.wav", kCatchSound[] = "SndCatch.wav", kOpenSound[] = "SndTanPai.wav";
@@ -158,6 +161,11 @@ int CMahjongView::OnEvent(const EventRecord* rec) {
     case kReplacementEvent:
     case kFlowerReplacementEvent: ShowPendingReplacement(); return 1;
     case ActionBar::kStartEvent: OnStartButton(); return 1;
+    case EVENT_MATCH_RESULT_OPEN: HideRoundWidgets(); return 1;
+    case kDrawArrivedEvent:
+      slidingDraw_ = nullptr;
+      SyncSprites();
+      return 1;
     default: break;
   }
   if (const int kind = ActionBar::KindOfEvent(rec->code)) {
@@ -201,6 +209,16 @@ void CMahjongView::SyncSprites() {
     // A wall card is in use only while it stands in the wall.
     if (fields.State == kCardWall && !fields.Shown) fields.State = kCardNone;
     if (fields.State == kCardHand && !panels_->IsDealt(fields.Position)) fields.Shown = 0;
+    if (sprites_[i] == slidingDraw_) {
+      // The own draw still slides into its place: left to its slide while
+      // it stays the drawn tile.
+      if (fields.Shown && fields.State == kCardHand && fields.InHand && fields.Position == 3 && fields.SlotIndex == 0) {
+        static_cast<CardFields&>(*sprites_[i]) = fields;
+        continue;
+      }
+      CancelObjectActions(slidingDraw_->GetId());
+      slidingDraw_ = nullptr;
+    }
     static_cast<CardFields&>(*sprites_[i]) = fields;
     sprites_[i]->Refresh(g);
   }
@@ -358,6 +376,7 @@ int CMahjongView::WriteRoundHeader() {
   hasReplacement_ = false;
   roundActive_ = true;
   ShowStartButton(false);
+  HideWaitSolo();
   panels_->OnRoundStart();
   SyncSprites();
   LayoutWidgets();
@@ -369,6 +388,9 @@ int CMahjongView::WriteRoundHeader() {
 }
 
 int CMahjongView::OnTableRefresh() {
+  // The table was filled anew: nobody is ready yet, and all wait.
+  HideReadyMarks();
+  ShowWaitSolo();
   SyncSprites();
   return 1;
 }
@@ -410,6 +432,7 @@ void CMahjongView::ResetTable() {
   clock_.Stop();
   clock_.Show(false);
   panels_->ResetTable();
+  HideHuEffect();
   ResetTools();
   SyncSprites();
 }
@@ -511,10 +534,11 @@ int CMahjongView::OnShowCards(int chair, const int32_t* tiles, int count) {
 int CMahjongView::OnRoundEnd(const uint8_t* r, size_t n) {
   FlashWindow();
   roundActive_ = false;
-  clock_.Stop();
-  clock_.Show(false);
+  if (Word(r, n, kResultQuietFlag) == 0) PlayTableSound(kOpenSound);
+  HideRoundWidgets();
   flow_->SetAllButtons(false);
   bar_.ShowBar(false, flow_->Rules().chiAllowed);
+  if (panels_->InfoPanel()) panels_->UpdateInfoPanel(false);
   table_.ClearSelectionMarks();
   const bool selfDrawn = data_ && data_->IsSelfDrawnWin();
   const int32_t winTile = Word(r, n, kResultWinTile);
@@ -529,6 +553,7 @@ int CMahjongView::OnRoundEnd(const uint8_t* r, size_t n) {
       else table_.ShiftHandRight(p, ids);
       continue;
     }
+    ShowHuEffect(p);
     if (selfDrawn) {
       for (int32_t& id : ids)
         if (id == winTile) {
@@ -540,7 +565,6 @@ int CMahjongView::OnRoundEnd(const uint8_t* r, size_t n) {
     table_.ShowOpenTile(p, winTile);
   }
   SyncSprites();
-  if (Word(r, n, kResultQuietFlag) == 0) PlayTableSound(kOpenSound);
   if (!IsMatch()) ShowStartButton(true, false);
   ShowResult(r, n);
   return 1;
@@ -629,6 +653,21 @@ void CMahjongView::ShowOwnDraw(const play::DrawReply& draw) {
   table_.DrawTile(3, draw.wallIndex, draw.tile);
   clock_.TurnArrow(clock_.Arrow(), kTurnArrowOwn);
   SyncSprites();
+  // The drawn tile slides into its place from a little up and left of it.
+  if (slidingDraw_) CancelObjectActions(slidingDraw_->GetId());
+  slidingDraw_ = nullptr;
+  if (CMahjongCard* drawn = OwnSprite(0)) {
+    const double x = drawn->GetX(), y = drawn->GetY();
+    drawn->MoveTo(x - kDrawSlide, y - kDrawSlide);
+    drawn->Update();
+    EventRecord arrived;
+    MakeEventRecord(&arrived, GetId(), kDrawArrivedEvent, 0, 0);
+    if (MoveToAccelerated(drawn, static_cast<int>(x), static_cast<int>(y), kDrawSlideSpeed, kDrawSlideAcceleration, 0,
+                          &arrived))
+      slidingDraw_ = drawn;
+    else
+      SyncSprites();
+  }
   PlayTableSound(kCatchSound);
 }
 

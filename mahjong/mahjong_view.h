@@ -23,6 +23,7 @@
 
 class CMahjongCard;
 class CMahjongData;
+class SpriteObject;
 class CTablePanels;
 class CToolPanel;
 
@@ -31,6 +32,8 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   static constexpr int kWallTiles = 144;
   // A click on a tile object's body (param1: the tile object's pool index).
   static constexpr int kTileClickEvent = 80001105;
+  // The own drawn tile ended its slide into the row.
+  static constexpr int kDrawArrivedEvent = 80001149;
 
   explicit CMahjongView(CMahjongData* data, int chairCount = 4);
   ~CMahjongView() override;
@@ -196,6 +199,28 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   // One run of the sort's sparks; nonzero once they are over.
   int OnEffectStep(uint32_t elapsed);
 
+  // The round's end and the wait for a bout (mahjong_view_effects.cpp).
+  struct EffectPoint {
+    int x, y;
+  };
+  // Over the hand of a screen position, clear of it (the table area's
+  // metrics); (0, 0) for anything else.
+  EffectPoint GetEffectPosition(int position);
+  // The winner's seal "bit_hu" at its effect position, a burst of sparks
+  // round it, and "SndWin".
+  virtual void ShowHuEffect(int position);
+  void HideHuEffect();
+  SpriteObject* HuSprite() const { return huSprite_; }
+  // One run of the win's sparks; nonzero once they are over.
+  int OnHuSparkStep();
+  // The waiting hint (not while a bout runs); hidden when a round starts.
+  void ShowWaitSolo();
+  void HideWaitSolo();
+  bool IsWaitSoloShown();
+  // The match result opened, and the round's end: the clock goes.
+  void HideRoundWidgets();
+  void HideReadyMarks();
+
   // PlayViewHost
   std::vector<OwnTile> OwnRow() override;
   void AnimateOwnThrow(int32_t tile) override;
@@ -280,6 +305,8 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   bool CanSortHand();
   void PlayEffect();
   void OnSortTurn();
+  // The tile object standing in a slot of the own row (none: null).
+  CMahjongCard* OwnSprite(int slot) const;
   void ResetTools();
 
   CMahjongData* data_;
@@ -311,4 +338,7 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   };
   std::unique_ptr<CToolPanel> tools_;
   ToolState toolState_;
+  SpriteObject* huSprite_ = nullptr;
+  SpriteObject* waitSprite_ = nullptr;
+  CMahjongCard* slidingDraw_ = nullptr;  // the own draw on its way into the row
 };

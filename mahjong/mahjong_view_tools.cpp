@@ -212,8 +212,8 @@ bool CMahjongView::CanSortHand() {
 }
 
 // The tile object standing in a slot of the own row.
-static CMahjongCard* OwnSprite(const std::vector<CMahjongCard*>& sprites, int slot) {
-  for (CMahjongCard* s : sprites)
+CMahjongCard* CMahjongView::OwnSprite(int slot) const {
+  for (CMahjongCard* s : sprites_)
     if (s->Position == 3 && s->State == kCardHand && s->InHand && s->Shown && s->SlotIndex == slot) return s;
   return nullptr;
 }
@@ -226,9 +226,9 @@ bool CMahjongView::SortHand() {
   SpriteObject* glow = tools_->SortSprite();
   const TableGeometry g = Geometry();
   // The glow starts over the row's right end and sweeps to its first tile.
-  CMahjongCard* first = OwnSprite(sprites_, table_.GetLastHandIndex(3));
-  CMahjongCard* start = OwnSprite(sprites_, 0);
-  if (!start) start = OwnSprite(sprites_, 1);
+  CMahjongCard* first = OwnSprite(table_.GetLastHandIndex(3));
+  CMahjongCard* start = OwnSprite(0);
+  if (!start) start = OwnSprite(1);
   if (!glow || !first || !start) {
     OnSortTurn();
     toolState_.sorting = false;

@@ -1,6 +1,7 @@
 #include "mahjong/tool_panel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/canvas_object.h"
 #include "engine/input_module_events.h"
@@ -55,6 +56,10 @@ constexpr double kSlideSpeed = 10, kSlideAcceleration = 1;
 constexpr uint32_t kSpawnEveryMs = 5;
 constexpr int kMaxSpawnPerStep = 6, kSpread = 25;
 constexpr double kEffectEndsBelow = 0.9;
+// The win's burst: five waves of ten sparks, a wave every 150 ms, each spark
+// fading out over a second.
+constexpr int kBurstWaves = 5, kBurstWaveSize = 10;
+constexpr uint32_t kBurstWaveMs = 150, kBurstLifeMs = 1000;
 
 void ShowNow(SceneObject* o, bool show) {
   if (!o) return;
@@ -248,41 +253,54 @@ void CToolPanel::SetSwitchImage(int event, bool on) {
   b->Update();
 }
 
+uint32_t CToolPanel::NextRandom() {
+  seed_ ^= seed_ << 13, seed_ ^= seed_ >> 17, seed_ ^= seed_ << 5;
+  return seed_;
+}
+
+SpriteObject* CToolPanel::NewSpark(double x, double y, double depth, double alpha, bool shown) {
+  ImageInfo spark;
+  view_->GetImageInfo(&spark, kSpark, 0);
+  SpriteObject* s = spark.record ? view_->CreateSprite(&spark) : nullptr;
+  if (!s) return nullptr;
+  s->SetZ(depth);
+  s->SetTopMost();
+  s->MoveTo(x, y);
+  s->SetAlpha(alpha);
+  if (shown) s->Show();
+  else s->Hide();
+  s->Update();
+  return s;
+}
+
+void CToolPanel::MoveSpark(Spark& p, uint32_t now, double cap) {
+  if (now < p.born) return;  // a later wave's spark, not out yet
+  const uint32_t age = now - p.born;
+  const double fade = p.life > 0 && age < p.life ? 1.0 - static_cast<double>(age) / p.life : 0.0;
+  p.sprite->MoveTo(p.x + p.vx * age, p.y + p.vy * age);
+  p.sprite->SetAlpha(std::min(cap, fade));
+  p.sprite->Show();
+  p.sprite->Update();
+}
+
 bool CToolPanel::StepSparks(uint32_t elapsed, uint32_t now) {
   const double glowAlpha = sort_ ? sort_->GetAlpha() : 0.0;
   if (!ending_ && sort_) {
     // One spark for every 5 ms since the last step, scattered round the glow.
-    ImageInfo spark;
-    view_->GetImageInfo(&spark, kSpark, 0);
     int due = static_cast<int>((elapsed - lastSpawn_) / kSpawnEveryMs);
     if (due > 0) lastSpawn_ += static_cast<uint32_t>(due) * kSpawnEveryMs;
     due = std::min(due, kMaxSpawnPerStep);
-    const auto next = [this] {
-      seed_ ^= seed_ << 13, seed_ ^= seed_ >> 17, seed_ ^= seed_ << 5;
-      return seed_;
-    };
-    for (int i = 0; i < due && spark.record; ++i) {
-      SpriteObject* s = view_->CreateSprite(&spark);
+    for (int i = 0; i < due; ++i) {
+      const double x = sort_->GetX() + static_cast<int>(NextRandom() % (2 * kSpread)) - kSpread;
+      const double y = sort_->GetY() + static_cast<int>(NextRandom() % (2 * kSpread)) - kSpread;
+      SpriteObject* s = NewSpark(x, y, kSparkDepth, glowAlpha, true);
       if (!s) break;
-      const double x = sort_->GetX() + static_cast<int>(next() % (2 * kSpread)) - kSpread;
-      const double y = sort_->GetY() + static_cast<int>(next() % (2 * kSpread)) - kSpread;
-      s->SetZ(kSparkDepth);
-      s->SetTopMost();
-      s->MoveTo(x, y);
-      s->SetAlpha(glowAlpha);
-      s->Show();
-      s->Update();
-      sparks_.push_back({s, x, y, (100 + next() % 50) / 1000.0, now, next() % 1000});
+      const double rise = (100 + NextRandom() % 50) / 1000.0;
+      sparks_.push_back({s, x, y, 0.0, -rise, now, NextRandom() % 1000});
     }
   }
   // Every spark rises and fades; none outlives its life or the glow.
-  for (Spark& p : sparks_) {
-    const uint32_t age = now - p.born;
-    const double fade = p.life > 0 && age < p.life ? 1.0 - static_cast<double>(age) / p.life : 0.0;
-    p.sprite->MoveTo(p.x, p.y - p.rise * age);
-    p.sprite->SetAlpha(std::min(glowAlpha, fade));
-    p.sprite->Update();
-  }
+  for (Spark& p : sparks_) MoveSpark(p, now, glowAlpha);
   if (glowAlpha < kEffectEndsBelow && elapsed > 0) ending_ = true;
   std::erase_if(sparks_, [&](const Spark& p) {
     if (!ending_ && now - p.born < p.life) return false;
@@ -292,9 +310,45 @@ bool CToolPanel::StepSparks(uint32_t elapsed, uint32_t now) {
   return ending_;
 }
 
+void CToolPanel::BurstSparks(double x, double y, int halfWidth, int halfHeight, double depth, uint32_t now) {
+  const auto within = [this](int half) { return half > 0 ? static_cast<int>(NextRandom() % (2 * half + 1)) - half : 0; };
+  for (int wave = 0; wave < kBurstWaves; ++wave)
+    for (int i = 0; i < kBurstWaveSize; ++i) {
+      const double dx = within(halfWidth), dy = within(halfHeight);
+      SpriteObject* s = NewSpark(x + dx, y + dy, depth, 1.0, false);
+      if (!s) return;
+      // Off from the centre (straight up from it) at speed x step.
+      const double len = std::hypot(dx, dy);
+      const double ux = len > 0 ? dx / len : 0, uy = len > 0 ? dy / len : -1;
+      const double speed = (1 + NextRandom() % 30) * (1 + NextRandom() % 4) / 1000.0;
+      bursts_.push_back({s, x + dx, y + dy, ux * speed, uy * speed, now + wave * kBurstWaveMs, kBurstLifeMs});
+    }
+}
+
+bool CToolPanel::StepBursts(uint32_t now) {
+  for (Spark& p : bursts_) MoveSpark(p, now, 1.0);
+  std::erase_if(bursts_, [&](const Spark& p) {
+    if (now < p.born || now - p.born < p.life) return false;
+    view_->RemoveObject(p.sprite, false);
+    return true;
+  });
+  return bursts_.empty();
+}
+
 void CToolPanel::ClearSparks() {
   for (const Spark& p : sparks_) view_->RemoveObject(p.sprite, false);
   sparks_.clear();
   lastSpawn_ = 0;
   ending_ = false;
+}
+
+int CToolPanel::ShownBursts() const {
+  int n = 0;
+  for (const Spark& p : bursts_) n += p.sprite->IsShown() != 0;
+  return n;
+}
+
+void CToolPanel::ClearBursts() {
+  for (const Spark& p : bursts_) view_->RemoveObject(p.sprite, false);
+  bursts_.clear();
 }

@@ -75,13 +75,26 @@ class CToolPanel {
   bool StepSparks(uint32_t elapsed, uint32_t now);
   void ClearSparks();
   size_t SparkCount() const { return sparks_.size(); }
+  // The win's burst round a point: 50 sparks in five waves, each wave later,
+  // each spark starting within the half sizes of the point and flying off
+  // from it as it fades. StepBursts moves them; true once all are gone.
+  void BurstSparks(double x, double y, int halfWidth, int halfHeight, double depth, uint32_t now);
+  bool StepBursts(uint32_t now);
+  void ClearBursts();
+  size_t BurstCount() const { return bursts_.size(); }
+  // Those out already (a later wave waits hidden).
+  int ShownBursts() const;
 
  private:
   struct Spark {
     SpriteObject* sprite;
-    double x, y, rise;  // rise: pixels per ms, upward
+    double x, y, vx, vy;  // pixels per ms
     uint32_t born, life;
   };
+  uint32_t NextRandom();
+  SpriteObject* NewSpark(double x, double y, double depth, double alpha, bool shown);
+  // Out from its start by its age, faded by it and never above cap.
+  static void MoveSpark(Spark& p, uint32_t now, double cap);
   CButtonObject* MakeButton(SceneObject* parent, const char* image, int code);
   void PlaceSkillButtons();
   void PlaceVolumeParts();
@@ -103,6 +116,7 @@ class CToolPanel {
   PageRect area_{0, 0, 1024, 768};
   int skillY_ = 0;
   std::vector<Spark> sparks_;
+  std::vector<Spark> bursts_;
   uint32_t lastSpawn_ = 0;
   uint32_t seed_ = 0x2545F491u;
   bool ending_ = false;

@@ -359,6 +359,8 @@ bool CGameApp::AskQuestion(const std::string& text) {
 
 void CGameApp::ShowErrorBox(const std::string& text) { QmtLog("error: %s", text.c_str()); }
 
+void CGameApp::ShowInfoBox(const std::string& text) { QmtLog("notice: %s", text.c_str()); }
+
 void CGameApp::SleepMs(uint32_t ms) {
   if (!platform::OnPumpThread()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -130,6 +130,8 @@ class CGameApp {
   virtual bool AskQuestion(const std::string& text);
   // An error box of the start-up.
   virtual void ShowErrorBox(const std::string& text);
+  // A message box with the information icon (the table's failed start).
+  virtual void ShowInfoBox(const std::string& text);
   // Sleeps of the failure roads (tests shorten them).
   virtual void SleepMs(uint32_t ms);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/canvas_object.h"
 #include "engine/sprite_object.h"
 #include "game/zorp_game_data.h"
 #include "game/zorp_notify.h"
@@ -17,6 +18,7 @@
 #include "mahjong/play_requests.h"
 #include "mahjong/player_board.h"
 #include "mahjong/table_panels.h"
+#include "mahjong/tool_panel.h"
 #include "mahjong/view_texts.h"
 #include "mahjong/voice_names.h"
 #include "platform/bytes.h"
@@ -679,6 +681,128 @@ INSTANTIATE_TEST_SUITE_P(Flowers, ViewQuickPass,
                                          QuickPassCase{true, 2, kOptPeng | kOptPass, true, -1},  // the own claim
                                          QuickPassCase{false, 2, 0, true, -1},                    // off: as before
                                          QuickPassCase{true, 3, 0, false, -1}));                  // not the own turn
+
+// The result for chair 2 (position 0) winning on tile 130.
+std::vector<uint8_t> WinOfChair2() {
+  std::vector<uint8_t> result(2676 + 88 * 4, 0);
+  for (int chair = 0; chair < 4; ++chair)
+    for (int i = 0; i < 32; ++i) Put(result, 704 + 128 * static_cast<size_t>(chair) + 4 * static_cast<size_t>(i), i < 13 ? 4 * i + chair : -1);
+  Put(result, 516 + 4 * 2, 1);
+  Put(result, 540, 130);
+  return result;
+}
+
+TEST_F(ViewVoices, TheWinnerGetsTheSealWithItsSparksAndTheWinSound) {
+  scene_.RunFor(3200);  // the deal, which shows the info panel
+  ASSERT_NE(view_->Panels().InfoPanel(), nullptr);
+  EXPECT_TRUE(view_->Panels().InfoPanel()->IsShown());
+  EXPECT_EQ(view_->HuSprite(), nullptr);
+  Notice(211080, WinOfChair2());
+  // The seal over the winner's hand (position 0, 1024-1365 metrics: hand
+  // depth 78, left step 18), in front of the tiles.
+  SpriteObject* seal = view_->HuSprite();
+  ASSERT_NE(seal, nullptr);
+  EXPECT_TRUE(seal->IsShown());
+  EXPECT_EQ(seal->GetX(), 78 / 3 + 18 + 78 + 35);
+  EXPECT_EQ(seal->GetY(), 384);
+  EXPECT_EQ(seal->GetZ(), 5000);
+  EXPECT_FALSE(view_->Panels().InfoPanel()->IsShown()) << "the info panel goes at the round's end";
+  // Fifty sparks, then the win's sound after the hands' opening.
+  EXPECT_EQ(view_->Tools().BurstCount(), 50u);
+  const auto tanPai = std::find(voices_->played.begin(), voices_->played.end(), "SndTanPai.wav");
+  const auto win = std::find(voices_->played.begin(), voices_->played.end(), "SndWin.wav");
+  ASSERT_NE(win, voices_->played.end());
+  EXPECT_LT(tanPai, win);
+  // The waves come out one after another and are all gone within two seconds.
+  const auto shownSparks = [this] { return view_->Tools().ShownBursts(); };
+  EXPECT_EQ(shownSparks(), 0);
+  scene_.RunFor(100);
+  EXPECT_EQ(shownSparks(), 10) << "the first wave only";
+  scene_.RunFor(600);
+  EXPECT_EQ(shownSparks(), 50);
+  scene_.RunFor(2000);
+  EXPECT_EQ(view_->Tools().BurstCount(), 0u);
+  // The next hand's table has no seal.
+  view_->ResetTable();
+  EXPECT_FALSE(seal->IsShown());
+}
+
+TEST_F(ViewScene, TheEffectPositionsStandClearOfEachHand) {
+  // 1024 x 768: hand depth 78, left and right steps 18, top margin 36.
+  struct Case {
+    int position, x, y;
+  };
+  const Case cases[] = {{0, 26 + 18 + 78 + 35, 384}, {1, 512, 36 + 39 + 35}, {2, 1024 - 26 - 78 - 18 - 35, 384},
+                        {3, 512, 768 - 78 - 35}, {4, 0, 0}};
+  for (const Case& c : cases) {
+    const CMahjongView::EffectPoint at = view_->GetEffectPosition(c.position);
+    EXPECT_EQ(at.x, c.x) << c.position;
+    EXPECT_EQ(at.y, c.y) << c.position;
+  }
+}
+
+TEST_F(ViewScene, ATableRefreshHidesTheReadyMarksAndShowsTheWaitingHint) {
+  view_->Panels().SetSession([] {
+    CTablePanels::Session s = CTablePanels::ApplicationSession();
+    s.seat = [](int chair) {
+      BoardSeat b;
+      b.userId = 100 + chair;
+      return b;
+    };
+    return s;
+  }());
+  view_->Panels().SeatOccupiedChairs();
+  for (int chair : {0, 2}) view_->OnPlayerReady(chair);
+  CPlayerBoard* ready = view_->Panels().BoardOfChair(2);
+  ASSERT_NE(ready, nullptr);
+  ASSERT_NE(ready->Animation(), nullptr);
+  EXPECT_TRUE(ready->Animation()->IsShown());
+  EXPECT_FALSE(view_->IsWaitSoloShown());
+  ASSERT_EQ(notify_.DispatchMessage(kNotifyTableRefresh, nullptr, 0), 1);
+  for (int chair : {0, 2}) EXPECT_FALSE(view_->Panels().BoardOfChair(chair)->Animation()->IsShown()) << chair;
+  EXPECT_TRUE(view_->IsWaitSoloShown());
+  // The hint loops its frames until the round starts.
+  scene_.RunFor(1000);
+  EXPECT_TRUE(view_->IsWaitSoloShown());
+  Deal();
+  EXPECT_FALSE(view_->IsWaitSoloShown());
+  // Not while a bout runs.
+  view_->ShowWaitSolo();
+  EXPECT_FALSE(view_->IsWaitSoloShown());
+}
+
+TEST_F(ViewPlay, TheOwnDrawSlidesInFromUpAndLeftOfItsPlace) {
+  scene_.RunFor(3200);  // the deal
+  Thrown(2, 130, 0);
+  Notice(play::kNtfPassed, std::vector<uint8_t>(16, 0));
+  ASSERT_EQ(server_.Count(play::kReqCatch), 1);
+  CMahjongCard* drawn = nullptr;
+  for (int i = 0; i < view_->TileSpriteCount(); ++i) {
+    CMahjongCard* c = view_->TileSprite(i);
+    if (c->Shown && c->State == kCardHand && c->Position == 3 && c->InHand && c->SlotIndex == 0) drawn = c;
+  }
+  ASSERT_NE(drawn, nullptr);
+  const double x0 = drawn->GetX(), y0 = drawn->GetY();
+  scene_.RunFor(1000);
+  EXPECT_DOUBLE_EQ(drawn->GetX() - x0, 10);
+  EXPECT_DOUBLE_EQ(drawn->GetY() - y0, 10);
+  // Arrived, the row is redrawn: the tile stays where the table puts it.
+  view_->SyncSprites();
+  EXPECT_DOUBLE_EQ(drawn->GetX() - x0, 10);
+  EXPECT_DOUBLE_EQ(drawn->GetY() - y0, 10);
+}
+
+TEST_F(ViewPlay, TheMatchResultPutsTheClockAway) {
+  view_->Clock().Show(true);
+  ASSERT_TRUE(view_->Clock().IsShown());
+  EventRecord e;
+  view_->OnEvent(MakeEventRecord(&e, view_->GetId(), EVENT_MATCH_RESULT_OPEN, 0, 0));
+  EXPECT_FALSE(view_->Clock().IsShown());
+  // Its ticks stop with it.
+  const int value = view_->Clock().Value();
+  scene_.RunFor(3000);
+  EXPECT_EQ(view_->Clock().Value(), value);
+}
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 // sort buttons and the arrow that folds it away; the volume panel a small
 // upright plate with the two volume captions, over which the sliders and
 // the two speaker switches sit. The sort's glow and its spark are drawn
-// here too. Buttons are four-frame strips: normal, hover, pressed, disabled.
+// here too, and the win's seal and the waiting hint. Buttons are four-frame strips: normal, hover, pressed, disabled.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -95,6 +95,27 @@ void DrawSpark(Frame& f, int, const PictureSpec&) {
     }
 }
 
+// The win's seal: a red disc in a gold ring carrying "胡".
+void DrawHuSeal(Frame& f, int, const PictureSpec& spec) {
+  const double w = f.Width(), c = w / 2;
+  f.Disc(c, c, c - 1, kGoldLight, kGoldDark);
+  f.Disc(c, c, c - 7, 0xE03A2A, 0x8E1410);
+  f.Text(static_cast<int>(c), static_cast<int>(c), spec.label, static_cast<int>(w * 0.5), 900, kGoldLight, 0x3A0A06);
+}
+
+// The waiting hint: a dark plate with its caption and three dots that light
+// one after another, one more on each frame (frame 0: none lit).
+void DrawWaitSolo(Frame& f, int frame, const PictureSpec& spec) {
+  const double w = f.Width(), h = f.Height();
+  f.RoundRect(0, 0, w, h, h / 2, Mix(kFeltDark, 0, 0.35), Mix(kFeltDark, 0, 0.6));
+  f.RoundFrame(0, 0, w, h, h / 2, kGold);
+  f.Text(static_cast<int>(w / 2 - 14), static_cast<int>(h / 2), spec.label, 14, 700, kGoldLight, 0);
+  for (int i = 0; i < 3; ++i) {
+    const double x = w - 40 + 9 * i;
+    f.Disc(x, h / 2 + 4, 2.5, i < frame ? kGoldLight : kGreyDark, i < frame ? kGold : kGreyDark);
+  }
+}
+
 const PictureSpec kTools[] = {
     {"bit_skillbk", 236, 34, 1, DrawToolPlate, nullptr},
     {"btn_AutoPlay", 64, 26, 4, DrawGoldButton, "托管"},
@@ -107,6 +128,8 @@ const PictureSpec kTools[] = {
     {"btn_VolumeOff", 26, 24, 4, DrawSpeaker, "off"},
     {"bit_SortHand", 162, 72, 1, DrawGlow, nullptr},
     {"bit_particular", 9, 9, 1, DrawSpark, nullptr},
+    {"bit_hu", 120, 120, 1, DrawHuSeal, "胡"},
+    {"waitsolo", 220, 34, 4, DrawWaitSolo, "请等待其他玩家开始"},
 };
 
 }  // namespace
