@@ -248,6 +248,8 @@ TEST_F(ZorpFrame, DetailCardButtonsAndTheirPages) {
     CButtonObject *clear = frame_->GetClearScoreButton(), *recharge = frame_->GetRechargeButton();
     CButtonObject *close = panel->GetCloseButton(), *buy = panel->GetBuyButton();
     ASSERT_TRUE(clear && recharge && close && buy);
+    // Every picture of the card is in the skin the build draws.
+    for (CButtonObject* b : {clear, recharge, close, buy}) EXPECT_GT(b->GetWidth(), 0);
     const double right = card->GetRight(), top = card->GetTop();
     // The recharge button comes first in a silver room.
     EXPECT_EQ(recharge->GetY(), top + (silver ? 90 : 131));
