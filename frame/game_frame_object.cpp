@@ -277,7 +277,7 @@ void CGameFrameObject::CreateFrameParts() {
     if (bar->IsRegistered()) splitter_ = bar;
     else delete bar;
   }
-  if (WorkAreaWidth() <= kSplitterFoldWidth && splitter_ && splitter_->IsUnfolded()) {
+  if (WorkAreaWidth() <= GetFoldWidth() && splitter_ && splitter_->IsUnfolded()) {
     splitter_->SetFolded(1);
     SetSideBarWidth(0);
   }
@@ -314,10 +314,12 @@ void CGameFrameObject::DrawBackground() {
     if (halo.record && s > 0) BlitImage(&halo, r.left + rw / 2 - s / 2, r.top + rh / 2 - s / 2, s, s, 0);
     const ImageInfo lt = Picture(this, kCornerLT), rt = Picture(this, kCornerRT);
     const ImageInfo lb = Picture(this, kCornerLB), rb = Picture(this, kCornerRB);
-    if (lt.record) BlitImage(&lt, r.left, r.top, lt.width, lt.height, 0);
-    if (rt.record) BlitImage(&rt, r.right - rt.width, r.top, rt.width, rt.height, 0);
-    if (lb.record) BlitImage(&lb, r.left, r.bottom - lb.height, lb.width, lb.height, 0);
-    if (rb.record) BlitImage(&rb, r.right - rb.width, r.bottom - rb.height, rb.width, rb.height, 0);
+    const int i = GetTableCornerInset();
+    const int left = r.left + i, top = r.top + i, right = r.right - i, bottom = r.bottom - i;
+    if (lt.record) BlitImage(&lt, left, top, lt.width, lt.height, 0);
+    if (rt.record) BlitImage(&rt, right - rt.width, top, rt.width, rt.height, 0);
+    if (lb.record) BlitImage(&lb, left, bottom - lb.height, lb.width, lb.height, 0);
+    if (rb.record) BlitImage(&rb, right - rb.width, bottom - rb.height, rb.width, rb.height, 0);
   }
   DrawTopFrame();
   DrawLeftFrame();
@@ -435,25 +437,27 @@ void CGameFrameObject::PlaceSplitter() {
   splitter_->Layout();
 }
 
+int CGameFrameObject::GetViewSideMargin() { return kViewEdge; }
+
 int CGameFrameObject::OnLayout() {
   const int W = GetViewWidth(), H = GetViewHeight();
   if (W < 1 || H < 1) return 0;
   const bool unfolded = splitter_ && splitter_->IsUnfolded();
-  const int x0 = unfolded ? W - sideBarWidth_ - kViewEdge : W;
+  const int side = GetViewSideMargin();
+  const int x0 = unfolded ? W - sideBarWidth_ - side : W;
   const int splitterW = splitter_ ? Picture(this, CSplitterBar::kBodyImage).width : 0;
   if (subSystem_) {
     const PageRect r{x0, kViewTop, x0 + rememberedSideBarWidth_, H - kViewEdge};
     subSystem_->SetRect(&r);
   }
   if (mainGame_) {
-    const int right = (unfolded ? x0 : W - kViewEdge) - splitterW;
-    const PageRect r{kViewEdge, kViewTop, right, H - kViewEdge};
+    const int right = (unfolded ? x0 : W - side) - splitterW;
+    const PageRect r{side, kViewTop, right, H - kViewEdge};
     mainGame_->SetRect(&r);
   }
   DrawBackground();
   if (autoPlay_) {
-    const PageRect a = GetTableAreaRect();
-    autoPlay_->MoveTo(a.left + (a.right - a.left) / 2, a.top + (a.bottom - a.top) / 2);
+    PlaceAutoPlayBanner();
     autoPlay_->Update();
   }
   ApplyMatchModel();
@@ -476,6 +480,8 @@ int CGameFrameObject::GetDefaultSideBarWidth() {
   if (w >= kWideWorkArea) return kWideSideBar;
   return std::max(kMinSideBar, w * 2 / 9);
 }
+
+int CGameFrameObject::GetFoldWidth() { return kSplitterFoldWidth; }
 
 int CGameFrameObject::GetRestoredWidth() { return WorkAreaWidth() < kWideWorkArea ? kRestoredNarrow : kRestoredWide; }
 
@@ -506,7 +512,7 @@ void CGameFrameObject::ToggleMaximize() {
   } else {
     fitted_ = 1;
     rememberedSideBarWidth_ = sideBarWidth_ = GetDefaultSideBarWidth();
-    if (WorkAreaWidth() <= kSplitterFoldWidth && splitter_ && splitter_->IsUnfolded()) {
+    if (WorkAreaWidth() <= GetFoldWidth() && splitter_ && splitter_->IsUnfolded()) {
       splitter_->SetFolded(1);
       SetSideBarWidth(0);
     }
@@ -586,8 +592,7 @@ void CGameFrameObject::ShowAutoPlay(bool show) {
     autoPlay_ = CreateSprite(&info);
     if (!autoPlay_) return;
     autoPlay_->SetZ(kAutoPlayZ);
-    const PageRect a = GetTableAreaRect();
-    autoPlay_->MoveTo(a.left + (a.right - a.left) / 2, a.top + (a.bottom - a.top) / 2);
+    PlaceAutoPlayBanner();
     autoPlay_->Update();
   }
   if (show) {
@@ -598,6 +603,10 @@ void CGameFrameObject::ShowAutoPlay(bool show) {
     autoPlay_->Hide();
   }
   autoPlay_->Update();
+}
+
+void CGameFrameObject::PlaceAutoPlayBanner() {
+  if (autoPlay_) CentreOnTable(autoPlay_);
 }
 
 // ---- Notices to the views ------------------------------------------------------------
@@ -931,7 +940,7 @@ void CGameFrameObject::OnExitRequest(const uint8_t* record, size_t length) {
   box->SetDraggable(true);
   box->Update();
   PlaySound(kRequestSound, 0, nullptr);
-  SlideInRequestBox(box);
+  SlideInExitRequest(box);
 }
 
 CSeeCardsAskBox* CGameFrameObject::ShowSeeCardsRequest(int32_t userId, int answerTo) {
@@ -1004,32 +1013,26 @@ void CGameFrameObject::ShowStatisticsRecord(const uint8_t* data, size_t length) 
   ShowStatisticsRecord(record);
 }
 
-void CGameFrameObject::ShowStatistics(const PlayerStatRecord& record) {
+CStatisticsPanel* CGameFrameObject::EnsureStatisticsPanel(bool byStatistics) {
   if (!stats_) {
     stats_ = new CStatisticsPanel;
     AddObject(stats_);
     if (!stats_->IsRegistered()) {
       delete stats_;
       stats_ = nullptr;
-      return;
+      return nullptr;
     }
-    stats_->Build(GetId(), true);
+    stats_->Build(GetId(), byStatistics);
   }
-  stats_->ShowStatistics(record);
+  return stats_;
+}
+
+void CGameFrameObject::ShowStatistics(const PlayerStatRecord& record) {
+  if (CStatisticsPanel* panel = EnsureStatisticsPanel(true)) panel->ShowStatistics(record);
 }
 
 void CGameFrameObject::ShowPlayerDetails(const UserRecord& user) {
-  if (!stats_) {
-    stats_ = new CStatisticsPanel;
-    AddObject(stats_);
-    if (!stats_->IsRegistered()) {
-      delete stats_;
-      stats_ = nullptr;
-      return;
-    }
-    stats_->Build(GetId(), false);
-  }
-  stats_->ShowPlayerDetails(user);
+  if (CStatisticsPanel* panel = EnsureStatisticsPanel(false)) panel->ShowPlayerDetails(user);
 }
 
 bool CGameFrameObject::IsStatisticsShownFor(int32_t userId) {

@@ -81,6 +81,8 @@ class CGameFrameObject : public CPageObject {
   virtual int GetRestoredHeight() { return 600; }
 
   virtual void ShowAutoPlay(bool show);
+  // Puts the auto-play banner in its place over the table area (centred on it).
+  virtual void PlaceAutoPlayBanner();
   virtual CSysMsgBox* ShowMessageBox(const char* text, const EventRecord* ok, const EventRecord* cancel, int seconds,
                                      int flags, const char* face);
   virtual CSysMsgBox* ShowLeaveNotice(const char* text, int seconds, int flags, const char* face);
@@ -107,6 +109,8 @@ class CGameFrameObject : public CPageObject {
   virtual void ShowQuitBoard();
   virtual void ShowForceExitDialog();
   void SlideInRequestBox(CSysMsgBox* box);
+  // How another player's request to leave comes in (slid in as any request).
+  virtual void SlideInExitRequest(CSysMsgBox* box) { SlideInRequestBox(box); }
   bool IsFitToWorkArea();
   void SetSideBarWidth(int width) { sideBarWidth_ = width; }
   int GetSideBarWidth() const { return sideBarWidth_; }
@@ -184,8 +188,8 @@ class CGameFrameObject : public CPageObject {
   CGameApp* App();
   platform::Window* MainWindow();
   // The desktop's work-area width and height (the view's without a desktop).
-  int WorkAreaWidth();
-  int WorkAreaHeight();
+  virtual int WorkAreaWidth();
+  virtual int WorkAreaHeight();
   // {0, code, param1, 0} to MainGame then SubSystem, each when present.
   void NotifyViews(int code, std::intptr_t param1, std::intptr_t param2 = 0);
   void RefreshUsers();
@@ -197,6 +201,18 @@ class CGameFrameObject : public CPageObject {
   // The box, added, set up by setup, placed, shown and stacked.
   CSysMsgBox* OpenBox(const char* text, const EventRecord* ok, const EventRecord* cancel, int seconds, int flags,
                       const char* face, const char* okImage, const char* cancelImage, const char* link, int sign);
+  // The views' left and right margins inside the window's borders.
+  virtual int GetViewSideMargin();
+  // The side bar folds on a work area this narrow or narrower, at creation
+  // and when the window is fitted to the work area.
+  virtual int GetFoldWidth();
+  // How far the four table corners sit inside the table area.
+  virtual int GetTableCornerInset() { return 0; }
+  // The statistics panel, made on first use (null when it cannot be).
+  CStatisticsPanel* EnsureStatisticsPanel(bool byStatistics);
+  CButtonObject* GetSettingsButton() const { return settingsButton_; }
+  CButtonObject* GetHelpButton() const { return helpButton_; }
+  CButtonObject* GetShopButton() const { return shopButton_; }
   // Centres a board or box on the table area.
   void CentreOnTable(SceneObject* object);
   void FocusBox(SceneObject* box);

@@ -81,21 +81,8 @@ void CStatisticsPanel::Build(int frameId, bool byStatistics) {
     surface_->Subscribe(EVENT_MOUSE_LEAVE, frameId, EVENT_STATS_PANEL_LEAVE, 0, 0);
   }
   const auto button = [&](const char* image, int code, double x, double y) {
-    auto* b = new CButtonObject;
-    AddObject(b);
-    if (!b->IsRegistered()) {
-      delete b;
-      return static_cast<CButtonObject*>(nullptr);
-    }
-    ImageInfo info;
-    GetImageInfo(&info, image, 0);
-    EventRecord click;
-    b->Create(&info, MakeEventRecord(&click, frameId, code, 0, 0), 0, 0);
-    b->SetSound(CButtonObject::kSoundEnter, kTouchSound);
-    b->SetSound(CButtonObject::kSoundPress, kHitSound);
-    b->SetZ(GetZ() + 0.1);
-    b->MoveTo(x == 0 ? surface_->GetRight() - b->GetWidth() / 2 - kCloseRight : x, y);
-    AddChild(b, kPartLink);
+    CButtonObject* b = AddButton(frameId, image, code, x, y, kPartLink);
+    if (b && x == 0) b->MoveTo(surface_->GetRight() - b->GetWidth() / 2 - kCloseRight, y);
     return b;
   };
   close_ = button(kCloseImage, EVENT_STATS_PANEL_CLOSE, 0, surface_->GetTop() + kCloseY);
@@ -103,12 +90,32 @@ void CStatisticsPanel::Build(int frameId, bool byStatistics) {
                 surface_->GetTop() + kBuyY);
 }
 
-void CStatisticsPanel::DrawCharacter(int characterId) {
+CButtonObject* CStatisticsPanel::AddButton(int frameId, const char* image, int code, double x, double y,
+                                           uint32_t link) {
+  auto* b = new CButtonObject;
+  AddObject(b);
+  if (!b->IsRegistered()) {
+    delete b;
+    return nullptr;
+  }
+  ImageInfo info;
+  GetImageInfo(&info, image, 0);
+  EventRecord click;
+  b->Create(&info, MakeEventRecord(&click, frameId, code, 0, 0), 0, 0);
+  b->SetSound(CButtonObject::kSoundEnter, kTouchSound);
+  b->SetSound(CButtonObject::kSoundPress, kHitSound);
+  b->SetZ(GetZ() + 0.1);
+  b->MoveTo(x, y);
+  AddChild(b, link);
+  return b;
+}
+
+void CStatisticsPanel::DrawCharacter(int characterId, int x, int y) {
   const std::string name = LoadCharacterImage(this, characterId, 3);
   if (name.empty()) return;
   ImageInfo info;
   GetImageInfo(&info, name.c_str(), 0);
-  if (info.record) surface_->DrawImage(&info, kCharacterX, kCharacterY, kCharacterW, kCharacterH, 0, 1.0);
+  if (info.record) surface_->DrawImage(&info, x, y, kCharacterW, kCharacterH, 0, 1.0);
 }
 
 void CStatisticsPanel::ShowStatistics(const PlayerStatRecord& r) {
@@ -119,7 +126,7 @@ void CStatisticsPanel::ShowStatistics(const PlayerStatRecord& r) {
   GetImageInfo(&back, kBackImage, 0);
   surface_->Clear();
   if (back.record) surface_->DrawImage(&back, 0, 0, surface_->GetPixelWidth(), surface_->GetPixelHeight(), 0, 1.0);
-  DrawCharacter(characterId_);
+  DrawCharacter(characterId_, kCharacterX, kCharacterY);
   GetImageInfo(&rank, kRankImage, r.Word(PlayerStatRecord::kRankLevel));
   if (rank.record) surface_->DrawImage(&rank, kRankX, kRankY, rank.width, rank.height, 0, 1.0);
   surface_->SetFont(14, 700, "宋体");
@@ -151,7 +158,10 @@ void CStatisticsPanel::ShowStatistics(const PlayerStatRecord& r) {
   surface_->Update();
 }
 
-void CStatisticsPanel::ShowPlayerDetails(const UserRecord& u) {
+const PlayerDetailsLayout CStatisticsPanel::kDetailsLayout = {
+    kDetailsNameX, kDetailsNameY, kNameColour, 70, 18, kDetailsColour, kLabelColour, kCharacterX, kCharacterY};
+
+void CStatisticsPanel::ShowPlayerDetails(const UserRecord& u, const PlayerDetailsLayout& at) {
   userId_ = u.UserId();
   characterId_ = u.Word(UserRecord::kValue76);
   if (!surface_) return;
@@ -161,10 +171,10 @@ void CStatisticsPanel::ShowPlayerDetails(const UserRecord& u) {
   surface_->Clear();
   if (back.record) surface_->DrawImage(&back, 0, 0, surface_->GetPixelWidth(), surface_->GetPixelHeight(), 0, 1.0);
   surface_->SetFont(14, 700, "宋体");
-  surface_->SetTextColor(kNameColour, 1.0);
-  surface_->DrawPlainTextCentred(kDetailsNameX, kDetailsNameY, u.Nickname().c_str());
+  surface_->SetTextColor(at.nameColour, 1.0);
+  surface_->DrawPlainTextCentred(at.nameX, at.nameY, u.Nickname().c_str());
   surface_->SetFont(12, 400, "宋体");
-  surface_->SetTextColor(kDetailsColour, 1.0);
+  surface_->SetTextColor(at.topColour, 1.0);
   const int wins = u.Word(UserRecord::kWon), losses = u.Word(UserRecord::kLost), draws = u.Word(UserRecord::kDrawn);
   const std::string silver = FormatText("   银 子 ： %d 两", u.Silver());
   const std::string wealth = FormatText("财富等级 ： %s", GetWealthTitle(u.Silver()).c_str());
@@ -172,25 +182,27 @@ void CStatisticsPanel::ShowPlayerDetails(const UserRecord& u) {
   // The title is the player's record: drawn plain after its label.
   const std::string title = "   级 别 ： ";
   const bool silverRoom = app && app->IsSilverRoom();
-  const auto line = [&](int y, const std::string& text, const std::string& plain = {}) {
+  int y = at.firstY;
+  const auto line = [&](const std::string& text, const std::string& plain = {}) {
     surface_->DrawText(kDetailsX, y, text.c_str());
     if (!plain.empty()) surface_->DrawPlainText(kTitleValueX, y, plain.c_str());
+    y += at.step;
   };
-  line(70, silverRoom ? silver : score);
-  if (silverRoom) line(88, wealth);
-  else line(88, title, u.TitleText());
-  surface_->SetTextColor(kLabelColour, 1.0);
-  line(106, silverRoom ? score : silver);
-  if (silverRoom) line(124, title, u.TitleText());
-  else line(124, wealth);
+  line(silverRoom ? silver : score);
+  if (silverRoom) line(wealth);
+  else line(title, u.TitleText());
+  surface_->SetTextColor(at.restColour, 1.0);
+  line(silverRoom ? score : silver);
+  if (silverRoom) line(title, u.TitleText());
+  else line(wealth);
   const int bouts = wins + losses + draws;
-  line(142, FormatText("   经 验 ： %d", u.Word(UserRecord::kMinutes)));
-  line(160, FormatText("断 线 率 ： %s", FormatRate(u.Word(UserRecord::kValue112), bouts, "0.00%").c_str()));
-  line(178, FormatText("   网 速 ： %d", u.Word(UserRecord::kValue116)));
-  line(196, FormatText("   赢 局 ： %d", wins));
-  line(214, FormatText("   输 局 ： %d", losses));
-  line(232, FormatText("   和 局 ： %d", draws));
-  line(250, FormatText("   胜 率 ： %s", FormatRate(wins, bouts, "100%").c_str()));
-  DrawCharacter(characterId_);
+  line(FormatText("   经 验 ： %d", u.Word(UserRecord::kMinutes)));
+  line(FormatText("断 线 率 ： %s", FormatRate(u.Word(UserRecord::kValue112), bouts, "0.00%").c_str()));
+  line(FormatText("   网 速 ： %d", u.Word(UserRecord::kValue116)));
+  line(FormatText("   赢 局 ： %d", wins));
+  line(FormatText("   输 局 ： %d", losses));
+  line(FormatText("   和 局 ： %d", draws));
+  line(FormatText("   胜 率 ： %s", FormatRate(wins, bouts, "100%").c_str()));
+  DrawCharacter(characterId_, at.characterX, at.characterY);
   surface_->Update();
 }

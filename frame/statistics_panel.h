@@ -35,6 +35,17 @@ std::string LoadCharacterImage(GameObject* any, int characterId, int sizeType);
 // "%.2f%%" of part / whole, or the given text when whole is 0.
 std::string FormatRate(int part, int whole, const char* none);
 
+// Where the detail card puts its texts and the character picture (pixels
+// from the panel's top-left corner); the lines start at firstY, step apart,
+// the first two in topColour and the rest in restColour.
+struct PlayerDetailsLayout {
+  int nameX, nameY;
+  uint32_t nameColour;
+  int firstY, step;
+  uint32_t topColour, restColour;
+  int characterX, characterY;
+};
+
 class CStatisticsPanel : public CUIObject {
  public:
   static constexpr const char* kBackImage = "bit_playerdetail";
@@ -46,7 +57,12 @@ class CStatisticsPanel : public CUIObject {
   // Made on first use; byStatistics also routes the mouse's enter and leave.
   void Build(int frameId, bool byStatistics);
   void ShowStatistics(const PlayerStatRecord& record);
-  void ShowPlayerDetails(const UserRecord& user);
+  static const PlayerDetailsLayout kDetailsLayout;
+  void ShowPlayerDetails(const UserRecord& user, const PlayerDetailsLayout& layout = kDetailsLayout);
+  // A button on the panel whose click sends code to frameId, centred at
+  // (x, y), with its hover and press sounds, just above the panel.
+  CButtonObject* AddButton(int frameId, const char* image, int code, double x, double y, uint32_t link);
+  CButtonObject* GetBuyButton() const { return buy_; }
   int GetUserId() const { return userId_; }
   // No user: a match lookup found none.
   void ForgetUser() { userId_ = characterId_ = -1; }
@@ -55,7 +71,7 @@ class CStatisticsPanel : public CUIObject {
   CButtonObject* GetCloseButton() const { return close_; }
 
  private:
-  void DrawCharacter(int characterId);
+  void DrawCharacter(int characterId, int x, int y);
 
   CanvasObject* surface_ = nullptr;
   CButtonObject* close_ = nullptr;

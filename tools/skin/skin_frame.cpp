@@ -319,6 +319,8 @@ const PictureSpec kFrame[] = {
     {"bit_playerdetail", 330, 310, 1, DrawBoard, nullptr},
     {"btn_redcrossEx", 18, 18, 4, DrawCross, nullptr},
     {"btn_buycharacter", 90, 24, 4, DrawBoxButton, "购买形象"},
+    {"btn_clearzero", 48, 22, 4, DrawBoxButton, "清零"},
+    {"btn_recharge", 48, 22, 4, DrawBoxButton, "充值"},
     {"bit_Duan", 40, 18, 9, DrawRank, nullptr},
     {"PlayerBoardSmall", 270, 36, 3, DrawSeatPlate, nullptr},
     {"SystemUserListBar", kListWidth, 24, 1, DrawListHeader, nullptr},
