@@ -17,6 +17,7 @@
 #include "mahjong/table_panels.h"
 #include "mahjong/tool_panel.h"
 #include "net/qmt_log.h"
+#include "platform/bytes.h"
 #include "rules/tile.h"
 #include "session/frame_events.h"
 #include "session/game_records.h"
@@ -31,6 +32,15 @@ constexpr const char* kMusic = "SndBKMusic";
 constexpr int kMusicLoops = 10000;
 constexpr const char* kAutoPlayOnText = " <m=vq系统通知> #r游戏托管已启动,单击鼠标解除!\r\n";
 constexpr const char* kAutoPlayOffText = " <z=vq系统通知> #b游戏托管已解除!\r\n";
+
+// What a running bout's table record tells a returning player beyond the
+// tiles: every chair's score history and totals and its status word.
+constexpr int kRestoreChairs = 4;
+constexpr size_t kRecordScoreHistory = 5016;  // [8 chairs][30 bouts]
+constexpr size_t kRecordScoreTotals = 5976;   // [8]
+constexpr size_t kRecordChairStatus = 6024;   // [8]
+constexpr int32_t kChairTimeUp = 0x8, kChairGone = 0x20;
+static_assert(kRecordChairStatus + 4 * 8 <= kTableRecordBytes);
 
 }  // namespace
 
@@ -241,8 +251,27 @@ void CZorpView::OnResultClosed() {
   }
   // Between bouts the table clears for the next hand and the start button
   // stays; a match's table waits as it is for the match's next bout.
-  if ((Data() && Data()->IsBoutRunning()) || IsMatch()) return;
-  ResetTable();
+  if (Data() && Data()->IsBoutRunning()) return;
+  if (!IsMatch()) ResetTable();
+  // The reset hid every board's animation: who is ready for the next hand
+  // shows so again.
+  Panels().ShowReadyMarks();
+}
+
+void CZorpView::RestoreGameView() {
+  CMahjongView::RestoreGameView();
+  const uint8_t* record = app_.gameData.tableRecord.data();
+  // The chairs the server counts as gone (inactive, or out of time) show so.
+  for (int chair = 0; chair < kRestoreChairs; ++chair) {
+    if (chair == OwnChair() && !IsLookingOn()) continue;
+    const int32_t status = platform::GetLeI32(record + kRecordChairStatus + 4 * static_cast<size_t>(chair));
+    if ((status & (kChairGone | kChairTimeUp)) == 0) continue;
+    if (CPlayerBoard* b = Panels().BoardOfChair(chair)) b->ShowOffline(1);
+  }
+  // The score history of the bouts played before the player came back.
+  app_.SetScoreHistory(record + kRecordScoreHistory, record + kRecordScoreTotals,
+                       Data() ? Data()->GetRoundNo() - 1 : 0);
+  app_.RefreshAdvertBar();
 }
 
 void CZorpView::PlayBackgroundMusic() {
@@ -298,6 +327,7 @@ void CZorpView::ToggleSettingsBoard() {
 }
 
 void CZorpView::AutoPlayShown(int chair, bool on) {
+  CMahjongView::AutoPlayShown(chair, on);
   if (chair != OwnChair() || IsLookingOn()) return;
   if (auto* frame = dynamic_cast<CGameFrameObject*>(FindObjectByName("GameFrame"))) frame->ShowAutoPlay(on);
   if (CButtonObject* b = AutoPlayButton()) {

@@ -46,6 +46,9 @@ class CZorpView : public CMahjongView {
   // The board of the hand's end: filled, shown and updated.
   virtual void ShowGameResult(const uint8_t* record, size_t length);
   virtual void OnResultClosed();
+  // Over the rebuilt tiles: the chairs the server counts as gone and the
+  // score history of the bouts before.
+  void RestoreGameView() override;
   virtual void ToggleSettingsBoard();
   // The slot of the own row the weights throw (-1 when the row holds no tile).
   virtual int ChooseAutoDiscard();

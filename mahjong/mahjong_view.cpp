@@ -409,6 +409,8 @@ int CMahjongView::OnEnterRunningGame() {
 
 void CMahjongView::RestoreGameView() {
   SetPlayRequests(ownRequests_);
+  // The server waits for a returning player's view before it counts on him.
+  if (ownRequests_ && !IsLookingOn()) ownRequests_->SendGameMessage(play::kMsgViewRebuilt, nullptr, 0);
   table_.RestoreGameView();
   lastThrower_ = -1;
   for (int p = 0; p < 4; ++p)

@@ -246,6 +246,11 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   void FlashWindow() override;
   void ChairVoice(int chair, const char* name) override;
   void ToggleAutoPlay() override;
+  // The chair's seat board blinks its auto-play mark while it is on.
+  void AutoPlayShown(int chair, bool on) override;
+  // A player who dropped out is back: the line, the board's offline mark off
+  // and the clock shown again.
+  void PlayerBack(int chair) override;
 
  protected:
   CMahjongData* Data() const { return data_; }

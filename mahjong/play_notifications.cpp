@@ -94,6 +94,10 @@ void PlayNotifications::OnGameMessage(const uint8_t* r, size_t n, uint32_t nowTi
   const int32_t inner = W(r, n, 8), length = W(r, n, 16);
   const int32_t chair = length >= 4 ? W(r, n, 20) : -1;
   if (!IsChair(chair, flow_->Rules().chairCount)) return;
+  if (inner == play::kMsgPlayerBack) {
+    host_->PlayerBack(chair);
+    return;
+  }
   if (inner == play::kMsgAutoPlayOn || inner == play::kMsgAutoPlayOff) {
     const bool on = inner == play::kMsgAutoPlayOn;
     host_->AutoPlayShown(chair, on);

@@ -25,6 +25,7 @@ class PlayViewHost : public ClaimViewHost {
   virtual void ChairVoice(int chair, const char* name) { (void)chair, (void)name; }
   virtual void AddSystemText(const std::string& markup) { (void)markup; }
   virtual void AutoPlayShown(int chair, bool on) { (void)chair, (void)on; }
+  virtual void PlayerBack(int chair) { (void)chair; }
   virtual void TurnTo(int chair) { (void)chair; }
 };
 

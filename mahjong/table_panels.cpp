@@ -246,17 +246,25 @@ void CTablePanels::OnPlayerReady(int chair) {
   b->ShowReady();
 }
 
-void CTablePanels::OnPlayerOffline(int32_t userId) {
-  if (userId == 0 || !session_.seat) return;
+bool CTablePanels::OnPlayerOffline(int32_t userId, bool lookingOn) {
+  if (userId == 0 || !session_.seat) return false;
   for (int chair = 0; chair < chairs_; ++chair) {
     const BoardSeat seat = session_.seat(chair);
     if (seat.userId != userId) continue;
-    // The own chair is here to read this: only the others go offline.
-    if (chair == view_.OwnChair()) return;
+    if (chair == view_.OwnChair() && !lookingOn) return true;
     if (session_.systemText) session_.systemText(mahjong::PlayerOfflineLine(seat.nickname));
     if (CPlayerBoard* b = BoardOfChair(chair)) b->ShowOffline(1);
-    return;
+    return false;
   }
+  return false;
+}
+
+bool CTablePanels::OnPlayerBack(int chair, uint32_t colour) {
+  CPlayerBoard* b = BoardOfChair(chair);
+  if (!b || !b->IsOffline()) return false;
+  if (session_.systemText) session_.systemText(mahjong::PlayerBackLine(colour, SeatOf(chair).nickname));
+  b->ShowOffline(0);
+  return true;
 }
 
 void CTablePanels::ShowAutoPlay(int chair, bool on) {

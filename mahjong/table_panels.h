@@ -69,7 +69,13 @@ class CTablePanels {
   void OnPlayerReady(int chair);
   // The ready mark on every board whose chair the table record has ready.
   void ShowReadyMarks();
-  void OnPlayerOffline(int32_t userId);
+  // Another seated player dropped out: the line and the board's offline
+  // mark (a looker-on sees every chair so). True when the user is the own
+  // playing chair, which is here to read this and says so.
+  bool OnPlayerOffline(int32_t userId, bool lookingOn);
+  // A chair shown offline is back: the line and the mark off. False (and
+  // nothing shown) when its board did not show it offline.
+  bool OnPlayerBack(int chair, uint32_t colour);
   // Auto-play started or stopped for a chair: its board's mark.
   void ShowAutoPlay(int chair, bool on);
   // A flower shown (the flower notification's record; its chair is checked).

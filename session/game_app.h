@@ -157,6 +157,9 @@ class CGameApp {
   virtual void UpdateChairValue(const uint8_t* record, size_t length);
   virtual void ResetScoreHistory();
   virtual int AddScoreHistory(const int32_t* values);
+  // The history as a table record carries it: [8 chairs][30 bouts] and the
+  // 8 totals, little-endian words; the bout count as given (0 below 0).
+  void SetScoreHistory(const uint8_t* history, const uint8_t* totals, int boutCount);
   virtual void RefreshAdvertBar();
   virtual void RefreshUserList();
   virtual void ClearWatchPermissions();

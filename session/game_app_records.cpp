@@ -380,6 +380,15 @@ int CGameApp::AddScoreHistory(const int32_t* values) {
   return ++boutCount_;
 }
 
+void CGameApp::SetScoreHistory(const uint8_t* history, const uint8_t* totals, int boutCount) {
+  for (int c = 0; c < kMaxSeats; ++c) {
+    totals_[c] = platform::GetLeI32(totals + 4 * static_cast<size_t>(c));
+    for (int b = 0; b < kScoreHistoryBouts; ++b)
+      history_[c][b] = platform::GetLeI32(history + 4 * static_cast<size_t>(c * kScoreHistoryBouts + b));
+  }
+  boutCount_ = std::max(boutCount, 0);
+}
+
 void CGameApp::RefreshAdvertBar() {
   if (frame_) frame_->DeliverEvent("AdvertBar", EVENT_SCORE_HISTORY, 0);
 }

@@ -223,6 +223,39 @@ Bytes Login(int32_t user, int32_t chair) {
   return b;
 }
 
+// Two people, one of whom drops out of a running bout: when the other comes
+// back from a reconnect, the table record's status word marks the absent
+// chair gone (the one who came back is not), and the returning client's
+// "view rebuilt" message is taken without a reply to anyone.
+TEST(TableGame, AReconnectSeesWhoIsGone) {
+  tableserver::GameSettings s;
+  s.robots = 2;
+  s.graceMs = 0;
+  int64_t now = 0;
+  RecordingOutbox out;
+  TableGame game(s, &out);
+  game.SetClock([&] { return now; });
+  int chair = -1;
+  ASSERT_EQ(game.Enter(Login(501, 0), &chair).code, tableserver::kResultTableIdle);
+  ASSERT_EQ(game.Enter(Login(502, 1), &chair).code, tableserver::kResultTableIdle);
+  game.Handle(0, tableserver::kReqStart, TableBodyOf(501, 0));
+  game.Handle(1, tableserver::kReqStart, TableBodyOf(502, 1));
+  ASSERT_EQ(out.Count(0, tableserver::kNtfStart), 1);
+  game.Leave(1);
+  game.Leave(0);
+  const tableserver::TableReply r = game.Enter(Login(501, 0), &chair);
+  ASSERT_EQ(r.code, tableserver::kResultTableRestored);
+  ASSERT_EQ(r.data.size(), 6072u);
+  EXPECT_EQ(W(r.data, 6024 + 4 * 1) & 0x20, 0x20) << "the absent person";
+  EXPECT_EQ(W(r.data, 6024) & 0x20, 0) << "the one who came back";
+  for (int c = 2; c < 4; ++c) EXPECT_EQ(W(r.data, 6024 + 4 * static_cast<size_t>(c)) & 0x20, 0) << "robot " << c;
+  const size_t sent = out.sent.size();
+  Bytes rebuilt(20, 0);
+  tableserver::Put(rebuilt, 8, tableserver::kMsgViewRebuilt);
+  EXPECT_EQ(game.Handle(0, tableserver::kReqGameMessage, rebuilt).code, tableserver::kResultOk);
+  EXPECT_EQ(out.sent.size(), sent);
+}
+
 // A person's seat: entering, the ready mark, the clocks that play for a
 // person who does not move, auto-play asked for and echoed, a reconnect in
 // the middle of a bout, and requests out of turn refused.

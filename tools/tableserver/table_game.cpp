@@ -294,6 +294,12 @@ TableReply TableGame::Enter(const Bytes& login, int* chair) {
     reply.code = back ? kResultTableRestored : kResultTableRunning;
     reply.data.assign(static_cast<size_t>(table_->GetTableDataSize()), 0);
     table_->FillTableData(reply.data, seat, 0);
+    // The bout is played out for those who left; the table's status words
+    // say so, and the returning client shows them offline.
+    for (int c = 0; c < kChairs; ++c)
+      if (c != seat && seats_[c].kind == SeatKind::kPerson && seats_[c].leaving)
+        Put(reply.data, kTableChairStatus + 4 * static_cast<size_t>(c),
+            Word(reply.data, kTableChairStatus + 4 * static_cast<size_t>(c)) | kChairStatusInactive);
     return reply;
   }
   // Between bouts the reply is the table's enter record: who sits where is

@@ -70,6 +70,7 @@ inline constexpr size_t kVersionReplySize = 28;  // 0 major, 4 minor
 inline constexpr size_t kGameMessageHead = 20;
 inline constexpr size_t kLoginBlockSize = 108;
 inline constexpr size_t kEnterChairStatus = 20;  // the enter record's eight chair status words
+inline constexpr size_t kTableChairStatus = 6024;  // the table record's eight chair status words
 inline constexpr size_t kTableHeaderSize = 244;
 inline constexpr size_t kServerPlayerSize = 288;
 inline constexpr size_t kPlayerBlockSize = 136;
