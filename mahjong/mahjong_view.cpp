@@ -44,7 +44,7 @@ constexpr uint32_t kReplacementMs = 200;
 // An onlooker's ask-to-see button rests this long after a request.
 constexpr uint32_t kAskRestMs = 15000;
 constexpr char kAskSound[] = "SndHitButton";
-constexpr char kAdvertBarName[] = "AdvertBar", kRankingCommand[] = "刷新排名";
+constexpr char kRankingCommand[] = "刷新排名";
 // The clock-out message goes out on the 3rd, 13th, 23rd ... tick at zero.
 constexpr int kClockOutEvery = 10, kClockOutFirst = 3;
 constexpr char kThrowSound[] = "SndThrow.wav", kCatchSound[] = "SndCatch.wav", kOpenSound[] = "SndTanPai.wav";
@@ -375,9 +375,7 @@ int CMahjongView::WriteRoundHeader() {
 void CMahjongView::RefreshRanking() {
   CGameApp* app = CGameApp::Current();
   if (!app || app->GetRankingUrl().empty()) return;
-  CGameFrameObject* frame = GetGameFrame();
-  if (auto* bar = frame ? dynamic_cast<CAdvertBar*>(frame->FindObjectByName(kAdvertBarName)) : nullptr)
-    bar->ClickItemByText(kRankingCommand);
+  if (auto* bar = dynamic_cast<CAdvertBar*>(FindObjectByName(CAdvertBar::kName))) bar->ClickItemByText(kRankingCommand);
 }
 
 int CMahjongView::OnTableRefresh() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/sprite_object.h"
+#include "frame/advert_bar.h"
 #include "game/zorp_game_data.h"
 #include "game/zorp_notify.h"
 #include "mahjong/mahjong_card.h"
@@ -624,7 +625,15 @@ class LookerApp : public CGameApp {
   }
   int GetChairCount() override { return 4; }
   GameServerLink* GetConnection() override { return &connection; }
+  void SetRankingPage(const std::string& url) { rankingUrl_ = url; }
   AskConnection connection;
+};
+
+// The side bar's advert bar as the table view meets it: by its name.
+class RankingBar : public CAdvertBar {
+ public:
+  void ClickItemByText(const std::string& text) override { clicks.push_back(text); }
+  std::vector<std::string> clicks;
 };
 
 class LookerScene : public ViewScene {
@@ -721,6 +730,20 @@ TEST_F(LookerScene, ShownCardsBecomeTheSortedRowAndAWithdrawnLeaveHidesThem) {
   EXPECT_EQ(OwnRow(), std::vector<int32_t>(14, kNoTile));
   EXPECT_EQ(looker_->sounds.size(), 2u);
   EXPECT_EQ(chat_.lines.size(), 4u);
+}
+
+TEST_F(LookerScene, TheRankingIsRefreshedAtTheRoundsStartAndEndOnlyWithARankingPage) {
+  auto* bar = new RankingBar;
+  scene_.Add(bar);
+  std::vector<uint8_t> result(2676 + 88 * 4, 0);
+  Deal();
+  view_->OnRoundEnd(result.data(), result.size());
+  EXPECT_TRUE(bar->clicks.empty());
+  app_.SetRankingPage("http://rank.example/top.htm");
+  Deal();
+  ASSERT_EQ(bar->clicks.size(), 1u);
+  view_->OnRoundEnd(result.data(), result.size());
+  EXPECT_EQ(bar->clicks, (std::vector<std::string>(2, "刷新排名")));
 }
 
 }  // namespace
