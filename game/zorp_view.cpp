@@ -183,6 +183,7 @@ int CZorpView::OnEvent(const EventRecord* rec) {
       }
       // A player starts the bout with the start button; a looker-on waits.
       ShowStartButton(!app_.IsGamePlaying());
+      app_.RefreshAdvertBar();
       return 1;
     case EVENT_ENTER_RUNNING_GAME:
       TakeSeat();

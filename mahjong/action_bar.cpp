@@ -18,6 +18,7 @@ constexpr ButtonRow kRow[] = {
 };
 constexpr char kCancelImage[] = "btn_Xiao_big";
 constexpr char kStartImage[] = "btn_StartGame";
+constexpr char kAskImage[] = "btn_AskCardView";
 constexpr char kSloganImage[] = "bit_slogan";
 constexpr char kTouchSound[] = "SndTouchButton";
 constexpr char kHitSound[] = "SndHitButton";
@@ -56,6 +57,9 @@ void ActionBar::Create(GameObject* view) {
   view_ = view;
   for (const ButtonRow& b : kRow) buttons_[static_cast<size_t>(b.kind)] = Make(b.image, b.code);
   start_ = Make(kStartImage, kStartEvent);
+  ask_ = Make(kAskImage, kAskEvent);
+  // The press is heard from the request itself, which may be refused.
+  if (ask_) ask_->SetSound(CButtonObject::kSoundPress, nullptr);
   ImageInfo info;
   view->GetImageInfo(&info, kSloganImage, 0);
   if (info.record) slogan_ = view->CreateSprite(&info);
@@ -94,6 +98,10 @@ void ActionBar::Layout(const PageRect& area, int viewHeight, int ownHandDepth, b
       slogan_->MoveTo(L + (R - L) / 2.0 + 5, sy + sh / 2.0 + 8 + slogan_->GetHeight() / 2);
       slogan_->Update();
     }
+  }
+  if (ask_) {
+    ask_->MoveTo(L + ask_->GetWidth() / 2.0, B - ask_->GetHeight() / 2.0);
+    ask_->Update();
   }
 }
 
@@ -139,6 +147,19 @@ void ActionBar::ShowStart(bool show, bool slogan) {
     o->Update();
   }
   if (start_) start_->Enable(show ? 1 : 0);
+}
+
+void ActionBar::ShowAsk(bool show) {
+  if (!ask_) return;
+  if (show) ask_->Show();
+  else ask_->Hide();
+  ask_->Update();
+}
+
+void ActionBar::EnableAsk(bool on) {
+  if (!ask_) return;
+  ask_->Enable(on ? 1 : 0);
+  ask_->Update();
 }
 
 bool ActionBar::IsStartShown() const { return start_ && start_->IsShown(); }

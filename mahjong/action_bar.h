@@ -16,6 +16,7 @@ class ActionBar {
  public:
   // Click events of the buttons.
   static constexpr int kStartEvent = 80001118;
+  static constexpr int kAskEvent = 80001119;
   static constexpr int kChiEvent = 80001120;
   static constexpr int kPengEvent = 80001121;
   static constexpr int kGangEvent = 80001122;
@@ -41,8 +42,13 @@ class ActionBar {
   void ShowStart(bool show, bool slogan = true);
   bool IsStartShown() const;
 
+  // An onlooker's button asking the watched player to show the hand.
+  void ShowAsk(bool show);
+  void EnableAsk(bool on);
+
   CButtonObject* Button(int kind) const;
   CButtonObject* StartButton() const { return start_; }
+  CButtonObject* AskButton() const { return ask_; }
   // Where a button's centre is, for a player's click (0, 0 when absent).
   void Centre(int kind, int* x, int* y);
 
@@ -53,6 +59,7 @@ class ActionBar {
   std::array<CButtonObject*, 6> buttons_{};  // by kind, 0 unused
   std::array<bool, 6> enabled_{};
   CButtonObject* start_ = nullptr;
+  CButtonObject* ask_ = nullptr;
   SpriteObject* slogan_ = nullptr;
   bool shown_ = false;
 };

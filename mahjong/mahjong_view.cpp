@@ -5,9 +5,11 @@
 #include "engine/engine_tools.h"
 #include "engine/input_module_events.h"
 #include "engine/sprite_object.h"
+#include "frame/advert_bar.h"
 #include "frame/game_frame_object.h"
 #include "frame/vqrep_panel.h"
 #include "mahjong/mahjong_card.h"
+#include "mahjong/mahjong_connection.h"
 #include "mahjong/mahjong_data.h"
 #include "mahjong/own_play_records.h"
 #include "mahjong/table_panels.h"
@@ -20,6 +22,8 @@
 #include "session/frame_events.h"
 #include "session/game_app.h"
 #include "session/game_connection.h"
+#include "ui/button_object.h"
+#include "ui/ui_events.h"
 
 namespace {
 
@@ -34,7 +38,7 @@ NoPlayLink g_noLink;
 
 // The show-permission notice: player at 0, its chair at 12, the onlooker at
 // 16 and the allow flag at 20.
-constexpr size_t kPermissionLooker = 16, kPermissionAllow = 20, kPermissionSize = 24;
+constexpr size_t kPermissionChair = 12, kPermissionLooker = 16, kPermissionAllow = 20, kPermissionSize = 24;
 // The view's own events.
 constexpr int kReplacementEvent = 80001102;        // 200 ms after an own kong: the replacement draw
 constexpr int kFlowerReplacementEvent = 80001103;  // 200 ms after an own flower: its replacement
@@ -42,6 +46,10 @@ constexpr uint32_t kReplacementMs = 200;
 // The own draw's slide into the row: from this many pixels up and left.
 constexpr int kDrawSlide = 10;
 constexpr double kDrawSlideSpeed = 4.0, kDrawSlideAcceleration = 1.0;
+// An onlooker's ask-to-see button rests this long after a request.
+constexpr uint32_t kAskRestMs = 15000;
+constexpr char kAskSound[] = "SndHitButton";
+constexpr char kRankingCommand[] = "刷新排名";
 // The clock-out message goes out on the 3rd, 13th, 23rd ... tick at zero.
 constexpr int kClockOutEvery = 10, kClockOutFirst = 3;
 constexpr char kThrowSound[] = "SndThrow.wav", kCatchSound[] = "SndCatch.wav", kOpenSound[] = "SndTanPai.wav";
@@ -166,6 +174,7 @@ int CMahjongView::OnEvent(const EventRecord* rec) {
       slidingDraw_ = nullptr;
       SyncSprites();
       return 1;
+    case ActionBar::kAskEvent: AskToSeeCards(); return 1;
     default: break;
   }
   if (const int kind = ActionBar::KindOfEvent(rec->code)) {
@@ -384,7 +393,14 @@ int CMahjongView::WriteRoundHeader() {
   BeginPlay();
   clock_.Show(true);
   clock_.Start();
+  RefreshRanking();
   return 1;
+}
+
+void CMahjongView::RefreshRanking() {
+  CGameApp* app = CGameApp::Current();
+  if (!app || app->GetRankingUrl().empty()) return;
+  if (auto* bar = dynamic_cast<CAdvertBar*>(FindObjectByName(CAdvertBar::kName))) bar->ClickItemByText(kRankingCommand);
 }
 
 int CMahjongView::OnTableRefresh() {
@@ -498,7 +514,29 @@ int CMahjongView::OnShowCardsPermission(const uint8_t* r, size_t n) {
   const int32_t player = platform::GetLeI32(r), looker = platform::GetLeI32(r + kPermissionLooker);
   const bool allow = platform::GetLeI32(r + kPermissionAllow) != 0;
   app->AddSystemText(mahjong::ShowCardsPermissionLine(app->GetUserName(player), allow, app->GetUserName(looker)));
+  // A withdrawn permission takes back the hand this onlooker was shown.
+  if (!allow && IsLookingOn() && looker == app->GetUserID() && platform::GetLeI32(r + kPermissionChair) == OwnChair()) {
+    table_.HideHandTiles(3);
+    SyncSprites();
+    PlayTableSound(kOpenSound);
+  }
   return 1;
+}
+
+void CMahjongView::AskToSeeCards() {
+  CGameApp* app = CGameApp::Current();
+  CButtonObject* button = bar_.AskButton();
+  if (!app || !IsLookingOn() || !data_ || !data_->IsBoutRunning() || table_.HasHandTile(3)) return;
+  if (button && !button->IsInputEnabled()) return;  // still resting from the last request
+  auto* connection = dynamic_cast<CMahjongConnection*>(app->GetConnection());
+  if (!connection || !connection->AskSeeCards()) return;
+  PlayEffectSound(kAskSound);
+  if (button) {
+    bar_.EnableAsk(false);
+    EventRecord e;
+    if (!Wait(kAskRestMs, MakeEventRecord(&e, button->GetId(), EVENT_ENABLED, 0, 0))) bar_.EnableAsk(true);
+  }
+  app->AddSystemText(mahjong::AskSeeCardsLine(app->GetPlayerDisplayName(OwnChair())));
 }
 
 void CMahjongView::AnswerShowCards(int32_t userId, int allow) {
@@ -523,13 +561,15 @@ int CMahjongView::OnGameMessage(const uint8_t* r, size_t n) {
 }
 
 int CMahjongView::OnShowCards(int chair, const int32_t* tiles, int count) {
-  const int p = ChairToPosition(chair);
-  if (p < 0 || !tiles) return 1;
+  // The watched player's hand, shown to this onlooker as the live own row.
+  if (chair != OwnChair() || !tiles) return 1;
   int32_t ids[32];
   std::fill(ids, ids + 32, -1);
   std::copy(tiles, tiles + std::clamp(count, 0, 32), ids);
-  table_.ShiftHandRight(p, ids);
+  table_.SetHandTiles(3, ids);
+  table_.SortHand(3);
   SyncSprites();
+  PlayTableSound(kOpenSound);
   return 1;
 }
 
@@ -569,6 +609,7 @@ int CMahjongView::OnRoundEnd(const uint8_t* r, size_t n) {
   SyncSprites();
   if (!IsMatch()) ShowStartButton(true, false);
   ShowResult(r, n);
+  RefreshRanking();
   return 1;
 }
 

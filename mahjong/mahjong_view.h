@@ -144,6 +144,11 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   // The player's answer to an onlooker's request: request 229560, then the
   // same chat line the server's notice of it gives.
   virtual void AnswerShowCards(int32_t userId, int allow);
+  // An onlooker's ask-to-see button: request 229550 while the watched hand
+  // is hidden, the button resting 15 s and the request said in the chat.
+  virtual void AskToSeeCards();
+  // With a ranking page known, the advert bar's ranking is brought up to date.
+  void RefreshRanking();
   int OnRoundEnd(const uint8_t* r, size_t n) override;
   int OnGameMessage(const uint8_t* r, size_t n) override;
   void ClearTableSprites() override;

@@ -101,7 +101,11 @@ void CMahjongView::ShowSkillButtons(bool open) {
 }
 
 void CMahjongView::ShowWaitTip() {
-  if (IsLookingOn() || !tools_ || tools_->IsSkillOpen()) return;
+  if (IsLookingOn()) {
+    bar_.ShowAsk(true);
+    return;
+  }
+  if (!tools_ || tools_->IsSkillOpen()) return;
   ShowSkillPanel(true);
 }
 

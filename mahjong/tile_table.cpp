@@ -288,6 +288,11 @@ void CTileTable::SetHandTiles(int position, const int32_t list[32]) {
   }
 }
 
+void CTileTable::HideHandTiles(int position) {
+  for (int slot = 0; slot < kFullHandSize; ++slot)
+    if (Card* c = HandCard(position, slot); c && c->InHand) c->CardTileId = kNoTile, c->FaceUp = 0;
+}
+
 CTileTable::Card* CTileTable::RemoveHandTile(int position, int tileId) {
   if (FindHandTile(position, tileId) < 0) return nullptr;
   for (int k = kFullHandSize - 1; k >= 0; --k) {

@@ -67,6 +67,8 @@ class CTileTable {
   int FindHandTile(int position, int tileId) const;
   bool HasHandTile(int position) const;
   void SetHandTiles(int position, const int32_t list[32]);
+  // The row's tiles in use show their backs again (the tile ids are lost).
+  void HideHandTiles(int position);
   Card* RemoveHandTile(int position, int tileId);
   void MoveHandTile(int from, int to);
   // The own row's choice marks (selected, dimmed) cleared.

@@ -192,6 +192,8 @@ class CGameApp {
   int GetChairRankLevel(int chair);
   std::string GetTitleText(int id) const;
   std::string GetAdvertUrl();
+  // The ranking page the server named (notification 211400); empty until then.
+  const std::string& GetRankingUrl() const { return rankingUrl_; }
   std::string GetPayUrl();
   uint32_t GetAdvHeaderColor() const { return colours_[0]; }
   uint32_t GetAdvTextColor() const { return colours_[1]; }

@@ -86,6 +86,21 @@ class ToolPanels : public testing::Test {
   CZorpView* view_ = nullptr;
 };
 
+// Entering the table brings the side bar's score history up to date.
+TEST_F(ToolPanels, EnteringTheTableRefreshesTheScoreHistory) {
+  struct Bars : GameFrameLink {
+    int DeliverEvent(const char* name, int32_t code, std::intptr_t) override {
+      history += std::string(name) == "AdvertBar" && code == EVENT_SCORE_HISTORY;
+      return 1;
+    }
+    int history = 0;
+  } bars;
+  app_.SetGameFrame(&bars);
+  Send(view_, EVENT_ENTER_GAME);
+  app_.SetGameFrame(nullptr);
+  EXPECT_EQ(bars.history, 1);
+}
+
 TEST_F(ToolPanels, VolumePanelSwitchesAndSliders) {
   // The [GAMESET] volumes: the music plays at 40 %, effects at 70 %.
   EXPECT_FLOAT_EQ(view_->MusicVolume(), 0.4f);

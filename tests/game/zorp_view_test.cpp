@@ -11,9 +11,11 @@
 
 #include "engine/canvas_object.h"
 #include "engine/sprite_object.h"
+#include "frame/advert_bar.h"
 #include "game/zorp_game_data.h"
 #include "game/zorp_notify.h"
 #include "mahjong/mahjong_card.h"
+#include "mahjong/mahjong_connection.h"
 #include "mahjong/mahjong_view.h"
 #include "mahjong/play_requests.h"
 #include "mahjong/player_board.h"
@@ -869,6 +871,161 @@ TEST_F(ViewScene, AnAnswerToAnOnlookersRequestSendsThePermissionAndSaysSo) {
   EXPECT_NE(chat.lines[0].find("看#<客#>"), std::string::npos) << chat.lines[0];
   EXPECT_EQ(chat.lines[1], mahjong::ShowCardsPermissionLine("我自己", false, "看<客>"));
   app.SetGameFrame(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// An onlooker watching the own chair: the ask-to-see button, the hand shown
+// on the player's leave and taken back when the leave is withdrawn.
+class LookerView : public CMahjongView {
+ public:
+  using CMahjongView::CMahjongView;
+  bool IsLookingOn() override { return true; }
+  void PlayTableSound(const std::string& file) override { sounds.push_back(file); }
+  std::vector<std::string> sounds;
+};
+
+class AskConnection : public CMahjongConnection {
+ public:
+  AskConnection() : CMahjongConnection(&host_) {}
+  bool AskSeeCards() override { return ++asks, true; }
+  int asks = 0;
+
+ private:
+  GameConnectionHost host_;
+};
+
+class LookerApp : public CGameApp {
+ public:
+  LookerApp() : CGameApp("zorp", 21464, 1, 0) {
+    userId_ = 2001;
+    chairNo_ = kOwn;
+    seats_[kOwn].SetWord(UserRecord::kUserId, 1001);
+    seats_[kOwn].SetText(UserRecord::kNickname, UserRecord::kNicknameSize, "我自己");
+  }
+  int GetChairCount() override { return 4; }
+  GameServerLink* GetConnection() override { return &connection; }
+  void SetRankingPage(const std::string& url) { rankingUrl_ = url; }
+  AskConnection connection;
+};
+
+// The side bar's advert bar as the table view meets it: by its name.
+class RankingBar : public CAdvertBar {
+ public:
+  void ClickItemByText(const std::string& text) override { clicks.push_back(text); }
+  std::vector<std::string> clicks;
+};
+
+class LookerScene : public ViewScene {
+ protected:
+  CMahjongView* MakeView() override {
+    looker_ = new LookerView(&host_.data);
+    looker_->Table().SetLookOn(true);
+    return looker_;
+  }
+  void SetUp() override {
+    ViewScene::SetUp();
+    app_.SetGameFrame(&chat_);
+  }
+  void TearDown() override { app_.SetGameFrame(nullptr); }
+  std::vector<int32_t> OwnRow() {
+    int32_t ids[32];
+    const int n = view_->Table().CollectHandTiles(3, ids);
+    return {ids, ids + n};
+  }
+  // The watched player's 14 tiles, highest first.
+  void ShowCards(int chair) {
+    int32_t tiles[14];
+    for (int i = 0; i < 14; ++i) tiles[i] = 4 * (13 - i);
+    view_->OnShowCards(chair, tiles, 14);
+  }
+  std::vector<uint8_t> Permission(int32_t looker, int chair, bool allow) {
+    std::vector<uint8_t> r(24, 0);
+    Put(r, 0, 1001);
+    Put(r, 12, chair);
+    Put(r, 16, looker);
+    Put(r, 20, allow ? 1 : 0);
+    return r;
+  }
+  LookerApp app_;
+  ChatFrame chat_;
+  LookerView* looker_ = nullptr;
+};
+
+TEST_F(LookerScene, TheAskButtonSendsOnceAndRestsFifteenSeconds) {
+  EventRecord e;
+  // Before a bout there is nothing to see.
+  view_->OnEvent(MakeEventRecord(&e, view_->GetId(), ActionBar::kAskEvent, 0, 0));
+  EXPECT_EQ(app_.connection.asks, 0);
+  Deal();
+  CButtonObject* ask = view_->Bar().AskButton();
+  ASSERT_NE(ask, nullptr);
+  EXPECT_TRUE(ask->IsShown());
+  view_->OnEvent(MakeEventRecord(&e, view_->GetId(), ActionBar::kAskEvent, 0, 0));
+  view_->OnEvent(MakeEventRecord(&e, view_->GetId(), ActionBar::kAskEvent, 0, 0));
+  EXPECT_EQ(app_.connection.asks, 1);
+  EXPECT_FALSE(ask->IsInputEnabled());
+  ASSERT_EQ(chat_.lines.size(), 1u);
+  EXPECT_EQ(chat_.lines[0], mahjong::AskSeeCardsLine("我自己"));
+  scene_.RunFor(14000);
+  EXPECT_FALSE(ask->IsInputEnabled());
+  scene_.RunFor(1500);
+  EXPECT_TRUE(ask->IsInputEnabled());
+  // A shown hand needs no asking.
+  ShowCards(kOwn);
+  view_->OnEvent(MakeEventRecord(&e, view_->GetId(), ActionBar::kAskEvent, 0, 0));
+  EXPECT_EQ(app_.connection.asks, 1);
+}
+
+TEST_F(LookerScene, ShownCardsBecomeTheSortedRowAndAWithdrawnLeaveHidesThem) {
+  Deal();
+  EXPECT_EQ(HandTiles(3, true), 0);
+  looker_->sounds.clear();
+  ShowCards(kOwn + 1);  // another chair's hand is not this onlooker's
+  EXPECT_EQ(HandTiles(3, true), 0);
+  EXPECT_TRUE(looker_->sounds.empty());
+  ShowCards(kOwn);
+  // The given tiles, in the row's sorted order (as the sort button leaves it).
+  std::vector<int32_t> row = OwnRow(), given;
+  for (int i = 0; i < 14; ++i) given.push_back(4 * i);
+  EXPECT_TRUE(std::is_sorted(row.begin(), row.end(), [](int32_t a, int32_t b) {
+    return CTileTable::GetSortValue(a) > CTileTable::GetSortValue(b);
+  }));
+  EXPECT_FALSE(std::is_sorted(given.begin(), given.end(), [](int32_t a, int32_t b) {
+    return CTileTable::GetSortValue(a) > CTileTable::GetSortValue(b);
+  }));
+  std::sort(row.begin(), row.end());
+  EXPECT_EQ(row, given);
+  EXPECT_EQ(HandTiles(3, true), 14);
+  EXPECT_EQ(looker_->sounds, std::vector<std::string>{"SndTanPai.wav"});
+  // Leave given, or withdrawn from someone else or at another chair: the row stays.
+  for (const auto& r : {Permission(2001, kOwn, true), Permission(2002, kOwn, false), Permission(2001, kOwn + 1, false)}) {
+    EXPECT_EQ(view_->OnShowCardsPermission(r.data(), r.size()), 1);
+    EXPECT_EQ(HandTiles(3, true), 14);
+  }
+  const std::vector<uint8_t> withdrawn = Permission(2001, kOwn, false);
+  EXPECT_EQ(view_->OnShowCardsPermission(withdrawn.data(), withdrawn.size()), 1);
+  EXPECT_EQ(HandTiles(3, true), 0);
+  EXPECT_EQ(HandTiles(3, false), 14);
+  EXPECT_EQ(OwnRow(), std::vector<int32_t>(14, kNoTile));
+  EXPECT_EQ(looker_->sounds.size(), 2u);
+  EXPECT_EQ(chat_.lines.size(), 4u);
+}
+
+TEST_F(LookerScene, TheRankingIsRefreshedAtTheRoundsStartAndEndOnlyWithARankingPage) {
+  auto* bar = new RankingBar;
+  scene_.Add(bar);
+  std::vector<uint8_t> result(2676 + 88 * 4, 0);
+  Deal();
+  view_->OnRoundEnd(result.data(), result.size());
+  EXPECT_TRUE(bar->clicks.empty());
+  app_.SetRankingPage("http://rank.example/top.htm");
+  Deal();
+  ASSERT_EQ(bar->clicks.size(), 1u);
+  view_->OnRoundEnd(result.data(), result.size());
+  EXPECT_EQ(bar->clicks, (std::vector<std::string>(2, "刷新排名")));
 }
 
 }  // namespace

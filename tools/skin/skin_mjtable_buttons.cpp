@@ -46,6 +46,7 @@ const PictureSpec kButtons[] = {
     {"btn_Guo_big", 56, 56, 4, DrawActionButton, "过"},
     {"btn_Xiao_big", 56, 56, 4, DrawActionButton, "消"},
     {"btn_StartGame", 128, 44, 4, DrawStartButton, "开始"},
+    {"btn_AskCardView", 96, 32, 4, DrawStartButton, "求看牌"},
     {"bit_slogan", 260, 26, 1, DrawSlogan, "点击开始，与三位高手同桌"},
 };
 
