@@ -173,6 +173,8 @@ class BoxApp : public CGameApp {
     u.SetText(UserRecord::kNickname, UserRecord::kNicknameSize, name);
   }
   bool IsGamePlaying() override { return playing; }
+  void* GetTableInfoBuffer() override { return tableInfo.empty() ? nullptr : tableInfo.data(); }
+  std::vector<uint8_t> tableInfo;
   UserRecord& SeatRecord(int chair) { return seats_[static_cast<size_t>(chair)]; }
   ServerPlayerRecord& MatchPlayer(int i) { return serverPlayers_[static_cast<size_t>(i)]; }
   void SetMatch(int flag) { match_ = flag; }
@@ -507,6 +509,21 @@ TEST_F(GameFrameX11, EventHubAndAutoPlayBanner) {
   EXPECT_FALSE(banner->IsShown());
 }
 
+// Entering the game loads the table scene's start time-out from the table
+// information the enter-game reply left, in a room that kicks idle players.
+TEST_F(GameFrameX11, EnteringTheGameLoadsTheStartTimeout) {
+  auto* scene = dynamic_cast<CMainGameBase*>(frame_->GetMainGame());
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->GetStartTimeout(), -1);
+  app_->tableInfo.assign(64, 0);
+  platform::PutLeI32(app_->tableInfo.data() + CMainGameBase::kTimeoutOffset, 25);
+  frame_->OnEnterGame();
+  EXPECT_EQ(scene->GetStartTimeout(), -1) << "not a room that kicks idle players";
+  app_->RoomRecord().SetWord(RoomBlock::kRoomConfig, CMainGameBase::kIdleKickBits);
+  frame_->OnEnterGame();
+  EXPECT_EQ(scene->GetStartTimeout(), 25);
+}
+
 TEST_F(GameFrameX11, DigitNumberPadsAndSwitchesItsPicture) {
   auto* number = new CDigitNumber;
   frame_->AddObject(number);
@@ -645,6 +662,18 @@ TEST_F(GameFrameX11, UserListRowsScrollAndMenuCommands) {
   EXPECT_TRUE(list->IsWatchAllowed(2001));
   // After a bout result every onlooker is forbidden again.
   frame_->DeliverEvent(CUserListBar::kName, EVENT_CLEAR_WATCHERS, 0);
+  EXPECT_FALSE(list->IsWatchAllowed(2001));
+  // An onlooker who leaves takes the permission along: coming back, he is
+  // forbidden until allowed again.
+  Xdotool("mousemove --sync " + At(rowX, firstRowY + 3 * R));
+  Xdotool("click 3");
+  ASSERT_TRUE(PumpUntil([&] { return list->GetMenu()->IsShown() != 0 && list->GetSelected() == 3; }));
+  ClickObject(watch);
+  ASSERT_TRUE(PumpUntil([&] { return app_->connection.permissions.size() == 2; }));
+  ASSERT_TRUE(list->IsWatchAllowed(2001));
+  UserRecord gone;
+  gone.SetWord(UserRecord::kUserId, 2001);
+  frame_->DeliverEvent("SubSystem", EVENT_LOOKER_LEAVE, reinterpret_cast<std::intptr_t>(&gone));
   EXPECT_FALSE(list->IsWatchAllowed(2001));
 
   // Offline, the left button on a row shows the user's details beside the
