@@ -663,18 +663,6 @@ TEST_F(GameFrameX11, UserListRowsScrollAndMenuCommands) {
   // After a bout result every onlooker is forbidden again.
   frame_->DeliverEvent(CUserListBar::kName, EVENT_CLEAR_WATCHERS, 0);
   EXPECT_FALSE(list->IsWatchAllowed(2001));
-  // An onlooker who leaves takes the permission along: coming back, he is
-  // forbidden until allowed again.
-  Xdotool("mousemove --sync " + At(rowX, firstRowY + 3 * R));
-  Xdotool("click 3");
-  ASSERT_TRUE(PumpUntil([&] { return list->GetMenu()->IsShown() != 0 && list->GetSelected() == 3; }));
-  ClickObject(watch);
-  ASSERT_TRUE(PumpUntil([&] { return app_->connection.permissions.size() == 2; }));
-  ASSERT_TRUE(list->IsWatchAllowed(2001));
-  UserRecord gone;
-  gone.SetWord(UserRecord::kUserId, 2001);
-  frame_->DeliverEvent("SubSystem", EVENT_LOOKER_LEAVE, reinterpret_cast<std::intptr_t>(&gone));
-  EXPECT_FALSE(list->IsWatchAllowed(2001));
 
   // Offline, the left button on a row shows the user's details beside the
   // pointer in the statistics panel; its right click closes it.

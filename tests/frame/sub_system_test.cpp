@@ -23,6 +23,9 @@
 #include "frame/domain_list.h"
 #include "frame/game_frame_wnd.h"
 #include "frame/html_picture.h"
+#include "frame/user_list.h"
+#include "frame/user_list_bar.h"
+#include "session/game_connection.h"
 #include "frame/support/local_site.h"
 #include "platform/clock.h"
 #include "platform/ini.h"
@@ -407,6 +410,62 @@ TEST(SubSystem, GameDataStartTheNoticeDownload) {
   EXPECT_EQ(s.side->noticeStarts, 0);
   s.side->OnGameDataReady();
   EXPECT_EQ(s.side->noticeStarts, 1);
+}
+
+// The watch permissions, granted through the user list's menu, recorded
+// instead of sent.
+class WatchConnection : public CGameConnection {
+ public:
+  WatchConnection() : CGameConnection(&host_) {}
+  bool SetWatchPermission(int32_t, int32_t) override { return true; }
+
+ private:
+  GameConnectionHost host_;
+};
+
+class WatchApp : public RoomApp {
+ public:
+  WatchApp() : RoomApp("") {}
+  GameServerLink* GetConnection() override { return &connection; }
+  bool IsGamePlaying() override { return true; }
+  void Onlooker(int i, int32_t id) {
+    UserRecord& u = lookers_[static_cast<size_t>(i)];
+    u.SetWord(UserRecord::kUserId, id);
+    u.SetWord(UserRecord::kLookOn, 1);
+  }
+  WatchConnection connection;
+};
+
+// An onlooker who leaves takes the permission to see the tiles along: one
+// who comes back is forbidden until allowed again; a privileged onlooker,
+// who leaves unannounced, loses it all the same.
+TEST(SubSystem, ALeavingOnlookerLosesThePermissionToSeeTheTiles) {
+  for (int32_t id : {2001, 503}) {
+    WatchApp app;
+    app.Onlooker(0, id);
+    ui_test::UiScene scene{320, 600};
+    auto* res = dynamic_cast<ResourceModule*>(scene.Core().GetModule(MODULE_RESOURCE));
+    for (const char* pack : {"/app/skins/frame.obr", "/app/skins/side.obr"})
+      ASSERT_GT(res->LoadPack((std::string(ZORP_BINARY_DIR) + pack).c_str()), 0) << pack;
+    auto* side = scene.Add(new TestSubSystem);
+    PageRect r{0, 0, 250, 600};
+    side->SetRect(&r);
+    CUserList* list = side->GetUserListBar()->GetList();
+    ASSERT_NE(list, nullptr);
+    side->GetUserListBar()->RefreshUsers();
+    int row = -1;
+    for (int i = 0; i < list->GetRowCount(); ++i)
+      if (list->GetRowUserId(i) == id) row = i;
+    ASSERT_GE(row, 0) << id;
+    list->SelectRow(row);
+    EventRecord e;
+    list->OnEvent(MakeEventRecord(&e, list->GetId(), CUserList::kToggleWatch, 0, 0));
+    ASSERT_TRUE(list->IsWatchAllowed(id)) << id;
+    UserRecord gone;
+    gone.SetWord(UserRecord::kUserId, id);
+    side->OnEvent(MakeEventRecord(&e, side->GetId(), EVENT_LOOKER_LEAVE, reinterpret_cast<std::intptr_t>(&gone), 0));
+    EXPECT_FALSE(list->IsWatchAllowed(id)) << id;
+  }
 }
 
 }  // namespace
