@@ -122,22 +122,9 @@ int CAdvertBar::OnCreate() {
     b->Show();
     return b;
   };
-  // The web view only for an address someone set: no page is ever made up.
-  const std::string url = ConfiguredAdvertUrl();
-  if (!url.empty() && GetCore() && GetCore()->GetWindow()) {
-    web_ = std::make_unique<CAdvertHtmlCtrl>();
-    // Only the hosts of the advert domain list open in the bar.
-    web_->EnableUrlFilter(1);
-    web_->SetDomainListFile(GetAdvertDomainFile());
-    if (!web_->Create(GetCore()->GetWindow()->Handle(), platform::Rect{0, 0, 10, 10})) web_.reset();
-    else CreatePage();
-  }
   advertTab_ = tab(kAdvertTabImage, kShowAdvert);
   if (advertTab_) advertTab_->SetCheck(0);
-  if (app && app->IsHiddenTableRoom()) {
-    if (web_) LoadAdvertPage();
-    return 1;
-  }
+  if (app && app->IsHiddenTableRoom()) return 1;
   scoreTab_ = tab(app && app->IsSilverRoom() ? kDepositTabImage : kScoreTabImage, kShowScore);
   auto* bar = new CSkinScrollBar;
   AddObject(bar);
@@ -162,7 +149,6 @@ int CAdvertBar::OnCreate() {
     reshowPeriod_ = platform::IniReadInt(app->GetGameIniPath(), "GAMESET", "AdvertACSencond", 10);
     reshowsLeft_ = platform::IniReadInt(app->GetGameIniPath(), "GAMESET", "AdvertACMaxCount", 3);
   }
-  if (web_) LoadAdvertPage();
   ShowScoreTab();
   return 1;
 }
@@ -392,13 +378,34 @@ void CAdvertBar::ShowWebView() {
   if (IsAdvertShown()) ShowPage(true);
 }
 
+bool CAdvertBar::MakeWebView() {
+  if (web_) return true;
+  if (!body_ || !GetCore()) return false;
+  web_ = std::make_unique<CAdvertHtmlCtrl>();
+  // Only the hosts of the advert domain list open in the bar.
+  web_->EnableUrlFilter(1);
+  web_->SetDomainListFile(GetAdvertDomainFile());
+  platform::Window* window = GetCore()->GetWindow();
+  if (!web_->Create(window ? window->Handle() : 0, platform::Rect{0, 0, 10, 10})) {
+    web_.reset();
+    return false;
+  }
+  CreatePage();
+  Layout();
+  // The page comes up with the tab the player sees.
+  ShowPage(IsAdvertShown());
+  return true;
+}
+
 void CAdvertBar::LoadAdvertPage() {
+  // The room's web host is known only with the game data, after the bar was
+  // made: the view is made with the first address there is. No page is made up.
   const std::string url = ConfiguredAdvertUrl();
-  if (web_ && !url.empty()) web_->Navigate(url);
+  if (!url.empty() && MakeWebView()) web_->Navigate(url);
 }
 
 void CAdvertBar::Navigate(const std::string& url) {
-  if (web_) web_->Navigate(url);
+  if (!url.empty() && MakeWebView()) web_->Navigate(url);
 }
 
 void CAdvertBar::RefreshPage() {

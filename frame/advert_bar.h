@@ -2,8 +2,9 @@
 // tabs: the advert page in the web view, and the score table of the players
 // at the table hand by hand (newest hand first, at most 30); the advert
 // comes back by itself a while after each switch to the score table, at
-// most a set number of times. Without an advert address the web view is
-// never made and the advert tab shows the bar's own empty face.
+// most a set number of times. The web view is made with the first address
+// to show (the advert page once the game data are in, or a ranking page);
+// until then the advert tab shows the bar's own empty face.
 #pragma once
 
 #include <cstdint>
@@ -106,6 +107,8 @@ class CAdvertBar : public CUIObject {
   int tableOffset_ = 0;
   uint64_t reshowTimer_ = 0;
   void ArmReshow();
+  // The web view, made on the first address to show; false when it cannot be.
+  bool MakeWebView();
   // The page's picture over the web view's rectangle.
   void CreatePage();
   void ShowPage(bool show);

@@ -47,13 +47,36 @@ void CChatView::ResetFont() {
 
 int CChatView::ParseStyleTag(std::string_view tag) {
   int recognised = 0;
+  const uint32_t colour = GetColour(), bits = GetStyleBits();
   if (const int twips = TwipsSize(tag); twips >= 0) {
     SetFontSize(static_cast<int>(static_cast<long long>(twips) * kDpi / kTwipsPerPoint));
     recognised = 1;
   }
-  recognised |= CRichTextObject::ParseStyleTag(tag);
+  const size_t selfUrl = tag.find(kSelfLinkUrl);
+  const bool selfLink = tag.find(kSelfLinkTag) != std::string_view::npos || selfUrl != std::string_view::npos;
+  if (selfLink) {
+    // "url=l" names no address: the url= rule would add a link reading "l".
+    std::string rest(tag);
+    if (selfUrl != std::string_view::npos) rest.replace(selfUrl, std::strlen(kSelfLinkUrl), "");
+    recognised |= CRichTextObject::ParseStyleTag(rest);
+  } else {
+    recognised |= CRichTextObject::ParseStyleTag(tag);
+  }
   if (recognised && (GetStyleBits() & NODE_BOLD)) SetFontSize(GetFontSize() + 1);
-  return recognised;
+  if (!selfLink) return recognised;
+  // The text up to the next "<>" links to itself. Opening it goes through
+  // OpenUrl like every other link, so a peer's text can name only a web
+  // address; the rest is refused there.
+  const std::string_view after = TextAfterTag();
+  const size_t open = after.find('<');
+  if ((GetStyle() & RTS_LINKS) && open != std::string_view::npos && open + 1 < after.size() && after[open + 1] == '>') {
+    const std::string_view text = after.substr(0, open);
+    ApplyLink(std::string(text), text, std::string());
+    SetColour(colour);
+    SetStyleBits(bits);
+    TakeAfterTag(open + 2);
+  }
+  return 1;
 }
 
 int CChatView::ParseObjectTag(std::string_view tag) {

@@ -14,6 +14,9 @@
 class CChatView : public CRichTextObject {
  public:
   static constexpr const char* kFacePrefix = "obf";
+  // A style tag holding either makes the text up to the next "<>" a link to itself.
+  static constexpr const char* kSelfLinkTag = "e=l";
+  static constexpr const char* kSelfLinkUrl = "url=l";
   static constexpr const char* kFont = "宋体";
   static constexpr int kFontSize = 12;
   // Twentieths of a point to pixels at 96 dpi.

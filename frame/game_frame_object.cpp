@@ -17,6 +17,7 @@
 #include "frame/skin_panel.h"
 #include "frame/gbk_cut.h"
 #include "frame/long_text_box.h"
+#include "frame/main_game_base.h"
 #include "frame/quit_ask_box.h"
 #include "frame/see_cards_ask_box.h"
 #include "frame/splitter_bar.h"
@@ -624,7 +625,12 @@ void CGameFrameObject::RefreshUsers() {
   subSystem_->OnEvent(MakeEventRecord(&e, 0, EVENT_REFRESH_USERS, 0, 0));
 }
 
-void CGameFrameObject::OnEnterGame() { NotifyViews(EVENT_ENTER_GAME, 0); }
+void CGameFrameObject::OnEnterGame() {
+  // The table's start time-out came with the enter-game reply; the scene
+  // has it before it hears of the entry.
+  if (auto* scene = dynamic_cast<CMainGameBase*>(mainGame_)) scene->LoadStartTimeout();
+  NotifyViews(EVENT_ENTER_GAME, 0);
+}
 void CGameFrameObject::OnEnterRunningGame() { NotifyViews(EVENT_ENTER_RUNNING_GAME, 0); }
 void CGameFrameObject::OnEnterGameOther() { NotifyViews(EVENT_ENTER_GAME_OTHER, 0); }
 

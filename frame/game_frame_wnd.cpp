@@ -8,6 +8,8 @@
 
 #include "engine/engine_tools.h"
 #include "engine/page_object.h"
+#include "frame/advert_bar.h"
+#include "frame/sub_system.h"
 #include "net/qmt_log.h"
 #include "platform/clock.h"
 #include "platform/pump.h"
@@ -266,7 +268,19 @@ void CGameFrameWnd::OnHallMatchStart(const std::vector<uint8_t>& data) {
 
 void CGameFrameWnd::OnGameInitDone() {
   // Without the frame's scene object, nobody else enters the game.
-  if (frame_) frame_->OnGameDataReady(); else app_.EnterGame();
+  if (!frame_) {
+    app_.EnterGame();
+    return;
+  }
+  frame_->OnGameDataReady();
+  // The room's web host came with the game data: only now is the advert
+  // address known.
+  LoadAdvertPage(frame_->GetPage());
+}
+
+void CGameFrameWnd::LoadAdvertPage(GameObject* root) {
+  auto* side = root ? dynamic_cast<CSubSystem*>(root->FindObjectByName("SubSystem")) : nullptr;
+  if (side && side->GetAdvertBar()) side->GetAdvertBar()->LoadAdvertPage();
 }
 
 void CGameFrameWnd::OnHallUserEnter(const std::vector<uint8_t>& data) {

@@ -19,6 +19,7 @@
 
 class CGameApp;
 class CNoticeDownloads;
+class GameObject;
 
 // Window messages of the frame window.
 inline constexpr uint32_t WM_GAME_INIT_DONE = 0x85B1;
@@ -81,6 +82,8 @@ class CGameFrameWnd : public COrbilonWnd, public GameMainWnd, public QmtMessageS
   void OnNetMessage(QmtNetHeader* header, QmtMessage* message);
   void OnTimer(uint32_t id);
   void OnGameInitDone();
+  // The side bar's advert bar under the root, when there is one, loads its page.
+  static void LoadAdvertPage(GameObject* root);
 
   // The close rules: true when the window is to be destroyed.
   bool RunCloseRules();

@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frame/html_picture.h"
+
+CHtmlCtrl::~CHtmlCtrl() {
+  // The scene may outlive the control by a moment (at shutdown the engine
+  // cannot find the picture to detach it first).
+  if (picture_) picture_->Attach(nullptr);
+}
+
 bool CHtmlCtrl::Create(platform::WindowHandle parent, const platform::Rect& rect) {
   parent_ = parent;
   rect_ = rect;

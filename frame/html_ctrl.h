@@ -8,8 +8,12 @@
 #include "frame/fix_html_view.h"
 #include "platform/window.h"
 
+class CHtmlPicture;
+
 class CHtmlCtrl : public CFixHtmlView {
  public:
+  // A picture still showing the control lets go of it.
+  ~CHtmlCtrl() override;
   // The view at the rectangle of the parent's client area.
   bool Create(platform::WindowHandle parent, const platform::Rect& rect);
   void Destroy();
@@ -20,6 +24,9 @@ class CHtmlCtrl : public CFixHtmlView {
   void ShowWindow(bool show) { visible_ = show; }
   bool IsWindowVisible() const { return visible_ && IsCreated(); }
   platform::WindowHandle GetParent() const { return parent_; }
+  // The picture that shows the control in a scene (set by the picture).
+  void SetPicture(CHtmlPicture* picture) { picture_ = picture; }
+  CHtmlPicture* GetPicture() const { return picture_; }
 
   // Copies the page's last frame into a picture of the parent's size
   // (0xAARRGGBB, stride in words), clipped to it; nothing while hidden.
@@ -42,4 +49,5 @@ class CHtmlCtrl : public CFixHtmlView {
   platform::WindowHandle parent_ = 0;
   platform::Rect rect_{};
   bool visible_ = true;
+  CHtmlPicture* picture_ = nullptr;
 };

@@ -24,10 +24,15 @@ constexpr int kLeft = 1, kRight = 2, kMiddle = 3;
 CHtmlPicture::~CHtmlPicture() { Attach(nullptr); }
 
 void CHtmlPicture::Attach(CHtmlCtrl* ctrl) {
-  if (ctrl_) ctrl_->SetFrameCallback(nullptr);
+  if (ctrl_) {
+    ctrl_->SetFrameCallback(nullptr);
+    ctrl_->SetPicture(nullptr);
+  }
   ctrl_ = ctrl;
   for (int code : kInputs) Unsubscribe(code);
   if (!ctrl_) return;
+  if (CHtmlPicture* other = ctrl_->GetPicture(); other && other != this) other->Attach(nullptr);
+  ctrl_->SetPicture(this);
   ctrl_->SetFrameCallback([this] { Refresh(); });
   EnableInput(true);
   // A press gives the page the keys, as a click into a browser does.

@@ -4,11 +4,15 @@
 #include <string>
 
 #include "engine/canvas_object.h"
+#include "engine/input_module_events.h"
 #include "frame/dialog_button.h"
+#include "session/game_app.h"
 #include "ui/button_object.h"
 
 namespace {
 
+constexpr uint32_t kBannerKey = 0xFF00FF;
+constexpr double kBannerAbove = 0.01;
 constexpr const char* kHave = "您在保险箱存有现银：";
 constexpr const char* kHint = "您可以在游戏开始之前取出银子划拨到某个游戏，或者从游戏中划出银子存入到保险箱中，确保安全。";
 
@@ -20,7 +24,34 @@ void CSafeBoxDlg::Create(int32_t balance) {
   take_ = MakeButton(kBigButton, "划拨到游戏", kTake);
   save_ = MakeButton(kBigButton, "存入保险箱", kSave);
   close_ = MakeButton(kButton, "关闭", kClose);
+  MakeBanner();
   DrawContent();
+}
+
+void CSafeBoxDlg::MakeBanner() {
+  CanvasObject* content = GetContent();
+  ImageInfo info;
+  GetImageInfo(&info, kBanner, 0);
+  if (!content || !info.record || info.width <= 0 || info.height <= 0) return;
+  banner_ = CreateCanvas(info.width, info.height, kBannerKey);
+  if (!banner_) return;
+  banner_->DrawImage(&info, 0, 0, info.width, info.height, 0, 1.0);
+  banner_->SetZ(content->GetZ() + kBannerAbove);
+  banner_->EnableInput(true);
+  banner_->Subscribe(EVENT_CLICK, GetId(), kBannerClick, 0, 0);
+  content->AddChild(banner_, LINK_FOLLOW_ALL);
+  banner_->Show();
+  banner_->Update();
+}
+
+void CSafeBoxDlg::OpenPayPage() {
+  CGameApp* app = CGameApp::Current();
+  const std::string url = app ? app->GetPayUrl() : std::string();
+  if (!url.empty()) OpenByHall(url, kPayPageFlag);
+}
+
+void CSafeBoxDlg::OpenByHall(const std::string& url, int flag) {
+  if (CGameApp* app = CGameApp::Current()) app->OpenUrlByHall(url, flag);
 }
 
 CButtonObject* CSafeBoxDlg::MakeButton(const char* image, const char* text, int code) {
@@ -63,7 +94,12 @@ void CSafeBoxDlg::DrawContent() {
   ImageInfo banner, lines;
   GetImageInfo(&banner, kBanner, 0);
   GetImageInfo(&lines, kFrameLines, 0);
-  if (banner.record) c->DrawImage(&banner, (w - banner.width) / 2, 1, banner.width, banner.height, 0, 1.0);
+  if (banner_) {
+    banner_->MoveTo(c->GetX(), c->GetTop() + 1 + banner.height / 2.0);
+    banner_->Update();
+  } else if (banner.record) {
+    c->DrawImage(&banner, (w - banner.width) / 2, 1, banner.width, banner.height, 0, 1.0);
+  }
   c->SetTextColor(kLineColour, 1.0);
   c->DrawLine(0, 0, w - 1, 0);
   c->DrawLine(0, banner.height + 1, w - 1, banner.height + 1);
@@ -94,6 +130,9 @@ int CSafeBoxDlg::OnEvent(const EventRecord* rec) {
       Hide();
       Update();
       return 1;
+    case kBannerClick:
+      OpenPayPage();
+      return CSkinPanel::OnEvent(rec);
     default: return CSkinPanel::OnEvent(rec);
   }
 }

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "frame/skin_panel.h"
 
 class CButtonObject;
+class CanvasObject;
 
 class CSafeBoxDlg : public CSkinPanel {
  public:
@@ -21,6 +23,9 @@ class CSafeBoxDlg : public CSkinPanel {
   static constexpr const char* kButton = "系统通知框_按钮";
   static constexpr int kWidth = 366, kHeight = 235;
   static constexpr int kTake = 80000002, kSave = 80000003, kClose = 80000004, kRefresh = 80000005;
+  // The banner's click, re-sent to the dialog: the hall opens the payment page.
+  static constexpr int kBannerClick = 19840330;
+  static constexpr int kPayPageFlag = 1;
   static constexpr uint32_t kLineColour = 0x96AFA5;  // COLORREF
   static constexpr int kButtonGap = 24;
 
@@ -38,13 +43,21 @@ class CSafeBoxDlg : public CSkinPanel {
 
   CButtonObject* GetTakeButton() const { return take_; }
   CButtonObject* GetSaveButton() const { return save_; }
+  CanvasObject* GetBanner() const { return banner_; }
+
+ protected:
+  // Asks the hall to open a page (the application's way by default).
+  virtual void OpenByHall(const std::string& url, int flag);
 
  private:
   CButtonObject* MakeButton(const char* image, const char* text, int code);
   void PlaceButtons();
+  void MakeBanner();
+  void OpenPayPage();
 
   int32_t balance_ = 0;
   CButtonObject* take_ = nullptr;
   CButtonObject* save_ = nullptr;
   CButtonObject* close_ = nullptr;
+  CanvasObject* banner_ = nullptr;
 };

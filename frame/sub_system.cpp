@@ -18,7 +18,9 @@
 #include "ui/tip_object.h"
 #include "frame/chat_box.h"
 #include "frame/chat_view.h"
+#include "frame/game_frame_wnd.h"
 #include "frame/strip_pieces.h"
+#include "frame/user_list.h"
 #include "frame/user_list_bar.h"
 #include "platform/clock.h"
 #include "session/frame_events.h"
@@ -406,8 +408,16 @@ int CSubSystem::OnGameDataReady() {
     advert_->CreateScoreHistory();
   }
   AddSafeBoxButton();
-  if (chat_ && CGameApp::Current()) AddSystemLine(WelcomeLine());
+  if (chat_ && CGameApp::Current()) {
+    AddSystemLine(WelcomeLine());
+    StartNoticeDownload();
+  }
   return 1;
+}
+
+void CSubSystem::StartNoticeDownload() {
+  CGameApp* app = CGameApp::Current();
+  if (auto* wnd = app ? dynamic_cast<CGameFrameWnd*>(app->GetMainWnd()) : nullptr) wnd->StartNotifyDownload();
 }
 
 std::string CSubSystem::WelcomeLine() {
@@ -440,6 +450,8 @@ void CSubSystem::OnUserEvent(int code, UserRecord* user) {
     default:
       // Onlookers: a privileged user comes and goes unannounced.
       if (!IsPrivileged(id)) AddSystemLine(FormatLookerLine(name, code == EVENT_LOOKER_ENTER));
+      // A permission to see the tiles ends with the onlooker's stay.
+      if (code == EVENT_LOOKER_LEAVE && users_ && users_->GetList()) users_->GetList()->ForgetWatcher(user);
       return;
   }
 }

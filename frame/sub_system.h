@@ -131,6 +131,8 @@ class CSubSystem : public CPageObject {
   virtual void OnTablePlaced(bool random);
   // A line of our own mark-up for the chat, through the application.
   virtual void AddSystemLine(const std::string& markup);
+  // The room's notice, fetched by the main window once the game data are in.
+  virtual void StartNoticeDownload();
   virtual std::string DisplayName(int32_t userId);
   // The user list's columns for the room.
   void AddUserColumns(CUserListBar* bar);

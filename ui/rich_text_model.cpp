@@ -176,8 +176,14 @@ void RichTextModel::ParseMarkup(std::string_view text) {
       }
       if (close != std::string_view::npos && close - i - 1 <= kMaxTagLength) {
         const std::string_view tag(p + i + 1, close - i - 1);
-        if (ParseStyleTag(tag) || ParseObjectTag(tag)) {
-          i = close + 1;
+        afterTag_ = std::string_view(p + close + 1, n - close - 1);
+        afterTagTaken_ = 0;
+        const bool known = ParseStyleTag(tag) || ParseObjectTag(tag);
+        const size_t taken = std::min(afterTagTaken_, afterTag_.size());
+        afterTag_ = {};
+        afterTagTaken_ = 0;
+        if (known) {
+          i = close + 1 + taken;
           continue;
         }
       }

@@ -188,6 +188,11 @@ class RichTextModel {
   virtual bool HasCaretSurface() const { return false; }
 
   void ApplyLink(const std::string& url, std::string_view text, const std::string& hover);
+  // While a tag in angle brackets is parsed: the text after its ">" (empty
+  // otherwise), and how much of it the tag takes with it (the scan goes on
+  // after that).
+  std::string_view TextAfterTag() const { return afterTag_; }
+  void TakeAfterTag(size_t bytes) { afterTagTaken_ = bytes; }
   void SetStyleWord(uint32_t style) { style_ = style; }
   void SetScrollX(int x) { scrollX_ = x; }
   void SetScrollY(int y) { scrollY_ = y; }
@@ -222,6 +227,8 @@ class RichTextModel {
   RichNode* pendFirst_ = nullptr;
   RichNode* pendLast_ = nullptr;
   int pendCount_ = 0;
+  std::string_view afterTag_;
+  size_t afterTagTaken_ = 0;
   int nodeCount_ = 0;
   int lineCount_ = 0;
   int lineLimit_ = kDefaultLineLimit;

@@ -12,6 +12,7 @@
 #include "frame/chat_escape.h"
 #include "frame/chat_view.h"
 #include "frame/digit_edit.h"
+#include "ui/link_object.h"
 #include "ui/support/ui_scene.h"
 
 namespace {
@@ -65,6 +66,58 @@ TEST(ChatView, SizesBoldAndFaces) {
   view->AppendText(EscapeChatText("<size=5000>big<s=9999>").c_str());
   EXPECT_EQ(view->Shown(), "<size=5000>big<s=9999>");
   EXPECT_EQ(view->GetFontSize(), 12);
+}
+
+// "e=l" and "url=l": with links on, the text up to the next "<>" links to
+// itself and the text after it has the earlier colour; without a "<>" (or
+// with links off) the text stays plain. What such a link opens is judged
+// like any other link: a web address opens, a path or command never does.
+TEST(ChatView, SelfLinksTakeTheTextUpToTheNextEmptyTag) {
+  const struct {
+    const char* markup;
+    uint32_t style;
+    const char* shown;
+    const char* url;  // the one link's address, or null for none
+    bool opens;
+  } cases[] = {
+      {"<c=255>see <e=l>http://a.example/x<>after", 0x40F, "see http://a.example/xafter", "http://a.example/x", true},
+      {"<url=l>http://b.example/<>", 0x40F, "http://b.example/", "http://b.example/", true},
+      {"<e=l>no close", 0x40F, "no close", nullptr, false},
+      {"<e=l>a<b>c<>", 0x40F, "a<b>c", nullptr, false},
+      {"<e=l>http://a.example/x<>", 0x00F, "http://a.example/x", nullptr, false},
+      {"<e=l>file:///etc/passwd<>", 0x40F, "file:///etc/passwd", "file:///etc/passwd", false},
+      {"<e=l>/bin/sh -c id<>", 0x40F, "/bin/sh -c id", "/bin/sh -c id", false},
+      {"<e=l>C:\\Windows\\<>", 0x40F, "C:\\Windows\\", "C:\\Windows\\", false},
+      {"<e=l>-http://a.example/<>", 0x40F, "-http://a.example/", "-http://a.example/", false},
+  };
+  ::setenv("ZORP_URL_OPENER", "/bin/true", 1);
+  for (const auto& c : cases) {
+    UiScene scene;
+    auto* view = scene.Add(new Probe);
+    view->Create(400, 100, c.style, 0x200);
+    view->ResetFont();
+    view->AppendText(c.markup);
+    EXPECT_EQ(view->Shown(), c.shown) << c.markup;
+    ASSERT_EQ(view->LinkMap().size(), c.url ? 1u : 0u) << c.markup;
+    if (!c.url) continue;
+    const RichNode* first = view->LinkMap().begin()->first;
+    auto* link = dynamic_cast<CLinkObject*>(view->FindObjectById(view->LinkObjectAt(first)));
+    ASSERT_NE(link, nullptr) << c.markup;
+    EXPECT_EQ(link->GetUrl(), c.url);
+    EXPECT_EQ(view->Open(link->GetUrl()), c.opens) << c.markup;
+  }
+  ::unsetenv("ZORP_URL_OPENER");
+  // The text after the link has the colour before the tag.
+  UiScene scene;
+  auto* view = scene.Add(new Probe);
+  view->Create(400, 100, 0x40F, 0x200);
+  view->ResetFont();
+  view->AppendText("<c=255>ab<e=l>x<>z");
+  const RichNode* after = view->NodeAtIndex(3);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->code, static_cast<uint32_t>('z'));
+  EXPECT_EQ(after->colour, 255u);
+  EXPECT_EQ(after->flags & NODE_LINK, 0u);
 }
 
 struct DigitBox {

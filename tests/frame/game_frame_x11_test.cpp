@@ -173,6 +173,8 @@ class BoxApp : public CGameApp {
     u.SetText(UserRecord::kNickname, UserRecord::kNicknameSize, name);
   }
   bool IsGamePlaying() override { return playing; }
+  void* GetTableInfoBuffer() override { return tableInfo.empty() ? nullptr : tableInfo.data(); }
+  std::vector<uint8_t> tableInfo;
   UserRecord& SeatRecord(int chair) { return seats_[static_cast<size_t>(chair)]; }
   ServerPlayerRecord& MatchPlayer(int i) { return serverPlayers_[static_cast<size_t>(i)]; }
   void SetMatch(int flag) { match_ = flag; }
@@ -505,6 +507,21 @@ TEST_F(GameFrameX11, EventHubAndAutoPlayBanner) {
   ASSERT_TRUE(PumpUntil([&] { return banner->GetFrame() != first; }, 3000)) << "the frames run";
   frame_->ShowAutoPlay(false);
   EXPECT_FALSE(banner->IsShown());
+}
+
+// Entering the game loads the table scene's start time-out from the table
+// information the enter-game reply left, in a room that kicks idle players.
+TEST_F(GameFrameX11, EnteringTheGameLoadsTheStartTimeout) {
+  auto* scene = dynamic_cast<CMainGameBase*>(frame_->GetMainGame());
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->GetStartTimeout(), -1);
+  app_->tableInfo.assign(64, 0);
+  platform::PutLeI32(app_->tableInfo.data() + CMainGameBase::kTimeoutOffset, 25);
+  frame_->OnEnterGame();
+  EXPECT_EQ(scene->GetStartTimeout(), -1) << "not a room that kicks idle players";
+  app_->RoomRecord().SetWord(RoomBlock::kRoomConfig, CMainGameBase::kIdleKickBits);
+  frame_->OnEnterGame();
+  EXPECT_EQ(scene->GetStartTimeout(), 25);
 }
 
 TEST_F(GameFrameX11, DigitNumberPadsAndSwitchesItsPicture) {

@@ -3,7 +3,12 @@
 // cut on a whole GBK character, and a second one inside two seconds stays
 // in the input; a picked face is sent at once or inserted.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +18,20 @@
 #include "frame/chat_box.h"
 #include "frame/chat_view.h"
 #include "frame/sub_system.h"
+#include "frame/advert_bar.h"
+#include "frame/advert_html_ctrl.h"
+#include "frame/domain_list.h"
+#include "frame/game_frame_wnd.h"
+#include "frame/html_picture.h"
+#include "frame/user_list.h"
+#include "frame/user_list_bar.h"
+#include "session/game_connection.h"
+#include "frame/support/local_site.h"
+#include "platform/clock.h"
+#include "platform/ini.h"
+#include "platform/pump.h"
+#include "session/game_app.h"
+#include "session/platform_settings.h"
 #include "session/game_records.h"
 #include "session/frame_events.h"
 #include "ui/rich_edit_object.h"
@@ -41,9 +60,11 @@ class TestSubSystem : public CSubSystem {
   std::string DisplayName(int32_t id) override { return names[id] + "[x]"; }
   bool IsPrivileged(int32_t id) override { return id == 503; }
   int32_t CurrentBaseSilver() override { return baseSilver; }
+  void StartNoticeDownload() override { ++noticeStarts; }
 
  public:
   int32_t baseSilver = 100;
+  int noticeStarts = 0;
 };
 
 struct Side {
@@ -299,6 +320,152 @@ TEST(SubSystem, SafeBoxNoticeLines) {
   EXPECT_EQ(s.side->lines, want);
   EXPECT_NE(want[0].find("##r peer<>从保险箱中取出<c=255>300<>两银子, 现有<c=255>1200<>"), std::string::npos) << want[0];
   EXPECT_NE(want[1].find("me<>存入<c=255>50<>两银子到保险箱"), std::string::npos) << want[1];
+}
+
+}  // namespace
+
+namespace {
+
+class RoomApp : public CGameApp {
+ public:
+  explicit RoomApp(const std::string& advertHost) : CGameApp("zorp", 21464, 1, 0) {
+    room_.SetText(RoomBlock::kAdvertHost, 64, advertHost.c_str());
+  }
+  int GetChairCount() override { return 4; }
+};
+
+bool PumpUntil(const std::function<bool()>& done, uint32_t ms = 20000) {
+  const uint32_t start = platform::TickCount();
+  while (!done()) {
+    if (platform::TickCount() - start > ms) return false;
+    platform::PumpOnce(5);
+  }
+  return true;
+}
+
+// The room's web host comes with the game data, after the side bar was
+// made: the window's init-done loads the advert page from it (the web view
+// made only then), a ranking page the server names later opens in the same
+// view, and an address off the advert domain list opens in neither way.
+TEST(SubSystem, InitDoneLoadsTheAdvertPageFromTheRoomsHost) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(ZORP_BINARY_DIR) / "tests" / ("sub_system_advert_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  WriteTextFile((dir / "site/rank.htm").string(), "<html><body>rank</body></html>");
+  WriteTextFile((dir / "site/evil.htm").string(), "<html><body>evil</body></html>");
+  {
+    LocalSite site((dir / "site").string());
+    ASSERT_GT(site.Port(), 0) << "python3 http.server did not start";
+    RoomApp app("127.0.0.1:" + std::to_string(site.Port()));
+    const std::string page = "/advert/window/" + std::to_string(app.GetGameID()) + "/ob.htm";
+    WriteTextFile((dir / "site").string() + page, "<html><body>advert</body></html>");
+    Side s;
+    // The hall's folder (the scene's writable folder names it) holds the
+    // advert domain list.
+    ASSERT_TRUE(platform::IniWriteString(GetPlatformIniPath(), "SYSTEM", "ExePath", (dir / "hall/hall.bin").string()));
+    fs::create_directories(fs::path(GetAdvertDomainFile()).parent_path());
+    ASSERT_TRUE(WriteDomainList(GetAdvertDomainFile(), DefaultDomainListKey(), {"127.0.0.1"}));
+    CAdvertBar* bar = s.side->GetAdvertBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetWebView(), nullptr) << "no address yet when the bar is made";
+    s.side->OnGameDataReady();
+    CGameFrameWnd::LoadAdvertPage(s.scene.Root());
+    ASSERT_NE(bar->GetWebView(), nullptr);
+    const auto at = [&] { return bar->GetWebView()->GetLocationURL(); };
+    const std::string advert = site.Url(page);
+    EXPECT_TRUE(PumpUntil([&] { return at() == advert; })) << at();
+    ASSERT_NE(bar->GetPage(), nullptr);
+    EXPECT_FALSE(bar->GetPage()->IsShown()) << "the bar starts on the score table";
+    const auto ranking = [&](const std::string& url) {
+      char* copy = static_cast<char*>(std::malloc(url.size() + 1));
+      std::memcpy(copy, url.c_str(), url.size() + 1);
+      EventRecord e;
+      s.side->OnEvent(MakeEventRecord(&e, s.side->GetId(), EVENT_ADVERT_URL, reinterpret_cast<std::intptr_t>(copy), 0));
+    };
+    ranking(site.Url("/rank.htm"));
+    EXPECT_TRUE(PumpUntil([&] { return at() == site.Url("/rank.htm"); })) << at();
+    PumpUntil([] { return false; }, 800);
+    EXPECT_EQ(at(), site.Url("/rank.htm"));
+    const std::string outside = "http://localhost:" + std::to_string(site.Port()) + "/evil.htm";
+    ranking(outside);
+    PumpUntil([] { return false; }, 1500);
+    EXPECT_EQ(at(), site.Url("/rank.htm")) << "a host off the list never loads";
+  }
+  {
+    // A room without a web host (nor a set address) makes no page at all.
+    RoomApp app("");
+    Side s;
+    s.side->OnGameDataReady();
+    CGameFrameWnd::LoadAdvertPage(s.scene.Root());
+    EXPECT_EQ(s.side->GetAdvertBar()->GetWebView(), nullptr);
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// The game data start the room's notice download, once.
+TEST(SubSystem, GameDataStartTheNoticeDownload) {
+  RoomApp app("");
+  Side s;
+  EXPECT_EQ(s.side->noticeStarts, 0);
+  s.side->OnGameDataReady();
+  EXPECT_EQ(s.side->noticeStarts, 1);
+}
+
+// The watch permissions, granted through the user list's menu, recorded
+// instead of sent.
+class WatchConnection : public CGameConnection {
+ public:
+  WatchConnection() : CGameConnection(&host_) {}
+  bool SetWatchPermission(int32_t, int32_t) override { return true; }
+
+ private:
+  GameConnectionHost host_;
+};
+
+class WatchApp : public RoomApp {
+ public:
+  WatchApp() : RoomApp("") {}
+  GameServerLink* GetConnection() override { return &connection; }
+  bool IsGamePlaying() override { return true; }
+  void Onlooker(int i, int32_t id) {
+    UserRecord& u = lookers_[static_cast<size_t>(i)];
+    u.SetWord(UserRecord::kUserId, id);
+    u.SetWord(UserRecord::kLookOn, 1);
+  }
+  WatchConnection connection;
+};
+
+// An onlooker who leaves takes the permission to see the tiles along: one
+// who comes back is forbidden until allowed again; a privileged onlooker,
+// who leaves unannounced, loses it all the same.
+TEST(SubSystem, ALeavingOnlookerLosesThePermissionToSeeTheTiles) {
+  for (int32_t id : {2001, 503}) {
+    WatchApp app;
+    app.Onlooker(0, id);
+    ui_test::UiScene scene{320, 600};
+    auto* res = dynamic_cast<ResourceModule*>(scene.Core().GetModule(MODULE_RESOURCE));
+    for (const char* pack : {"/app/skins/frame.obr", "/app/skins/side.obr"})
+      ASSERT_GT(res->LoadPack((std::string(ZORP_BINARY_DIR) + pack).c_str()), 0) << pack;
+    auto* side = scene.Add(new TestSubSystem);
+    PageRect r{0, 0, 250, 600};
+    side->SetRect(&r);
+    CUserList* list = side->GetUserListBar()->GetList();
+    ASSERT_NE(list, nullptr);
+    side->GetUserListBar()->RefreshUsers();
+    int row = -1;
+    for (int i = 0; i < list->GetRowCount(); ++i)
+      if (list->GetRowUserId(i) == id) row = i;
+    ASSERT_GE(row, 0) << id;
+    list->SelectRow(row);
+    EventRecord e;
+    list->OnEvent(MakeEventRecord(&e, list->GetId(), CUserList::kToggleWatch, 0, 0));
+    ASSERT_TRUE(list->IsWatchAllowed(id)) << id;
+    UserRecord gone;
+    gone.SetWord(UserRecord::kUserId, id);
+    side->OnEvent(MakeEventRecord(&e, side->GetId(), EVENT_LOOKER_LEAVE, reinterpret_cast<std::intptr_t>(&gone), 0));
+    EXPECT_FALSE(list->IsWatchAllowed(id)) << id;
+  }
 }
 
 }  // namespace
