@@ -7,6 +7,7 @@
 #include "engine/sprite_object.h"
 #include "mahjong/mahjong_view.h"
 #include "mahjong/player_board.h"
+#include "mahjong/show_now.h"
 #include "mahjong/table_panels.h"
 #include "mahjong/tool_panel.h"
 #include "session/game_app.h"
@@ -27,13 +28,6 @@ constexpr int kEffectInset = 35, kWaitLift = 35;
 int RunHuSparks(SceneObject* owner, void*, GameCore*, uint32_t) {
   auto* view = dynamic_cast<CMahjongView*>(owner);
   return view ? view->OnHuSparkStep() : 1;
-}
-
-void ShowNow(SceneObject* o, bool show) {
-  if (!o) return;
-  if (show) o->Show();
-  else o->Hide();
-  o->Update();
 }
 
 }  // namespace

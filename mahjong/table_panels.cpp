@@ -11,6 +11,7 @@
 #include "mahjong/hand_start.h"
 #include "mahjong/mahjong_data.h"
 #include "mahjong/mahjong_view.h"
+#include "mahjong/show_now.h"
 #include "mahjong/view_texts.h"
 #include "platform/bytes.h"
 #include "session/format_text.h"
@@ -57,13 +58,6 @@ ImageInfo Picture(GameObject* any, const char* name, int frame = 0) {
   ImageInfo info;
   any->GetImageInfo(&info, name, frame);
   return info;
-}
-
-void ShowNow(SceneObject* o, bool show) {
-  if (!o) return;
-  if (show) o->Show();
-  else o->Hide();
-  o->Update();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/input_module_events.h"
 #include "engine/sprite_object.h"
 #include "frame/volume_slider.h"
+#include "mahjong/show_now.h"
 #include "ui/button_object.h"
 
 namespace {
@@ -60,13 +61,6 @@ constexpr double kEffectEndsBelow = 0.9;
 // fading out over a second.
 constexpr int kBurstWaves = 5, kBurstWaveSize = 10;
 constexpr uint32_t kBurstWaveMs = 150, kBurstLifeMs = 1000;
-
-void ShowNow(SceneObject* o, bool show) {
-  if (!o) return;
-  if (show) o->Show();
-  else o->Hide();
-  o->Update();
-}
 
 }  // namespace
 
