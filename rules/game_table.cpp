@@ -166,7 +166,8 @@ int CGameTable::RemovePlayer(int32_t userId, bool deleteIt) {
     if (m.Find(userId) == p) m.Remove(userId);
   if (deleteIt) delete p;
   if (!ValidIndex(chair)) return -1;
-  ClearChair(chair);
+  // A looker-on names the chair it watches: the player seated there stays.
+  if (seated) ClearChair(chair);
   return chair;
 }
 

@@ -49,6 +49,10 @@ class CZorpTable : public CMahjongTable {
   void ShuffleWall() override;
   int IsWallComplete() const override;
   int OnThrow(int chair, const int* ids) override;
+  // This game's tiles have the fixed identity of the tile model, whatever
+  // another table constructed later installs in the kit.
+  int GetSuitOfId(int id) const override { return GetTileSuitCallback(id, Opts()); }
+  int GetRankOfId(int id) const override { return GetTileRankCallback(id, Opts()); }
   int CalcNextBanker(const GameResult& result) override;
   int PrepareHuCounts(int a, const TileCounts& source, int n, int b, TileCounts& out) override;
   int IsClaimTimeOver(int chair, uint32_t* elapsed) override;

@@ -77,6 +77,17 @@ TEST(GameTableSeats, RemovingADeletedUserNeverLeavesASeatBehind) {
   EXPECT_NE(t.Seat(2), nullptr);
   t.RemoveLookerOn(555, 2);
   EXPECT_FALSE(t.IsLookerOn(555));
+  // Removed as a player, a looker-on leaves the seat it watches as it was.
+  auto* watcher = MakePlayer(2);
+  watcher->userId = 556;
+  watcher->lookOn = 1;
+  t.AddLookerOn(watcher);
+  t.SetChairFlags(2, 0x40);
+  EXPECT_EQ(t.RemovePlayer(556, true), 2);
+  EXPECT_FALSE(t.IsLookerOn(556));
+  EXPECT_NE(t.Seat(2), nullptr);
+  EXPECT_EQ(t.ChairFlags(2), 0x40);
+  EXPECT_TRUE(t.IsPlayer(102));
   t.RemoveUser(102, true);
   EXPECT_EQ(t.Seat(2), nullptr);
 }

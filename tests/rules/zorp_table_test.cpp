@@ -382,6 +382,28 @@ TEST(ZorpTable, SmallOperations) {
   EXPECT_EQ(req.autoFlag, 1);
 }
 
+// Another kind of table constructed later installs its own identity in the
+// kit; this game's table still builds and counts its wall by the tile model.
+int MirroredSuit(int id, int) { return id < 0 ? -1 : 2 - GetTileSuit(id) % 3; }
+
+TEST(ZorpTable, OwnTileIdentityWhateverTheKitHolds) {
+  TestTable t;
+  TableRuleParams other;
+  other.callbacks.suitOfId = &MirroredSuit;
+  { CMahjongTable later(other); }
+  EXPECT_EQ(GetRulesKitCallbacks().suitOfId, &MirroredSuit);
+  t.PlainWall();
+  for (int id : {0, 40, 80, 110, 140}) {
+    EXPECT_EQ(t.GetSuitOfId(id), GetTileSuit(id)) << id;
+    EXPECT_EQ(t.GetRankOfId(id), GetTileRank(id)) << id;
+  }
+  EXPECT_EQ(t.IsWallComplete(), 1);
+  t.Give(1, "19m");
+  EXPECT_EQ(t.Counts(1)[1], 1);
+  EXPECT_EQ(t.Counts(1)[9], 1);
+  InstallRulesKitCallbacks(DefaultRulesKitCallbacks());
+}
+
 }  // namespace
 
 namespace {
