@@ -558,6 +558,7 @@ void ClaimFlow::OnDrawTaken(const play::DrawReply& draw) {
   mayDraw_ = true;
   turnArrow_ = kTurnArrowOwn;
   host_->ShowOwnDraw(draw);
+  if (host_->MarkFlowersSelectable() > 0) return;
   UpdateGangButton();
   UpdateHuButton(draw.options);
 }

@@ -72,6 +72,9 @@ class ClaimViewHost {
   virtual void ToggleAutoPlay() {}
   // The tile the chair before the own one threw is still on the table.
   virtual bool PreviousThrowShown() { return false; }
+  // Flowers in the own hand go out before anything else: the other tiles
+  // are dimmed and the buttons wait. The number of flowers held.
+  virtual int MarkFlowersSelectable() { return 0; }
 };
 
 struct ClaimRules {

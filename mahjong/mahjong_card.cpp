@@ -29,6 +29,8 @@ int CMahjongCard::OnCreate() {
   const ImageInfo large = Picture(this, "1366_largecard", 0);
   body_ = CreateSprite(&large);
   if (!body_) return 0;
+  imageWidth_ = static_cast<int>(body_->GetWidth());
+  imageHeight_ = static_cast<int>(body_->GetHeight());
   SetBody(body_, kBodyLink);
   shadow_ = PictureCanvas(this, "shadow");
   if (shadow_) {
@@ -57,6 +59,8 @@ void CMahjongCard::SetLargeCardImage(const TableGeometry& g) {
   if (!body_) return;
   const ImageInfo info = Picture(this, LargeCardStrip(g).c_str(), kLargeJokerFrame);
   body_->SetImage(&info, true);
+  imageWidth_ = static_cast<int>(body_->GetWidth());
+  imageHeight_ = static_cast<int>(body_->GetHeight());
 }
 
 bool CMahjongCard::SetCardImage(const TableGeometry& g) {
@@ -64,22 +68,30 @@ bool CMahjongCard::SetCardImage(const TableGeometry& g) {
   if (!img.name.empty()) {
     const ImageInfo info = Picture(this, img.name.c_str(), img.frame);
     body_->SetImage(&info, true);
+    imageWidth_ = static_cast<int>(body_->GetWidth());
+    imageHeight_ = static_cast<int>(body_->GetHeight());
   }
   const bool ownHand = State == kCardHand && Position == 3 && !MeldKind && FaceUp;
   if (ownHand && Disabled) SetAlpha(0.6);
   if (ownHand && JokerMark) SetAlpha(0.7);
-  Scale = CardScale(g);
-  const double w = body_->GetWidth(), h = body_->GetHeight();
-  if (Scale != 1.0) body_->Resize(static_cast<int>(w * Scale), static_cast<int>(h * Scale));
   if (shadow_) {
+    // The shadow follows the picture's own width, not the scaled body's.
     const ImageInfo shade = Picture(this, "shadow", 0);
-    const int sw = static_cast<int>(body_->GetWidth()) + 4;
+    const int sw = imageWidth_ + 4;
     shadow_->ResizeBuffer(sw, 20);
     shadow_->Clear();
     if (shade.record) shadow_->DrawImage(&shade, 0, 0, sw, 20, 0, 1.0);
     shadow_->Resize(sw, 20);
   }
   if (ownHand && JokerMark) body_->SetColorKey(kJokerKey);
+  // Beside an unfolded side bar a narrow view draws the tiles smaller. A
+  // kept picture is scaled from its own size again, never from the size
+  // the last refresh left, so refreshing never shrinks a tile further.
+  Scale = CardScale(g);
+  const int w = imageWidth_, h = imageHeight_;
+  if (Scale == 0.75) body_->Resize(3 * w / 4, 3 * h / 4);
+  else if (Scale == 1.0) body_->Resize(w, h);
+  else body_->Resize(5 * w / 6, 5 * h / 6);
   body_->AddFlags(0x4000);
   body_->Update();
   return true;

@@ -44,5 +44,6 @@ class CMahjongCard : public CUIObject, public CardFields {
   SpriteObject* body_ = nullptr;
   CanvasObject* shadow_ = nullptr;
   CanvasObject* throwBack_ = nullptr;
+  int imageWidth_ = 0, imageHeight_ = 0;  // the picture's size before any scaling
   std::function<TableGeometry()> geometry_;
 };

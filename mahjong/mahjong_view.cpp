@@ -7,6 +7,7 @@
 #include "engine/sprite_object.h"
 #include "frame/advert_bar.h"
 #include "frame/game_frame_object.h"
+#include "frame/splitter_bar.h"
 #include "frame/vqrep_panel.h"
 #include "mahjong/mahjong_card.h"
 #include "mahjong/mahjong_connection.h"
@@ -203,8 +204,14 @@ TableGeometry CMahjongView::Geometry() {
   if (hasFixed_) return fixed_;
   const PageRect area = GetTableAreaRect();
   const int w = GetViewWidth() > 0 ? GetViewWidth() : 1024, h = GetViewHeight() > 0 ? GetViewHeight() : 768;
-  if (area.right <= area.left || area.bottom <= area.top) return TableGeometry::For(w, h, 0, 0, w, h);
-  return TableGeometry::For(w, h, area.left, area.top, area.right, area.bottom);
+  TableGeometry g = area.right <= area.left || area.bottom <= area.top
+                        ? TableGeometry::For(w, h, 0, 0, w, h)
+                        : TableGeometry::For(w, h, area.left, area.top, area.right, area.bottom);
+  // A narrow view draws its tiles smaller while the side bar takes its room.
+  const CGameFrameObject* frame = GetGameFrame();
+  CSplitterBar* bar = frame ? frame->GetSplitter() : nullptr;
+  g.sideBarUnfolded = bar && bar->IsUnfolded();
+  return g;
 }
 
 CMahjongCard* CMahjongView::TileSprite(int index) const {
@@ -253,7 +260,8 @@ bool CMahjongView::OnStartButton() {
 }
 
 bool CMahjongView::OnOwnTileClick(int32_t tile) {
-  if (!flow_ || IsLookingOn() || table_.FindHandTile(3, tile) < 0) return false;
+  // Nothing is played while the dice roll and the hands are dealt.
+  if (!flow_ || IsLookingOn() || panels_->IsOpening() || table_.FindHandTile(3, tile) < 0) return false;
   // A player's own click ends auto-play first.
   if (flow_->AutoPlayOn()) ToggleAutoPlay();
   return PlayOwnTile(tile);
@@ -331,7 +339,7 @@ void CMahjongView::SetClock(int seconds) {
 }
 
 void CMahjongView::OnClockTick() {
-  if (!roundActive_ || !flow_) return;
+  if (!roundActive_ || !flow_ || panels_->IsOpening()) return;
   const int s = clock_.Value();
   if (s >= 1) {
     timeoutTicks_ = 0;
@@ -368,6 +376,7 @@ void CMahjongView::InitActionBar() {
   flow_->SetAllButtons(false);
   bar_.ShowBar(!IsLookingOn(), flow_->Rules().chiAllowed);
   if (IsLookingOn() || !data_ || data_->GetCurrentChair() != OwnChair()) return;
+  MarkFlowersSelectable();
   flow_->UpdateGangButton();
   flow_->UpdateHuButton(data_->GetOwnClaimFlags());
 }
@@ -389,10 +398,11 @@ int CMahjongView::WriteRoundHeader() {
   panels_->OnRoundStart();
   SyncSprites();
   LayoutWidgets();
-  InitActionBar();
-  BeginPlay();
-  clock_.Show(true);
-  clock_.Start();
+  // The buttons and the clock wait for the dice and the deal (OnDealFinished):
+  // the turn's time runs from the moment the hands are on the table.
+  flow_->SetAllButtons(false);
+  clock_.Stop();
+  clock_.Show(false);
   RefreshRanking();
   return 1;
 }
@@ -445,6 +455,9 @@ void CMahjongView::RestoreGameView() {
 
 void CMahjongView::ResetTable() {
   table_.ResetAll();
+  // A fresh wall stands on the table until the next hand is dealt from it.
+  table_.AllocWallSprites();
+  table_.ShowWallSprites(true);
   flow_->SetAllButtons(false);
   bar_.ShowBar(false, flow_->Rules().chiAllowed);
   clock_.Stop();
@@ -740,7 +753,11 @@ void CMahjongView::PlaceMeld(MeldPlace kind, const play::MeldCopy& body) {
     case MeldPlace::kAnGang: table_.PlaceAnGang(3, r, false); break;
     case MeldPlace::kPnGang: table_.PlacePnGang(3, r, false); break;
   }
-  if (kind == MeldPlace::kPeng || kind == MeldPlace::kChi || kind == MeldPlace::kMnGang) lastThrower_ = -1;
+  if (kind == MeldPlace::kPeng || kind == MeldPlace::kChi || kind == MeldPlace::kMnGang) {
+    lastThrower_ = -1;
+    // The row closed over the meld's tiles: a flower still held goes first.
+    MarkFlowersSelectable();
+  }
   SyncSprites();
 }
 
@@ -763,6 +780,7 @@ void CMahjongView::ShowPendingReplacement() {
   table_.InsertDrawnTileSorted(3);
   table_.DrawTile(3, replacement_.wallIndex, replacement_.tile);
   SyncSprites();
+  if (MarkFlowersSelectable() > 0) return;
   flow_->UpdateGangButton();
   flow_->UpdateHuButton(replacement_.options);
   SyncSprites();
@@ -801,6 +819,29 @@ void CMahjongView::SetSelected(int32_t id, bool selected) {
 void CMahjongView::ClearSelection() {
   table_.ClearSelectionMarks();
   SyncSprites();
+}
+
+int CMahjongView::MarkFlowersSelectable() {
+  if (!flow_ || IsLookingOn()) return 0;
+  const ClaimRules& rules = flow_->Rules();
+  auto isFlower = [&](const CTileTable::Card* c) {
+    return IsFlowerTile(c->CardTileId, rules.joker1, rules.joker2, GetRuleFlags()) != 0;
+  };
+  int flowers = 0;
+  for (int slot = 0; slot < kFullHandSize; ++slot) {
+    const CTileTable::Card* c = table_.HandCard(3, slot);
+    if (c && c->Shown && c->InHand && isFlower(c)) ++flowers;
+  }
+  if (flowers == 0) return 0;
+  for (int slot = 0; slot < kFullHandSize; ++slot) {
+    CTileTable::Card* c = table_.HandCard(3, slot);
+    if (!c || !c->Shown || !c->InHand) continue;
+    c->Disabled = isFlower(c) ? 0 : 1;
+    c->Selected = 0;
+  }
+  flow_->SetAllButtons(false);
+  SyncSprites();
+  return flowers;
 }
 
 void CMahjongView::ButtonChanged(int kind, bool enabled) { bar_.Enable(kind, enabled); }

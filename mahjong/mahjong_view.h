@@ -168,7 +168,8 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   int OnPlayerReady(int chair) override;
   int OnPlayerOffline(int32_t userId) override;
   void BeforePlay(int32_t id) override;
-  // The end of the deal: every hand shown, the info panel and the banker's dice.
+  // The end of the deal: every hand shown, the info panel and the banker's
+  // dice; the action bar, the clock and the turn start from here.
   virtual void OnDealFinished();
 
   // The tool panels (mahjong_view_tools.cpp): the skill panel with the
@@ -238,6 +239,7 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   void TurnTo(int chair) override;
   void SetSelected(int32_t id, bool selected) override;
   void ClearSelection() override;
+  int MarkFlowersSelectable() override;
   void RedrawOwnRow() override { SyncSprites(); }
   void ButtonChanged(int kind, bool enabled) override;
   void ChoiceImage(int kind, bool cancel) override;

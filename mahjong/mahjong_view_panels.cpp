@@ -38,5 +38,9 @@ void CMahjongView::BeforePlay(int32_t id) {
 
 void CMahjongView::OnDealFinished() {
   panels_->OnDealFinished();
+  InitActionBar();
+  clock_.Show(true);
+  clock_.Start();
+  BeginPlay();
   ShowWaitTip();
 }

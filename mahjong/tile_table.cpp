@@ -121,7 +121,10 @@ void CTileTable::AllocWallSprites() {
         Card& c = pool_[static_cast<size_t>(free)];
         ResetCard(c);
         c.State = kCardWall, c.Position = side, c.GroupIndex = 2 * stacks, c.SlotIndex = 2 * j + layer;
-        const int base = side == 0 ? 1400 - index : side == 1 ? 1200 : side == 2 ? index + 1400 : 1600;
+        // Both tiles of a stack take the stack's place in the run: the
+        // second lies 200 below the first.
+        const int stack = o + 2 * j;
+        const int base = side == 0 ? 1400 - stack : side == 1 ? 1200 : side == 2 ? stack + 1400 : 1600;
         c.Depth = layer ? base - 200 : base;
         wall_[static_cast<size_t>(index)] = free;
       }

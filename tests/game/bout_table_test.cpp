@@ -75,6 +75,12 @@ TEST(BoutTable, FreshDealFromTheOwnSeat) {
   EXPECT_EQ(table.WallCard(36)->Position, 0);
   EXPECT_EQ(table.WallCard(0)->Position, 3);
   EXPECT_EQ(table.WallCard(37)->SlotIndex, 1);
+  // Depths by side: both tiles of a stack take the stack's place in the run.
+  const struct {
+    int index, depth;
+  } depths[] = {{36, 1400 - 36}, {37, 1200 - 36}, {38, 1400 - 38}, {72, 1200}, {73, 1000},
+                {108, 108 + 1400}, {109, 108 + 1200}, {111, 110 + 1200}, {0, 1600}, {1, 1400}};
+  for (const auto& d : depths) EXPECT_EQ(table.WallCard(d.index)->Depth, d.depth) << d.index;
   table.StartDeal();
   // 53 tiles left the wall from index 40 on.
   int left = 0;

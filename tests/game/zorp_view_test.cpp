@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/canvas_object.h"
@@ -125,6 +126,46 @@ TEST_F(ViewScene, DealShowsWallOwnHandAndBacks) {
     EXPECT_TRUE(c->Body()->IsVisible()) << i;
   }
 }
+
+// A tile beside an unfolded side bar on a narrow view is drawn smaller; a
+// picture kept from the last refresh is scaled from its own size again.
+struct CardScaleCase {
+  int viewWidth;
+  bool unfolded;
+  int num, den;  // the body's share of the picture
+  double scale;
+};
+
+class CardBesideSideBar : public ViewScene, public testing::WithParamInterface<CardScaleCase> {};
+
+TEST_P(CardBesideSideBar, IsScaledFromItsPictureEveryRefresh) {
+  const CardScaleCase c = GetParam();
+  CMahjongCard* card = view_->TileSprite(0);
+  ASSERT_NE(card->Body(), nullptr);
+  static_cast<CardFields&>(*card) = CardFields{};
+  card->State = kCardHand, card->Position = 3, card->SlotIndex = 1, card->GroupIndex = kFullHandSize;
+  card->Shown = 1, card->FaceUp = 1, card->InHand = 1, card->CardTileId = 5;
+  TableGeometry g = TableGeometry::For(c.viewWidth, 600, 0, 0, c.viewWidth, 600);
+  g.sideBarUnfolded = c.unfolded;
+  ImageInfo picture;
+  view_->GetImageInfo(&picture, "800_largecard", GetImageFrame(5));
+  ASSERT_GT(picture.width, 0);
+  const int w = c.num * picture.width / c.den, h = c.num * picture.height / c.den;
+  card->Refresh(g);
+  EXPECT_EQ(card->Scale, c.scale);
+  EXPECT_EQ(static_cast<int>(card->Body()->GetWidth()), w);
+  EXPECT_EQ(static_cast<int>(card->Body()->GetHeight()), h);
+  // A meld tile facing its own seat keeps the picture it has.
+  card->MeldKind = kMeldPeng, card->InHand = 0, card->ImageFacing = 3, card->SlotIndex = 0;
+  card->Refresh(g);
+  card->Refresh(g);
+  EXPECT_EQ(static_cast<int>(card->Body()->GetWidth()), w);
+  EXPECT_EQ(static_cast<int>(card->Body()->GetHeight()), h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, CardBesideSideBar,
+                         testing::Values(CardScaleCase{800, true, 3, 4, 0.75}, CardScaleCase{1000, true, 5, 6, 0.83},
+                                         CardScaleCase{800, false, 1, 1, 1.0}, CardScaleCase{1000, false, 1, 1, 1.0}));
 
 TEST_F(ViewScene, ThrowGoesToTheMiddleThenToTheDiscards) {
   Deal();
@@ -264,9 +305,39 @@ class ViewPlay : public ViewScene {
   play::PlayRequests requests_{&server_, play::TableBody{501, 1, 7, kOwn}, "VIEW-TEST"};
 };
 
+// The own seat deals as the banker: its buttons, its clock and its tiles
+// wait for the dice and the deal.
+class ViewOwnDeal : public ViewPlay {
+ protected:
+  std::vector<uint8_t> Start() override { return HandStartTwoKongs(); }
+};
+
+TEST_F(ViewOwnDeal, TheButtonsTheClockAndTheTilesWaitForTheDeal) {
+  EXPECT_FALSE(view_->Clock().IsShown());
+  EXPECT_FALSE(Lit(kButtonGang));
+  EXPECT_FALSE(view_->OnOwnTileClick(40)) << "nothing is played while the hands are dealt";
+  view_->OnClockTick();
+  EXPECT_EQ(server_.sent.size(), 0u);
+  // Two dice roll for a second, then four seats are dealt 500 ms apart.
+  scene_.RunFor(2900);
+  EXPECT_FALSE(view_->Clock().IsShown());
+  EXPECT_FALSE(Lit(kButtonGang));
+  scene_.RunFor(200);
+  EXPECT_TRUE(view_->Clock().IsShown());
+  EXPECT_EQ(view_->Clock().Value(), view_->Flow()->Rules().throwSeconds) << "the whole throw time is left";
+  EXPECT_TRUE(Lit(kButtonGang));
+  EXPECT_EQ(view_->Flow()->TurnArrow(), kTurnArrowOwn);
+  EXPECT_TRUE(view_->OnOwnTileClick(40));
+  EXPECT_EQ(server_.Count(play::kReqThrow), 1);
+}
+
 class ViewOwnKong : public ViewPlay {
  protected:
   std::vector<uint8_t> Start() override { return HandStartTwoKongs(); }
+  void SetUp() override {
+    ViewPlay::SetUp();
+    scene_.RunFor(3200);  // the dice and the deal
+  }
   bool Dimmed(int32_t tile) {
     const CTileTable::Card* c = view_->Table().HandCard(3, view_->Table().FindHandTile(3, tile));
     return c && c->Disabled;
@@ -302,7 +373,8 @@ TEST_F(ViewOwnKong, TwoKongsOpenTheChoiceAndAClickedTileMakesItsConcealedKong) {
 }
 
 TEST_F(ViewPlay, TheClaimClockRunningOutSendsTheOwnDraw) {
-  // The table shows the clock and its five buttons, none lit.
+  // After the dice and the deal the table shows the clock and its five buttons, none lit.
+  scene_.RunFor(3200);
   ASSERT_NE(view_->Clock().Hand(), nullptr);
   EXPECT_TRUE(view_->Clock().IsShown());
   for (int kind = 1; kind <= 5; ++kind) {
@@ -542,6 +614,11 @@ TEST_F(ViewPlay, TheResultOpensTheHandsAndBringsBackTheStartButton) {
   // The clock no longer acts, and the start button starts the next bout.
   view_->OnClockTick();
   EXPECT_EQ(server_.Count(play::kReqCatch), 0);
+  // The start clears the table down to a fresh wall of every tile.
+  view_->OnStartButton();
+  EXPECT_EQ(view_->ShownSprites(kCardOpened), 0);
+  EXPECT_EQ(view_->ShownSprites(kCardHand), 0);
+  EXPECT_EQ(view_->ShownSprites(kCardWall), 144);
 }
 
 // ---- flowers, the window's flash and quick pass -----------------------------------
@@ -629,6 +706,63 @@ TEST_P(ViewDrawnTimesOut, AFlowerIsReplacedAndAnyOtherTileThrown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flowers, ViewDrawnTimesOut, testing::Bool());
+
+// Dimmed own hand tiles (in play) and those left lit.
+std::pair<int, int> DimmedAndLit(CMahjongView* view) {
+  std::pair<int, int> n{0, 0};
+  for (int slot = 0; slot < kFullHandSize; ++slot) {
+    const CTileTable::Card* c = view->Table().HandCard(3, slot);
+    if (!c || !c->Shown || !c->InHand) continue;
+    (c->Disabled ? n.first : n.second)++;
+  }
+  return n;
+}
+
+TEST_F(ViewFlowers, AFlowerHeldGoesOutBeforeAnyOtherTile) {
+  server_.drawOptions = kOptHu;
+  DrawFlower();
+  EXPECT_EQ(DimmedAndLit(view_), std::make_pair(13, 1)) << "only the flower is lit";
+  EXPECT_FALSE(Lit(kButtonHu)) << "the buttons wait for the flower";
+  // A dimmed tile is not thrown; the flower is replaced.
+  EXPECT_FALSE(view_->OnOwnTileClick(0));
+  EXPECT_EQ(server_.Count(play::kReqThrow), 0);
+  ASSERT_TRUE(view_->OnOwnTileClick(kFlower));
+  EXPECT_EQ(DimmedAndLit(view_), std::make_pair(0, 13));
+  scene_.RunFor(400);
+  ASSERT_NE(view_->Table().HandCard(3, 0), nullptr);
+  EXPECT_EQ(view_->Table().HandCard(3, 0)->CardTileId, 100);
+  EXPECT_EQ(DimmedAndLit(view_), std::make_pair(0, 14)) << "no flower left: every tile is lit";
+  EXPECT_TRUE(view_->OnOwnTileClick(0));
+  EXPECT_EQ(server_.Count(play::kReqThrow), 1);
+}
+
+// A replacement that is a flower again keeps the others dimmed.
+TEST_F(ViewFlowers, AFlowerReplacedByAFlowerStaysTheOnlyLitTile) {
+  DrawFlower();
+  server_.nextTile = kFlower + 1;
+  ASSERT_TRUE(view_->OnOwnTileClick(kFlower));
+  scene_.RunFor(400);
+  ASSERT_NE(view_->Table().HandCard(3, 0), nullptr);
+  EXPECT_EQ(view_->Table().HandCard(3, 0)->CardTileId, kFlower + 1);
+  EXPECT_EQ(DimmedAndLit(view_), std::make_pair(13, 1));
+}
+
+// The banker's own first turn with a flower dealt into the hand.
+class ViewDealtFlower : public ViewPlay {
+ protected:
+  std::vector<uint8_t> Start() override {
+    std::vector<uint8_t> r = HandStart();
+    Put(r, 212 + 4 * 13, kFlower);
+    return r;
+  }
+};
+
+TEST_F(ViewDealtFlower, IsTheOnlyLitTileOnTheFirstTurn) {
+  scene_.RunFor(3200);
+  EXPECT_EQ(DimmedAndLit(view_), std::make_pair(13, 1));
+  ASSERT_TRUE(view_->OnOwnTileClick(kFlower));
+  EXPECT_EQ(server_.Count(play::kReqFlower), 1);
+}
 
 TEST_F(ViewFlowers, TheWindowFlashesForAnOfferTheOwnDrawAndTheResult) {
   Thrown(2, 130, 0);
