@@ -7,9 +7,11 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/font.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -116,6 +118,9 @@ std::string ResolveChosenName(const std::string& folder, const std::string& name
 
 namespace {
 
+// Of the screen's work area the dialog takes at most this much.
+constexpr double kMostOfTheScreen = 0.9;
+
 // The program's window stands on SDL's video driver; the dialog opens on the
 // same desktop and never when the program runs without one.
 const char* DesktopBackend() {
@@ -135,6 +140,9 @@ bool EnsureGtk(const char* backend) {
     // must not change under it.
     gtk_disable_setlocale();
     gdk_set_allowed_backends(backend);
+    // The toolkit's text keeps fontconfig's caches to the end: the last
+    // rasteriser must not free them under it.
+    HoldFontconfigToTheEnd();
     state = gtk_init_check(nullptr, nullptr) ? 1 : -1;
   }
   return state == 1;
@@ -145,7 +153,7 @@ void FinishGtkEvents() {
 }
 
 // The desktop keeps the dialog over the window that had the input, as over
-// its owner.
+// its owner. The dialog is realised.
 void SetOwner(GtkWidget* dialog) {
 #ifdef GDK_WINDOWING_X11
   SDL_Window* owner = SDL_GetMouseFocus();
@@ -158,12 +166,27 @@ void SetOwner(GtkWidget* dialog) {
   if (!GDK_IS_X11_DISPLAY(display)) return;
   GdkWindow* foreign = gdk_x11_window_foreign_new_for_display(display, info.info.x11.window);
   if (foreign == nullptr) return;
-  gtk_widget_realize(dialog);
   if (GdkWindow* own = gtk_widget_get_window(dialog)) gdk_window_set_transient_for(own, foreign);
   g_object_unref(foreign);
 #else
   (void)dialog;
 #endif
+}
+
+// The chooser sizes itself for its text, which on a small screen is more than
+// the screen; a desktop without a window manager would not cut it down.
+void FitToScreen(GtkWidget* dialog) {
+  GdkDisplay* display = gtk_widget_get_display(dialog);
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  GdkGeometry most{};
+  most.max_width = static_cast<int>(area.width * kMostOfTheScreen);
+  most.max_height = static_cast<int>(area.height * kMostOfTheScreen);
+  if (most.max_width > 0 && most.max_height > 0)
+    gtk_window_set_geometry_hints(GTK_WINDOW(dialog), nullptr, &most, GDK_HINT_MAX_SIZE);
 }
 
 void AddFilters(GtkFileChooser* chooser, const std::string& filter) {
@@ -204,6 +227,8 @@ FileDialogResult ChooseOpenFile(const OpenFileRequest& request) {
   if (!named.empty()) gtk_file_chooser_set_filename(chooser, named.c_str());
   else gtk_file_chooser_set_current_folder(chooser, folder.c_str());
 
+  FitToScreen(dialog);
+  gtk_widget_realize(dialog);
   SetOwner(dialog);
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
   result.outcome = FileDialogOutcome::kCancelled;
