@@ -94,6 +94,8 @@ TEST(ReplayChooseX11, TheOpenButtonOpensTheReplayNamedInTheDialog) {
   EXPECT_TRUE(zorp_test::WaitUntil([] { return !zorp_test::AnyVisibleWindow(kDialogTitle); }, 5000));
 
   // The path typed into the dialog's location box is the one that opens.
+  // (A synced move to where the pointer already is would wait for nothing.)
+  zorp_test::MoveTo(at[0] + kOpenX - 40, at[1] + kOpenY + 200);
   zorp_test::Click(at[0] + kOpenX, at[1] + kOpenY);
   dialog = zorp_test::FindVisibleWindow(kDialogTitle, 10000);
   ASSERT_FALSE(dialog.empty()) << "no dialog came the second time:\n" << run.GameLog();
