@@ -152,8 +152,8 @@ void FinishGtkEvents() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
-// The desktop keeps the dialog over the window that had the input, as over
-// its owner. The dialog is realised.
+// The desktop keeps the (realised) dialog over the window that had the input,
+// as over its owner.
 void SetOwner(GtkWidget* dialog) {
 #ifdef GDK_WINDOWING_X11
   SDL_Window* owner = SDL_GetMouseFocus();

@@ -2,7 +2,8 @@
 // started in a folder, limited by a filter of name patterns, with a name
 // put forward and an extension tried when a typed name has none. It runs its
 // own loop while open, as a modal dialog does; the program's window waits and
-// the input that reached it meanwhile is dropped.
+// the input that reached it meanwhile is dropped. The working folder stays as
+// it was, and there is no read-only choice to offer.
 #pragma once
 
 #include <functional>
