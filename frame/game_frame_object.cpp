@@ -916,7 +916,7 @@ void CGameFrameObject::ShowForceExitDialog() {
   box->Show();
   CentreOnTable(box);
   box->Update();
-  if (box->GetInputCanvas()) SetFocusObject(box->GetInputCanvas()->GetId());
+  box->FocusInput();
   forceExitBox_ = box;
 }
 

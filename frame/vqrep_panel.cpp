@@ -8,6 +8,8 @@
 #include "engine/engine_tools.h"
 #include "engine/image_record.h"
 #include "engine/input_module_events.h"
+#include "net/qmt_log.h"
+#include "platform/file_dialog.h"
 #include "platform/paths.h"
 #include "session/game_app.h"
 #include "session/vqrep_match_recorder.h"
@@ -30,6 +32,11 @@ constexpr const char* kFace = "宋体";
 constexpr int kTextSize = 10, kTipSize = 12;
 constexpr uint32_t kTextColour = 0xFFFFFF;
 constexpr int kBytePixels = 5, kTipBytePixels = 6;
+// The open button's dialog.
+constexpr const char* kReplayExtension = "*.vqrep";
+constexpr const char* kReplayName = "Replay Name";
+constexpr const char* kReplayFilter = "Rep file(*.vqrep)|*.vqrep||";
+constexpr const char* kReplayFolder = "replays\\";
 
 // The tip of each button, by its click code.
 struct TipText {
@@ -164,18 +171,40 @@ void CVqRepPanel::ChooseFile() {
   if (chooser_) {
     path = chooser_();
   } else {
-    // The newest replay under replays/, where the recorder writes them.
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::file_time_type newest{};
-    const fs::path root = platform::WritableDir() + "replays";
-    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-      if (it->path().extension() != ".vqrep" || !it->is_regular_file(ec)) continue;
-      const auto t = it->last_write_time(ec);
-      if (path.empty() || t > newest) newest = t, path = it->path().string();
+    platform::OpenFileRequest request;
+    request.defaultExtension = kReplayExtension;
+    request.fileName = kReplayName;
+    request.filter = kReplayFilter;
+    // The replays folder is where the recorder writes: beside the program
+    // when that is writable.
+    request.folder = platform::WritableDir() + kReplayFolder;
+    const platform::FileDialogResult chosen = platform::ChooseOpenFile(request);
+    switch (chosen.outcome) {
+      case platform::FileDialogOutcome::kChosen: path = chosen.path; break;
+      case platform::FileDialogOutcome::kCancelled: return;
+      case platform::FileDialogOutcome::kUnavailable:
+        path = NewestReplay(platform::WritableDir() + "replays");
+        QmtLog("replay: no file dialog on this desktop; the newest replay (%s) is opened",
+               path.empty() ? "none" : path.c_str());
+        break;
     }
   }
-  if (!path.empty()) player_->OpenFile(path);
+  if (path.empty()) return;
+  const bool opened = player_->OpenFile(path);
+  QmtLog("replay: %s %s", path.c_str(), opened ? "opened" : "was not opened");
+}
+
+std::string CVqRepPanel::NewestReplay(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::file_time_type newest{};
+  std::string path;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() != ".vqrep" || !it->is_regular_file(ec)) continue;
+    const auto t = it->last_write_time(ec);
+    if (path.empty() || t > newest) newest = t, path = it->path().string();
+  }
+  return path;
 }
 
 void CVqRepPanel::ShowTip(int buttonId) {

@@ -44,10 +44,13 @@ class CVqRepPanel : public CUIObject, public VqRepSite {
   int OnEvent(const EventRecord* rec) override;
 
   CVqRepPlayer& Player() { return *player_; }
-  // The open button: a chooser of the file (the newest replay under
-  // replays/ when none is set); an empty path opens nothing.
+  // The open button: the desktop's open-file dialog in the replays folder,
+  // or the chooser set here (tests); an empty path opens nothing. Where no
+  // dialog can be shown at all the newest replay is opened.
   void SetChooser(std::function<std::string()> chooser) { chooser_ = std::move(chooser); }
   virtual void ChooseFile();
+  // The newest .vqrep file under the folder, empty when there is none.
+  static std::string NewestReplay(const std::string& folder);
   virtual void ShowTip(int buttonId);
   // Where a saved match replay goes (an empty host: nowhere).
   void SetUploadHost(const std::string& host) { uploadHost_ = host; }

@@ -35,6 +35,15 @@ void ReleaseFontconfig() {
   if (--g_fcUsers == 0) FcFini();
 }
 
+}  // namespace
+
+void HoldFontconfigToTheEnd() {
+  static const bool held = AcquireFontconfig();
+  (void)held;
+}
+
+namespace {
+
 struct FaceKey {
   std::string file;
   int index;

@@ -59,4 +59,8 @@ class FontRasterizer {
   std::unique_ptr<Impl> impl_;
 };
 
+// Another part of the process (the desktop's toolkit) uses fontconfig from
+// now on to the end: its caches stay, whatever rasterisers come and go.
+void HoldFontconfigToTheEnd();
+
 }  // namespace platform

@@ -655,7 +655,8 @@ bool CGameConnection::MatchGiveUp() {
 
 bool CGameConnection::RequestForceExit(const std::string& reason) {
   std::vector<uint8_t> b = TableHead(84);
-  PutText(b.data() + 20, 64, reason);
+  // The peers draw the reason: a cut never leaves half a character.
+  PutText(b.data() + 20, kForceExitReasonBytes, platform::GbkCut(reason, kForceExitReasonBytes));
   return SendOnly(201212, b);
 }
 

@@ -137,6 +137,8 @@ class CGameConnection : public CQmtSocket, public GameServerLink {
   virtual bool SendRequest201230(int32_t value);
   virtual bool MatchSignUp();
   virtual bool MatchGiveUp();
+  // The reason field holds this many bytes of GBK text.
+  static constexpr size_t kForceExitReasonBytes = 64;
   virtual bool RequestForceExit(const std::string& reason);
   virtual bool AnswerExitRequest(int32_t userId, int32_t answer);
   virtual bool SetWatchPermission(int32_t userId, int32_t allow);

@@ -117,7 +117,22 @@ void CRichTextObject::SetStyle(uint32_t style) {
       }
     vbarShown_ = hbarShown_ = false;
   }
-  if (style & RTS_EXTRA_PART) CreateExtraPart();
+  if (!(style & RTS_EXTRA_PART)) RemoveExtraPart();
+  else if (GetExtraPart() == nullptr) CreateExtraPart();
+}
+
+SceneObject* CRichTextObject::GetExtraPart() { return extraPartId_ != 0 ? FindObjectById(extraPartId_) : nullptr; }
+
+void CRichTextObject::SetExtraPart(SceneObject* part) {
+  if (part == GetExtraPart()) return;
+  RemoveExtraPart();
+  extraPartId_ = part != nullptr ? part->GetId() : 0;
+}
+
+void CRichTextObject::RemoveExtraPart() {
+  SceneObject* part = GetExtraPart();
+  extraPartId_ = 0;
+  if (part != nullptr) RemoveObject(part, true);
 }
 
 void CRichTextObject::SetInputRouting(bool on) {

@@ -50,6 +50,8 @@ class CRichTextObject : public CUIObject, public RichTextModel {
   // ---- Creation and look -------------------------------------------------------
   virtual void Create(int width, int height, uint32_t style, int value);
   virtual void SetStyle(uint32_t style);
+  // Style 0x8's hook: a derived view makes its extra object here and hands
+  // it to SetExtraPart; the view removes it when the style is cleared.
   virtual void CreateExtraPart() {}
   virtual void CreateScrollBars();
   virtual void DrawBackground();
@@ -74,6 +76,8 @@ class CRichTextObject : public CUIObject, public RichTextModel {
   CanvasObject* GetSelectionSurface() const { return selection_; }
   CanvasObject* GetCaretSurface() const { return caretCanvas_; }
   CScrollBarObject* GetVScrollBar() const { return vbar_; }
+  // The object of the extra-part hook, null when there is none (or it went).
+  SceneObject* GetExtraPart();
   bool IsVScrollBarShown() const { return vbarShown_; }
   int GetCreateValue() const { return value_; }
 
@@ -167,6 +171,8 @@ class CRichTextObject : public CUIObject, public RichTextModel {
   void UnplaceObjects();
   void ResizeInlineObjects();
   CLinkObject* LinkById(int id);
+  void SetExtraPart(SceneObject* part);
+  void RemoveExtraPart();
 
  private:
   CanvasObject* back_ = nullptr;
@@ -178,6 +184,8 @@ class CRichTextObject : public CUIObject, public RichTextModel {
   bool vbarShown_ = false, hbarShown_ = false;
   bool updatingBars_ = false;
   int value_ = 0;
+  // Kept by id: the object may leave the scene by its own links first.
+  int extraPartId_ = 0;
   int refreshPending_ = 0;
   uint32_t lastRedraw_ = 0;
   int requestedW_ = 0, requestedH_ = 0;

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/canvas_object.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "session/game_app.h"
 #include "session/game_notify.h"
 #include "session/vqrep_recorder.h"
@@ -169,6 +172,34 @@ TEST(VqRepPanel, TheTableSceneMakesItsRecorder) {
     EXPECT_GT(panel->PlayButton()->GetZ(), panel->GetZ()) << "the buttons stay above the board";
     EXPECT_EQ(panel->IsShown() != 0, playback);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Where no file dialog can be shown (no desktop window in this process) the
+// open button opens the newest replay of the replays folder.
+TEST(VqRepPanel, WithoutADialogTheOpenButtonTakesTheNewestReplay) {
+  namespace fs = std::filesystem;
+  ui_test::UiScene scene(480, 160);
+  const std::string pack = fs::path(ui_test::CommonPackPath()).replace_filename("replay.obr").string();
+  ASSERT_NE(scene.Root()->LoadResourcePack(pack.c_str()), 0) << pack;
+  const fs::path good = RecordReplay();
+  // An older file beside it that would not load.
+  const fs::path old = good.parent_path() / "older.vqrep";
+  { std::ofstream(old) << "not a replay"; }
+  std::error_code ec;
+  fs::last_write_time(old, fs::last_write_time(good) - std::chrono::hours(1), ec);
+  ASSERT_FALSE(ec);
+  PanelApp app;
+  auto* panel = scene.Add(new CVqRepPanel(app));
+  panel->Create();
+  Send(scene, panel, EVENT_REP_OPEN);
+  EXPECT_TRUE(panel->Player().IsLoaded());
+  EXPECT_EQ(fs::path(CVqRepPanel::NewestReplay(platform::WritableDir() + "replays")).lexically_normal(),
+            good.lexically_normal());
+  EXPECT_EQ(CVqRepPanel::NewestReplay(platform::WritableDir() + "no such folder"), "");
 }
 
 }  // namespace

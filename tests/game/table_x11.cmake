@@ -23,3 +23,9 @@ endif()
 zorp_x11_gtest(game game_match_x11 game_match_x11_test "MatchProgramX11.*" TOOLS xdotool import SCREEN 1024x720)
 # The match list bar through a match of slower robots: a case of its own.
 zorp_x11_gtest(game game_match_list_x11 game_match_x11_test "MatchListBarX11.*" TOOLS xdotool import SCREEN 1024x720)
+# The replay panel's open button through the desktop's open-file dialog (the
+# program alone, two replays the test records).
+if(TARGET game_replay_choose_x11_test AND TARGET real_program_support)
+  target_link_libraries(game_replay_choose_x11_test PRIVATE real_program_support)
+endif()
+zorp_x11_gtest(game game_replay_choose_x11 game_replay_choose_x11_test "ReplayChooseX11.*" TOOLS xdotool SCREEN 1024x720)

@@ -689,6 +689,17 @@ TEST(GameConnection, RequestBodies) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent.body[48])), std::string(60, 'a'));
   }
 
+  // The forced-exit reason's 64 bytes end on a whole character as well: a
+  // double-byte character on bytes 64 and 65 is left out, the rest zero.
+  c.sent.clear();
+  EXPECT_TRUE(c.RequestForceExit(std::string(63, 'r') + "走开"));
+  ASSERT_EQ(c.sent.size(), 1u);
+  ASSERT_EQ(c.sent[0].body.size(), 84u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&c.sent[0].body[20]), 64), std::string(63, 'r') + '\0');
+  c.sent.clear();
+  EXPECT_TRUE(c.RequestForceExit(std::string(62, 'r') + "走开"));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&c.sent[0].body[20]), 64), std::string(62, 'r') + "走");
+
   // A leave whose reply never comes lets the caller go.
   c.mode = ScriptedConnection::Mode::kTimeOut;
   EXPECT_FALSE(c.RequestLeave(&text, 501, 0));

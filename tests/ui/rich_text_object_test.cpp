@@ -3,7 +3,8 @@
 // size and with frames taken modulo, missing pictures logged now and then,
 // posted and released blocks, copying a selection with labels, the scroll
 // bar that appears when the content grows, the line limit with scrolling to
-// the end, and drawing only the visible rows.
+// the end, drawing only the visible rows, and the extra part that comes and
+// goes with its style bit.
 #include "ui/rich_text_object.h"
 
 #include <gtest/gtest.h>
@@ -358,6 +359,58 @@ TEST(RichTextView, AnObjectNodeRemovedWithoutDeletingLeavesTheObjectToTheCaller)
   EXPECT_EQ(v.view->GetNodeCount(), 2);
   EXPECT_EQ(v.view->FindObjectById(gone), nullptr);
   EXPECT_EQ(v.Shown(), "ab");
+}
+
+}  // namespace
+
+namespace {
+
+// A view whose extra-part hook makes a canvas over its text, counting how
+// often it was asked.
+class ExtraPartView : public CRichTextObject {
+ public:
+  int made = 0;
+  void CreateExtraPart() override {
+    ++made;
+    CanvasObject* part = CreateCanvas(20, 10, kTextKey);
+    if (part != nullptr) SetExtraPart(part);
+  }
+};
+
+TEST(RichTextView, TheExtraPartGoesWhenItsStyleIsCleared) {
+  UiScene scene;
+  auto* view = scene.Add(new ExtraPartView);
+  view->Create(200, 100, kChat | RTS_EXTRA_PART, 0);
+  view->Show();
+  SceneObject* first = view->GetExtraPart();
+  ASSERT_NE(first, nullptr);
+  const int firstId = first->GetId();
+  // The style again with the bit: the part there is kept, not made twice.
+  view->SetStyle(kChat | RTS_EXTRA_PART | RTS_SCROLL_BARS);
+  EXPECT_EQ(view->made, 1);
+  EXPECT_EQ(view->GetExtraPart(), first);
+
+  view->SetStyle(kChat);
+  EXPECT_EQ(view->GetExtraPart(), nullptr);
+  EXPECT_FALSE(first->IsShown());
+  scene.RunFor(50);
+  EXPECT_EQ(view->FindObjectById(firstId), nullptr) << "the part left the scene";
+  // Clearing it again is harmless; setting the bit makes a new one.
+  view->SetStyle(kChat);
+  view->SetStyle(kChat | RTS_EXTRA_PART);
+  EXPECT_EQ(view->made, 2);
+  ASSERT_NE(view->GetExtraPart(), nullptr);
+  EXPECT_NE(view->GetExtraPart()->GetId(), firstId);
+
+  // A part that left the scene by other means is not removed twice and is
+  // made again when the style asks for it.
+  const int secondId = view->GetExtraPart()->GetId();
+  view->RemoveObject(view->GetExtraPart(), false);
+  EXPECT_EQ(view->GetExtraPart(), nullptr);
+  view->SetStyle(kChat | RTS_EXTRA_PART);
+  EXPECT_EQ(view->made, 3);
+  ASSERT_NE(view->GetExtraPart(), nullptr);
+  EXPECT_NE(view->GetExtraPart()->GetId(), secondId);
 }
 
 }  // namespace
