@@ -813,7 +813,14 @@ int C::CheckAllEvenPungs(TileId, HuResult& hu, int) {
 int C::CheckFullFlush(TileId, HuResult& hu, int) { return HookOneSuit(hu) != 0; }
 
 int C::CheckPureTripleChow(TileId, HuResult& hu, int) {
-  if (s_.pengs.count + s_.KongMeldCount() > 1) return 0;
+  // A peng raised to a kong stays in the peng list: it is one meld, counted
+  // as its kong, or three sequences and an added kong would never earn it.
+  int melds = s_.pengs.count + s_.KongMeldCount();
+  if (melds > 1 && s_.addedKongs.count > 0) {
+    melds = s_.KongMeldCount();
+    for (const ZorpMeld& m : s_.pengs) melds += IsStandingPeng(m);
+  }
+  if (melds > 1) return 0;
   const SuitMarks& st = Starts(hu);
   for (int s = 0; s < 3; ++s)
     for (int r = 1; r <= 9; ++r)

@@ -308,6 +308,18 @@ TEST(ZorpFans, ConcealedPungsCountHowEachPungWasMade) {
   }
 }
 
+// 一色三同顺 allows one peng or kong beside its sequences, whatever kind:
+// a peng raised to a kong is still one meld.
+TEST(ZorpFans, PureTripleChowBesideAnyOneMeld) {
+  for (const char* meld : {"peng=777p", "kong=7777p", "ankong=7777p", "addkong=7777p"}) {
+    const std::string hand = std::string("chi=123m chi=123m ") + meld + " hand=123m5p win=5p";
+    ZorpScoreReport r = Score(hand);
+    ASSERT_TRUE(r.hu) << hand;
+    EXPECT_TRUE(r.Has(23)) << hand << ": " << r.FanList();
+    EXPECT_FALSE(r.Has(69)) << hand;
+  }
+}
+
 // The same hand without the stopping fan does earn the lower one.
 TEST(ZorpFans, LastTileOfItsKindNeedsEveryOtherCopyOut) {
   EXPECT_TRUE(Score("hand=123m456m789m12p55s win=3p out=3p3p3p").Has(58));
