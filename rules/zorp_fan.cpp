@@ -1022,8 +1022,10 @@ int C::CheckLastTileClaim(TileId, HuResult&, int huKind) {
   return (huKind & HU_KIND_THROW) && s_.wallExhausted;
 }
 
-int C::CheckOutWithReplacementTile(TileId, HuResult&, int) {
-  return s_.KongMeldCount() >= 1 && s_.replacementStreak != 0;
+// Only the chair that drew the replacement tile wins on it: a robber of a
+// second kong in the same turn sees the streak of the kong player's draws.
+int C::CheckOutWithReplacementTile(TileId, HuResult&, int huKind) {
+  return (huKind & HU_KIND_SELF_DRAWN) && s_.KongMeldCount() >= 1 && s_.replacementStreak != 0;
 }
 
 int C::CheckRobbingTheKong(TileId, HuResult&, int huKind) { return (huKind & HU_KIND_ROB_KONG) != 0; }
