@@ -813,7 +813,14 @@ int C::CheckAllEvenPungs(TileId, HuResult& hu, int) {
 int C::CheckFullFlush(TileId, HuResult& hu, int) { return HookOneSuit(hu) != 0; }
 
 int C::CheckPureTripleChow(TileId, HuResult& hu, int) {
-  if (s_.pengs.count + s_.KongMeldCount() > 1) return 0;
+  // A peng raised to a kong stays in the peng list: it is one meld, counted
+  // as its kong, or three sequences and an added kong would never earn it.
+  int melds = s_.pengs.count + s_.KongMeldCount();
+  if (melds > 1 && s_.addedKongs.count > 0) {
+    melds = s_.KongMeldCount();
+    for (const ZorpMeld& m : s_.pengs) melds += IsStandingPeng(m);
+  }
+  if (melds > 1) return 0;
   const SuitMarks& st = Starts(hu);
   for (int s = 0; s < 3; ++s)
     for (int r = 1; r <= 9; ++r)
@@ -1015,8 +1022,10 @@ int C::CheckLastTileClaim(TileId, HuResult&, int huKind) {
   return (huKind & HU_KIND_THROW) && s_.wallExhausted;
 }
 
-int C::CheckOutWithReplacementTile(TileId, HuResult&, int) {
-  return s_.KongMeldCount() >= 1 && s_.replacementStreak != 0;
+// Only the chair that drew the replacement tile wins on it: a robber of a
+// second kong in the same turn sees the streak of the kong player's draws.
+int C::CheckOutWithReplacementTile(TileId, HuResult&, int huKind) {
+  return (huKind & HU_KIND_SELF_DRAWN) && s_.KongMeldCount() >= 1 && s_.replacementStreak != 0;
 }
 
 int C::CheckRobbingTheKong(TileId, HuResult&, int huKind) { return (huKind & HU_KIND_ROB_KONG) != 0; }

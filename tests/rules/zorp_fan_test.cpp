@@ -308,6 +308,38 @@ TEST(ZorpFans, ConcealedPungsCountHowEachPungWasMade) {
   }
 }
 
+// 杠上开花 is the win on the chair's own replacement draw: a robber of a
+// second kong in one turn sees the kong player's streak but drew nothing.
+TEST(ZorpFans, OutWithReplacementTileOnlyOnTheOwnDraw) {
+  const struct {
+    const char* hand;
+    bool earned;
+  } kCases[] = {
+      {"kong=1111m hand=456m789p123s5p win=5p by=self afterkong", true},
+      {"ankong=1111m hand=456m789p123s5p win=5p by=self afterkong", true},
+      {"kong=1111m hand=456m789p123s5p win=5p by=rob afterkong", false},
+      {"kong=1111m hand=456m789p123s5p win=5p afterkong", false},
+      {"hand=123m456m789p123s5p win=5p by=self afterkong", false},  // no kong of its own
+  };
+  for (const auto& c : kCases) {
+    ZorpScoreReport r = Score(c.hand);
+    ASSERT_TRUE(r.hu) << c.hand;
+    EXPECT_EQ(r.Has(46), c.earned) << c.hand << ": " << r.FanList();
+  }
+}
+
+// 一色三同顺 allows one peng or kong beside its sequences, whatever kind:
+// a peng raised to a kong is still one meld.
+TEST(ZorpFans, PureTripleChowBesideAnyOneMeld) {
+  for (const char* meld : {"peng=777p", "kong=7777p", "ankong=7777p", "addkong=7777p"}) {
+    const std::string hand = std::string("chi=123m chi=123m ") + meld + " hand=123m5p win=5p";
+    ZorpScoreReport r = Score(hand);
+    ASSERT_TRUE(r.hu) << hand;
+    EXPECT_TRUE(r.Has(23)) << hand << ": " << r.FanList();
+    EXPECT_FALSE(r.Has(69)) << hand;
+  }
+}
+
 // The same hand without the stopping fan does earn the lower one.
 TEST(ZorpFans, LastTileOfItsKindNeedsEveryOtherCopyOut) {
   EXPECT_TRUE(Score("hand=123m456m789m12p55s win=3p out=3p3p3p").Has(58));

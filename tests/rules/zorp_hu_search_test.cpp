@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -274,6 +276,92 @@ TEST(ZorpHuSearch, BestReadingScoresAsTheSearchScoredIt) {
     ++checked;
   }
   EXPECT_GT(checked, 150);
+}
+
+// Every split of the concealed tiles and the winning tile into pungs,
+// sequences and one pair, each scored on its own; the search must find the
+// best score that earns the minimum fans, on hands with melds of every kind.
+void EachSplit(TileCounts& c, HuResult& units, bool pair,
+               const std::function<void(const HuResult&)>& scored) {
+  int w = 1;
+  while (w < 38 && c[w] == 0) ++w;
+  if (w == 38) {
+    if (pair) scored(units);
+    return;
+  }
+  auto take = [&](int type, std::initializer_list<int> values) {
+    for (int v : values) c.Add(v, -1);
+    const std::vector<int> vs(values);
+    AddUnitValues(units, type, vs[0], vs[1], vs.size() > 2 ? vs[2] : 0, 0);
+    EachSplit(c, units, pair || type == HU_UNIT_PAIR, scored);
+    units.units[--units.unitCount] = HuUnit{};
+    for (int v : values) c.Add(v, 1);
+  };
+  if (c[w] >= 3) take(HU_UNIT_PUNG, {w, w, w});
+  if (!pair && c[w] >= 2) take(HU_UNIT_PAIR, {w, w});
+  if (w < 30 && w % 10 <= 7 && c[w + 1] && c[w + 2]) take(HU_UNIT_SEQUENCE, {w, w + 1, w + 2});
+}
+
+TEST(ZorpHuSearch, FindsTheBestOfEverySplit) {
+  std::mt19937 rng(2106);
+  auto name = [](int v) { return std::to_string(v % 10) + "mspz"[v / 10]; };
+  auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  int compared = 0, melded = 0;
+  for (int round = 0; round < 1500; ++round) {
+    // Four sets and a pair from the first one, two or three suits, with
+    // honours or without; a set may be melded.
+    int used[38] = {};
+    std::vector<int> concealed;
+    std::string melds;
+    const int suits = 1 + below(3);
+    const bool honours = below(2) != 0;
+    bool fits = true;
+    for (int set = 0; set < 5 && fits; ++set) {
+      const int suit = honours && below(suits + 1) == 0 ? 3 : below(suits);
+      const int v = suit * 10 + 1 + below(suit == 3 ? 7 : 9);
+      const bool run = set < 4 && suit < 3 && v % 10 <= 7 && below(3) != 0;
+      std::vector<int> tiles = {v, run ? v + 1 : v};
+      if (set < 4) tiles.push_back(run ? v + 2 : v);
+      for (int t : tiles) fits = fits && ++used[t] <= 4;
+      const int meld = set < 4 ? below(6) : 5;
+      if (meld == 0) {
+        melds += std::string(run ? " chi=" : " peng=") + name(v) + name(tiles[1]) + name(tiles[2]);
+      } else if (meld == 1 && !run) {
+        fits = fits && ++used[v] <= 4;
+        static const char* kKongs[] = {" kong=", " ankong=", " addkong="};
+        melds += kKongs[below(3)] + name(v) + name(v) + name(v) + name(v);
+      } else {
+        concealed.insert(concealed.end(), tiles.begin(), tiles.end());
+      }
+    }
+    if (!fits) continue;
+    const size_t win = static_cast<size_t>(below(static_cast<int>(concealed.size())));
+    std::string hand;
+    for (size_t i = 0; i < concealed.size(); ++i)
+      if (i != win) hand += name(concealed[i]);
+    static const char* kWays[] = {"", " by=self", " by=self afterkong", " last", " flowers=2 seat=W"};
+    const std::string text = "hand=" + hand + " win=" + name(concealed[win]) + melds + kWays[below(5)];
+    const ZorpScoreReport r = ScoreZorpHand(text);
+    ASSERT_TRUE(r.ok) << text << ": " << r.error;
+    if (r.result.flags & (HU_FORM_SEVEN_PAIRS | HU_FORM_KNITTED)) continue;
+    SCOPED_TRACE(text);
+    TileCounts c = r.state.counts;
+    if (!(r.huKind & HU_KIND_SELF_DRAWN)) c.Add(GetTileValue(r.winTile, r.state.options), 1);
+    HuResult units;
+    int best = 0;
+    EachSplit(c, units, false, [&](const HuResult& split) {
+      HuResult hu = split;
+      hu.flags = r.huKind;
+      FanTable fans{};
+      const int score = CZorpFanCalc(r.state, fans).CalcHuScore(r.winTile, hu, r.huKind);
+      if (score - fans[FAN_FLOWERS] - fans[FAN_BASE] >= 1) best = std::max(best, score);
+    });
+    EXPECT_EQ(r.score, best);
+    ++compared;
+    melded += !melds.empty();
+  }
+  EXPECT_GT(compared, 1000);
+  EXPECT_GT(melded, 500);
 }
 
 TEST(ZorpHuSearch, HooksMarkWordZero) {

@@ -120,6 +120,52 @@ TEST(ZorpRecords, DrawnBoutClearsTheFans) {
   EXPECT_EQ(t.Fans(0), FanTable{});
 }
 
+// Two chairs win on one throw (a table that allows several winners): both
+// winner flags, the count, the lower chair as the winner and its fans, and a
+// hu record with its own class totals for each.
+TEST(ZorpRecords, TwoWinnersOnOneThrow) {
+  TableRuleParams p = CZorpTable::GameParams();
+  p.options |= kOptMultiWin;
+  ZorpTestTable t(p);
+  t.PlainWall();
+  t.SetBanker(0);
+  t.Give(1, "123m456m789m123p5p");
+  t.Give(3, "123s456s789s789p5p");
+  t.Give(2, "5p");
+  const int thrown = t.IdHeldBy(2);
+  t.ThrowOne(2, thrown);
+  t.status_ |= kMjThrown;
+  HuRequest hu;
+  hu.chair = 1;
+  hu.source = 2;
+  hu.tile = thrown;
+  hu.huKind = HU_KIND_THROW;
+  ASSERT_EQ(t.OnHu(hu), 2);
+  t.CalcWinFlags(0);
+  const int first = t.HuScore(1), second = t.HuScore(3);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+
+  std::unique_ptr<GameResult> result = t.NewResultRecord();
+  ASSERT_EQ(t.FillResultData(*result, 0, 0), 1);
+  std::vector<uint8_t> r(3028);
+  ASSERT_TRUE(result->WriteTo(r));
+  EXPECT_EQ(Word(r, 0), 0x1000000 | 0x10000000);
+  EXPECT_EQ(Word(r, 500 + 4), first);
+  EXPECT_EQ(Word(r, 500 + 12), second);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(Word(r, 516 + 4 * c), c == 1 || c == 3 ? 1 : 0) << c;
+  EXPECT_EQ(Word(r, 532), 2);
+  EXPECT_EQ(Word(r, 536), 1);
+  EXPECT_EQ(Word(r, 540), thrown);
+  EXPECT_EQ(Word(r, 556), 2);
+  for (int i = 0; i < FAN_SLOTS; ++i) EXPECT_EQ(Word(r, 2240 + 4 * i), t.Fans(1)[i]) << i;
+  for (int c : {1, 3}) {
+    int sum = 0;
+    for (int i = 0; i < FAN_CLASS_COUNT; ++i) sum += Word(r, 2676 + 88 * c + 12 + 4 * i);
+    EXPECT_EQ(sum, t.HuScore(c)) << c;
+  }
+}
+
 TEST(ZorpRecords, StartAndTableRecordsOfAPlayerAndALookerOn) {
   WonTable t;
   ASSERT_EQ(t.GetStartDataSize(), 948);
