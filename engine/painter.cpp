@@ -115,6 +115,51 @@ std::vector<BlitRect> DisjointCover(const BlitRect* rects, int count) {
   return out;
 }
 
+// The bands of a few rectangles by a sweep down their edges: between two
+// edges the rows hold the same rectangles, whose columns merge into the
+// band's spans; a band with the same spans as the one it touches above
+// joins it. The bands are those of the rectangles' region as pixman keeps it.
+void BandPieces(const std::vector<BlitRect>& in, std::vector<BlitRect>& out, std::vector<int32_t>& cuts,
+                std::vector<std::pair<int32_t, int32_t>>& spans) {
+  out.clear();
+  cuts.clear();
+  for (const BlitRect& r : in) {
+    if (!r.Empty()) cuts.push_back(r.top), cuts.push_back(r.bottom);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  size_t band = 0, bandSize = 0;  // where the last band's spans start in out, and how many
+  int32_t bandBottom = INT32_MIN;
+  for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+    const int32_t y0 = cuts[k], y1 = cuts[k + 1];
+    spans.clear();
+    for (const BlitRect& r : in) {
+      if (r.top <= y0 && r.bottom >= y1 && r.left < r.right) spans.push_back({r.left, r.right});
+    }
+    if (spans.empty()) continue;
+    std::sort(spans.begin(), spans.end());
+    size_t n = 0;
+    for (const auto& sp : spans) {
+      if (n > 0 && sp.first <= spans[n - 1].second) {
+        spans[n - 1].second = std::max(spans[n - 1].second, sp.second);
+      } else {
+        spans[n++] = sp;
+      }
+    }
+    bool same = bandBottom == y0 && bandSize == n;
+    for (size_t i = 0; same && i < n; ++i) {
+      same = out[band + i].left == spans[i].first && out[band + i].right == spans[i].second;
+    }
+    if (same) {
+      for (size_t i = 0; i < n; ++i) out[band + i].bottom = y1;
+    } else {
+      band = out.size(), bandSize = n;
+      for (size_t i = 0; i < n; ++i) out.push_back({spans[i].first, y0, spans[i].second, y1});
+    }
+    bandBottom = y1;
+  }
+}
+
 // ---- Painter ---------------------------------------------------------------
 
 void Painter::SetSize(int width, int height) {
@@ -241,7 +286,8 @@ BlitResult Painter::DrawSprite(BlitParams params, const ImageInfo& info, double 
   // The dirty rectangles the item meets, cut to its bounds and banded (y-x
   // bands, touching bands with the same spans merged): the item is set up
   // once and drawn once per span of its own bands, each pixel once; an item
-  // that meets none reports what drawing it would.
+  // that meets none reports what drawing it would. A few pieces are banded
+  // by a sweep, cheaper than building a region for them.
   const BlitRect bounds = GetBlitBounds(params);
   pieces_.clear();
   const auto first = std::lower_bound(lookup_.begin(), lookup_.end(), int64_t{bounds.top} - tallest_ + 1,
@@ -251,7 +297,10 @@ BlitResult Painter::DrawSprite(BlitParams params, const ImageInfo& info, double 
                      std::min(it->right, bounds.right), std::min(it->bottom, bounds.bottom)};
     if (!c.Empty()) pieces_.push_back(c);
   }
-  if (pieces_.size() > 1) {
+  if (pieces_.size() > 1 && pieces_.size() <= kSweptPieces) {
+    BandPieces(pieces_, banded_, cuts_, spans_);
+    pieces_.swap(banded_);
+  } else if (pieces_.size() > 1) {
     boxes_.clear();
     for (const BlitRect& c : pieces_) boxes_.push_back({c.left, c.top, c.right, c.bottom});
     itemRegion_.SetUnion(boxes_.data(), boxes_.size());

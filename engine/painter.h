@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/blit.h"
@@ -96,6 +97,11 @@ class HeadlessPresenter : public Presenter {
 // spans merged.
 std::vector<BlitRect> DisjointCover(const BlitRect* rects, int count);
 
+// The same for a few rectangles, found without building a region: `out`
+// becomes their bands (cuts and spans are scratch).
+void BandPieces(const std::vector<BlitRect>& in, std::vector<BlitRect>& out, std::vector<int32_t>& cuts,
+                std::vector<std::pair<int32_t, int32_t>>& spans);
+
 // ---- Painter ---------------------------------------------------------------
 
 // The three buffers and the composition of one present at a time.
@@ -169,6 +175,11 @@ class Painter {
   uint32_t* target_ = nullptr;
   bool clippedPresent_ = true;
   std::vector<BlitRect> pieces_;  // the part of the cover one item meets, banded
+  // Up to this many pieces are banded by a sweep; more by a region.
+  static constexpr size_t kSweptPieces = 32;
+  std::vector<BlitRect> banded_;
+  std::vector<int32_t> cuts_;
+  std::vector<std::pair<int32_t, int32_t>> spans_;
 };
 
 // The source rectangle of an image descriptor within its record (frames stacked).
