@@ -119,42 +119,52 @@ std::vector<BlitRect> DisjointCover(const BlitRect* rects, int count) {
 // edges the rows hold the same rectangles, whose columns merge into the
 // band's spans; a band with the same spans as the one it touches above
 // joins it. The bands are those of the rectangles' region as pixman keeps it.
-void BandPieces(const std::vector<BlitRect>& in, std::vector<BlitRect>& out, std::vector<int32_t>& cuts,
-                std::vector<std::pair<int32_t, int32_t>>& spans) {
+// Small sorts by insertion, on the stack: a frame bands a few rectangles for
+// each of its items.
+void BandPieces(const BlitRect* in, size_t count, std::vector<BlitRect>& out) {
   out.clear();
-  cuts.clear();
-  for (const BlitRect& r : in) {
-    if (!r.Empty()) cuts.push_back(r.top), cuts.push_back(r.bottom);
+  count = std::min(count, kBandedPieces);
+  int32_t cuts[2 * kBandedPieces];
+  size_t m = 0;
+  auto addCut = [&](int32_t y) {
+    size_t i = m;
+    while (i > 0 && cuts[i - 1] > y) --i;
+    if (i > 0 && cuts[i - 1] == y) return;
+    std::copy_backward(cuts + i, cuts + m, cuts + m + 1);
+    cuts[i] = y, ++m;
+  };
+  for (size_t i = 0; i < count; ++i) {
+    if (!in[i].Empty()) addCut(in[i].top), addCut(in[i].bottom);
   }
-  std::sort(cuts.begin(), cuts.end());
-  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
   size_t band = 0, bandSize = 0;  // where the last band's spans start in out, and how many
   int32_t bandBottom = INT32_MIN;
-  for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+  int32_t lefts[kBandedPieces], rights[kBandedPieces];
+  for (size_t k = 0; k + 1 < m; ++k) {
     const int32_t y0 = cuts[k], y1 = cuts[k + 1];
-    spans.clear();
-    for (const BlitRect& r : in) {
-      if (r.top <= y0 && r.bottom >= y1 && r.left < r.right) spans.push_back({r.left, r.right});
-    }
-    if (spans.empty()) continue;
-    std::sort(spans.begin(), spans.end());
     size_t n = 0;
-    for (const auto& sp : spans) {
-      if (n > 0 && sp.first <= spans[n - 1].second) {
-        spans[n - 1].second = std::max(spans[n - 1].second, sp.second);
+    for (size_t i = 0; i < count; ++i) {
+      const BlitRect& r = in[i];
+      if (r.top > y0 || r.bottom < y1 || r.left >= r.right) continue;
+      size_t at = n++;
+      for (; at > 0 && lefts[at - 1] > r.left; --at) lefts[at] = lefts[at - 1], rights[at] = rights[at - 1];
+      lefts[at] = r.left, rights[at] = r.right;
+    }
+    if (n == 0) continue;
+    size_t spans = 1;
+    for (size_t i = 1; i < n; ++i) {
+      if (lefts[i] <= rights[spans - 1]) {
+        rights[spans - 1] = std::max(rights[spans - 1], rights[i]);
       } else {
-        spans[n++] = sp;
+        lefts[spans] = lefts[i], rights[spans] = rights[i], ++spans;
       }
     }
-    bool same = bandBottom == y0 && bandSize == n;
-    for (size_t i = 0; same && i < n; ++i) {
-      same = out[band + i].left == spans[i].first && out[band + i].right == spans[i].second;
-    }
+    bool same = bandBottom == y0 && bandSize == spans;
+    for (size_t i = 0; same && i < spans; ++i) same = out[band + i].left == lefts[i] && out[band + i].right == rights[i];
     if (same) {
-      for (size_t i = 0; i < n; ++i) out[band + i].bottom = y1;
+      for (size_t i = 0; i < spans; ++i) out[band + i].bottom = y1;
     } else {
-      band = out.size(), bandSize = n;
-      for (size_t i = 0; i < n; ++i) out.push_back({spans[i].first, y0, spans[i].second, y1});
+      band = out.size(), bandSize = spans;
+      for (size_t i = 0; i < spans; ++i) out.push_back({lefts[i], y0, rights[i], y1});
     }
     bandBottom = y1;
   }
@@ -297,8 +307,8 @@ BlitResult Painter::DrawSprite(BlitParams params, const ImageInfo& info, double 
                      std::min(it->right, bounds.right), std::min(it->bottom, bounds.bottom)};
     if (!c.Empty()) pieces_.push_back(c);
   }
-  if (pieces_.size() > 1 && pieces_.size() <= kSweptPieces) {
-    BandPieces(pieces_, banded_, cuts_, spans_);
+  if (pieces_.size() > 1 && pieces_.size() <= kBandedPieces) {
+    BandPieces(pieces_.data(), pieces_.size(), banded_);
     pieces_.swap(banded_);
   } else if (pieces_.size() > 1) {
     boxes_.clear();

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/blit.h"
@@ -97,10 +96,10 @@ class HeadlessPresenter : public Presenter {
 // spans merged.
 std::vector<BlitRect> DisjointCover(const BlitRect* rects, int count);
 
-// The same for a few rectangles, found without building a region: `out`
-// becomes their bands (cuts and spans are scratch).
-void BandPieces(const std::vector<BlitRect>& in, std::vector<BlitRect>& out, std::vector<int32_t>& cuts,
-                std::vector<std::pair<int32_t, int32_t>>& spans);
+// The same for at most kBandedPieces rectangles (the first ones of more),
+// found without building a region: `out` becomes their bands.
+inline constexpr size_t kBandedPieces = 32;
+void BandPieces(const BlitRect* in, size_t count, std::vector<BlitRect>& out);
 
 // ---- Painter ---------------------------------------------------------------
 
@@ -175,11 +174,7 @@ class Painter {
   uint32_t* target_ = nullptr;
   bool clippedPresent_ = true;
   std::vector<BlitRect> pieces_;  // the part of the cover one item meets, banded
-  // Up to this many pieces are banded by a sweep; more by a region.
-  static constexpr size_t kSweptPieces = 32;
-  std::vector<BlitRect> banded_;
-  std::vector<int32_t> cuts_;
-  std::vector<std::pair<int32_t, int32_t>> spans_;
+  std::vector<BlitRect> banded_;  // up to kBandedPieces pieces banded by a sweep; more by a region
 };
 
 // The source rectangle of an image descriptor within its record (frames stacked).

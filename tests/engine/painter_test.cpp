@@ -182,9 +182,7 @@ TEST(PainterDirty, DisjointCoverIsExactAndDisjoint) {
     const std::vector<BlitRect> cover = DisjointCover(rects.data(), n);
     // The painter's sweep for an item's few pieces makes the same bands.
     std::vector<BlitRect> swept;
-    std::vector<int32_t> cuts;
-    std::vector<std::pair<int32_t, int32_t>> spans;
-    BandPieces(rects, swept, cuts, spans);
+    BandPieces(rects.data(), rects.size(), swept);
     ASSERT_EQ(swept, cover) << "round " << round;
     for (int y = 0; y < 45; ++y) {
       for (int x = 0; x < 45; ++x) {
@@ -199,9 +197,8 @@ TEST(PainterDirty, DisjointCoverIsExactAndDisjoint) {
   EXPECT_EQ(DisjointCover(merged, 2), (std::vector<BlitRect>{{0, 0, 10, 20}}));
   // Touching spans join, and bands with the same spans join across an edge.
   std::vector<BlitRect> swept;
-  std::vector<int32_t> cuts;
-  std::vector<std::pair<int32_t, int32_t>> spans;
-  BandPieces({{0, 0, 5, 10}, {5, 0, 10, 4}, {5, 4, 10, 10}, {2, 12, 4, 14}}, swept, cuts, spans);
+  const BlitRect touching[] = {{0, 0, 5, 10}, {5, 0, 10, 4}, {5, 4, 10, 10}, {2, 12, 4, 14}};
+  BandPieces(touching, 4, swept);
   EXPECT_EQ(swept, (std::vector<BlitRect>{{0, 0, 10, 10}, {2, 12, 4, 14}}));
 }
 
