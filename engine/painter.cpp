@@ -115,17 +115,19 @@ std::vector<BlitRect> DisjointCover(const BlitRect* rects, int count) {
   return out;
 }
 
-// The bands of a few rectangles by a sweep down their edges: between two
-// edges the rows hold the same rectangles, whose columns merge into the
-// band's spans; a band with the same spans as the one it touches above
-// joins it. The bands are those of the rectangles' region as pixman keeps it.
-// Small sorts by insertion, on the stack: a frame bands a few rectangles for
-// each of its items.
+// The bands of a few rectangles by a sweep down their edges: the rectangles
+// that hold the rows between two edges, kept in order of their left sides,
+// merge into the band's spans; a band with the same spans as the one it
+// touches above joins it. The bands are those of the rectangles' region as
+// pixman keeps it. Small sorts by insertion, on the stack: a frame bands a
+// few rectangles for each of its items.
 void BandPieces(const BlitRect* in, size_t count, std::vector<BlitRect>& out) {
   out.clear();
   count = std::min(count, kBandedPieces);
+  // The rectangles by their tops, and every edge once, top to bottom.
+  const BlitRect* byTop[kBandedPieces];
   int32_t cuts[2 * kBandedPieces];
-  size_t m = 0;
+  size_t n = 0, m = 0;
   auto addCut = [&](int32_t y) {
     size_t i = m;
     while (i > 0 && cuts[i - 1] > y) --i;
@@ -134,28 +136,39 @@ void BandPieces(const BlitRect* in, size_t count, std::vector<BlitRect>& out) {
     cuts[i] = y, ++m;
   };
   for (size_t i = 0; i < count; ++i) {
-    if (!in[i].Empty()) addCut(in[i].top), addCut(in[i].bottom);
+    const BlitRect& r = in[i];
+    if (r.Empty()) continue;
+    size_t at = n++;
+    for (; at > 0 && byTop[at - 1]->top > r.top; --at) byTop[at] = byTop[at - 1];
+    byTop[at] = &r;
+    addCut(r.top), addCut(r.bottom);
   }
+  const BlitRect* active[kBandedPieces];  // by their left sides
+  size_t live = 0, next = 0;
   size_t band = 0, bandSize = 0;  // where the last band's spans start in out, and how many
   int32_t bandBottom = INT32_MIN;
-  int32_t lefts[kBandedPieces], rights[kBandedPieces];
   for (size_t k = 0; k + 1 < m; ++k) {
     const int32_t y0 = cuts[k], y1 = cuts[k + 1];
-    size_t n = 0;
-    for (size_t i = 0; i < count; ++i) {
-      const BlitRect& r = in[i];
-      if (r.top > y0 || r.bottom < y1 || r.left >= r.right) continue;
-      size_t at = n++;
-      for (; at > 0 && lefts[at - 1] > r.left; --at) lefts[at] = lefts[at - 1], rights[at] = rights[at - 1];
-      lefts[at] = r.left, rights[at] = r.right;
+    size_t kept = 0;
+    for (size_t i = 0; i < live; ++i) {
+      active[kept] = active[i];
+      kept += active[i]->bottom > y0;
     }
-    if (n == 0) continue;
-    size_t spans = 1;
-    for (size_t i = 1; i < n; ++i) {
-      if (lefts[i] <= rights[spans - 1]) {
-        rights[spans - 1] = std::max(rights[spans - 1], rights[i]);
+    live = kept;
+    for (; next < n && byTop[next]->top == y0; ++next) {
+      size_t at = live++;
+      for (; at > 0 && active[at - 1]->left > byTop[next]->left; --at) active[at] = active[at - 1];
+      active[at] = byTop[next];
+    }
+    if (live == 0) continue;
+    int32_t lefts[kBandedPieces], rights[kBandedPieces];
+    size_t spans = 0;
+    for (size_t i = 0; i < live; ++i) {
+      const BlitRect& r = *active[i];
+      if (spans > 0 && r.left <= rights[spans - 1]) {
+        rights[spans - 1] = std::max(rights[spans - 1], r.right);
       } else {
-        lefts[spans] = lefts[i], rights[spans] = rights[i], ++spans;
+        lefts[spans] = r.left, rights[spans] = r.right, ++spans;
       }
     }
     bool same = bandBottom == y0 && bandSize == spans;
