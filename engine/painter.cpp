@@ -115,6 +115,74 @@ std::vector<BlitRect> DisjointCover(const BlitRect* rects, int count) {
   return out;
 }
 
+// The bands of a few rectangles by a sweep down their edges: the rectangles
+// that hold the rows between two edges, kept in order of their left sides,
+// merge into the band's spans; a band with the same spans as the one it
+// touches above joins it. The bands are those of the rectangles' region as
+// pixman keeps it. Small sorts by insertion, on the stack: a frame bands a
+// few rectangles for each of its items.
+void BandPieces(const BlitRect* in, size_t count, std::vector<BlitRect>& out) {
+  out.clear();
+  count = std::min(count, kBandedPieces);
+  // The rectangles by their tops, and every edge once, top to bottom.
+  const BlitRect* byTop[kBandedPieces];
+  int32_t cuts[2 * kBandedPieces];
+  size_t n = 0, m = 0;
+  auto addCut = [&](int32_t y) {
+    size_t i = m;
+    while (i > 0 && cuts[i - 1] > y) --i;
+    if (i > 0 && cuts[i - 1] == y) return;
+    std::copy_backward(cuts + i, cuts + m, cuts + m + 1);
+    cuts[i] = y, ++m;
+  };
+  for (size_t i = 0; i < count; ++i) {
+    const BlitRect& r = in[i];
+    if (r.Empty()) continue;
+    size_t at = n++;
+    for (; at > 0 && byTop[at - 1]->top > r.top; --at) byTop[at] = byTop[at - 1];
+    byTop[at] = &r;
+    addCut(r.top), addCut(r.bottom);
+  }
+  const BlitRect* active[kBandedPieces];  // by their left sides
+  size_t live = 0, next = 0;
+  size_t band = 0, bandSize = 0;  // where the last band's spans start in out, and how many
+  int32_t bandBottom = INT32_MIN;
+  for (size_t k = 0; k + 1 < m; ++k) {
+    const int32_t y0 = cuts[k], y1 = cuts[k + 1];
+    size_t kept = 0;
+    for (size_t i = 0; i < live; ++i) {
+      active[kept] = active[i];
+      kept += active[i]->bottom > y0;
+    }
+    live = kept;
+    for (; next < n && byTop[next]->top == y0; ++next) {
+      size_t at = live++;
+      for (; at > 0 && active[at - 1]->left > byTop[next]->left; --at) active[at] = active[at - 1];
+      active[at] = byTop[next];
+    }
+    if (live == 0) continue;
+    int32_t lefts[kBandedPieces], rights[kBandedPieces];
+    size_t spans = 0;
+    for (size_t i = 0; i < live; ++i) {
+      const BlitRect& r = *active[i];
+      if (spans > 0 && r.left <= rights[spans - 1]) {
+        rights[spans - 1] = std::max(rights[spans - 1], r.right);
+      } else {
+        lefts[spans] = r.left, rights[spans] = r.right, ++spans;
+      }
+    }
+    bool same = bandBottom == y0 && bandSize == spans;
+    for (size_t i = 0; same && i < spans; ++i) same = out[band + i].left == lefts[i] && out[band + i].right == rights[i];
+    if (same) {
+      for (size_t i = 0; i < spans; ++i) out[band + i].bottom = y1;
+    } else {
+      band = out.size(), bandSize = spans;
+      for (size_t i = 0; i < spans; ++i) out.push_back({lefts[i], y0, rights[i], y1});
+    }
+    bandBottom = y1;
+  }
+}
+
 // ---- Painter ---------------------------------------------------------------
 
 void Painter::SetSize(int width, int height) {
@@ -241,7 +309,8 @@ BlitResult Painter::DrawSprite(BlitParams params, const ImageInfo& info, double 
   // The dirty rectangles the item meets, cut to its bounds and banded (y-x
   // bands, touching bands with the same spans merged): the item is set up
   // once and drawn once per span of its own bands, each pixel once; an item
-  // that meets none reports what drawing it would.
+  // that meets none reports what drawing it would. A few pieces are banded
+  // by a sweep, cheaper than building a region for them.
   const BlitRect bounds = GetBlitBounds(params);
   pieces_.clear();
   const auto first = std::lower_bound(lookup_.begin(), lookup_.end(), int64_t{bounds.top} - tallest_ + 1,
@@ -251,7 +320,10 @@ BlitResult Painter::DrawSprite(BlitParams params, const ImageInfo& info, double 
                      std::min(it->right, bounds.right), std::min(it->bottom, bounds.bottom)};
     if (!c.Empty()) pieces_.push_back(c);
   }
-  if (pieces_.size() > 1) {
+  if (pieces_.size() > 1 && pieces_.size() <= kBandedPieces) {
+    BandPieces(pieces_.data(), pieces_.size(), banded_);
+    pieces_.swap(banded_);
+  } else if (pieces_.size() > 1) {
     boxes_.clear();
     for (const BlitRect& c : pieces_) boxes_.push_back({c.left, c.top, c.right, c.bottom});
     itemRegion_.SetUnion(boxes_.data(), boxes_.size());

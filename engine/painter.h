@@ -96,6 +96,11 @@ class HeadlessPresenter : public Presenter {
 // spans merged.
 std::vector<BlitRect> DisjointCover(const BlitRect* rects, int count);
 
+// The same for at most kBandedPieces rectangles (the first ones of more),
+// found without building a region: `out` becomes their bands.
+inline constexpr size_t kBandedPieces = 32;
+void BandPieces(const BlitRect* in, size_t count, std::vector<BlitRect>& out);
+
 // ---- Painter ---------------------------------------------------------------
 
 // The three buffers and the composition of one present at a time.
@@ -169,6 +174,7 @@ class Painter {
   uint32_t* target_ = nullptr;
   bool clippedPresent_ = true;
   std::vector<BlitRect> pieces_;  // the part of the cover one item meets, banded
+  std::vector<BlitRect> banded_;  // up to kBandedPieces pieces banded by a sweep; more by a region
 };
 
 // The source rectangle of an image descriptor within its record (frames stacked).

@@ -180,6 +180,10 @@ TEST(PainterDirty, DisjointCoverIsExactAndDisjoint) {
       rects.push_back({l, t, l + next(12), t + next(12)});
     }
     const std::vector<BlitRect> cover = DisjointCover(rects.data(), n);
+    // The painter's sweep for an item's few pieces makes the same bands.
+    std::vector<BlitRect> swept;
+    BandPieces(rects.data(), rects.size(), swept);
+    ASSERT_EQ(swept, cover) << "round " << round;
     for (int y = 0; y < 45; ++y) {
       for (int x = 0; x < 45; ++x) {
         int in = 0, covered = 0;
@@ -191,6 +195,11 @@ TEST(PainterDirty, DisjointCoverIsExactAndDisjoint) {
   }
   const BlitRect merged[] = {{0, 0, 10, 10}, {0, 10, 10, 20}};
   EXPECT_EQ(DisjointCover(merged, 2), (std::vector<BlitRect>{{0, 0, 10, 20}}));
+  // Touching spans join, and bands with the same spans join across an edge.
+  std::vector<BlitRect> swept;
+  const BlitRect touching[] = {{0, 0, 5, 10}, {5, 0, 10, 4}, {5, 4, 10, 10}, {2, 12, 4, 14}};
+  BandPieces(touching, 4, swept);
+  EXPECT_EQ(swept, (std::vector<BlitRect>{{0, 0, 10, 10}, {2, 12, 4, 14}}));
 }
 
 // Rectangles that overlap much are copied as their banded union, each pixel
