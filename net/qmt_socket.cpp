@@ -155,7 +155,10 @@ std::string QmtMakePeerKey(const char* host, int port) {
 
 int QmtResolveAddress(const char* host, int /*port*/, uint32_t* address) {
   const std::string h = host ? host : "";
-  if (h.size() > 127) return 0;
+  if (h.size() > 127) {
+    errno = EINVAL;  // no name that long: it does not resolve
+    return 0;
+  }
   if (h.empty()) {
     *address = htonl(INADDR_ANY);
     return 1;
@@ -320,7 +323,12 @@ int CQmtSocket::Create(int socket, QmtMessageSink* owner, int handshakeMode,
     Close();
     return 0;
   }
-  if (handshakeMode != 0) return WaitPeerEvent(firstDataWaitMs, host, port);
+  if (handshakeMode != 0 && !WaitPeerEvent(firstDataWaitMs, host, port)) {
+    // A peer that never spoke is no connection: nothing of it may stay open
+    // behind a failed connect, posting notices to an owner told it failed.
+    Close();
+    return 0;
+  }
   return 1;
 }
 

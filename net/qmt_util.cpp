@@ -106,9 +106,12 @@ int QmtSplitString(char* text, char** fields, int maxFields, char** rest) {
   int count = 0;
   char* start = text;
   for (;;) {
-    char* bar = std::strchr(start, '|');
+    // Whole characters: '|' is also a valid second byte of a GBK character
+    // (a title or a user name), which must not be cut in two.
+    char* bar = start;
+    while (*bar && *bar != '|') bar += platform::IsGbkLead(*bar) && bar[1] ? 2 : 1;
     fields[count++] = start;
-    if (!bar) return count;
+    if (!*bar) return count;
     *bar = '\0';
     if (count >= maxFields) {
       if (rest) *rest = bar + 1;

@@ -37,6 +37,7 @@ bool QmtHexToBytes(std::string_view text, std::vector<uint8_t>& out);
 
 // Splits text in place at '|' into at most maxFields fields; rest points behind
 // the '|' where the limit stopped, or is null at the end. Returns the count.
+// A '|' that is the second byte of a GBK character splits nothing.
 int QmtSplitString(char* text, char** fields, int maxFields, char** rest);
 
 // Windows version flags. There is no Windows here: the probe answers as a

@@ -190,6 +190,7 @@ bool CGameApp::ConnectServer() {
   }
   PostStatusText("正在连接游戏服务器......");
   connection->LoadProxySettings(GetHallIniPath());
+  connection->LoadPacketKey(GetGameIniPath());
   connection->InitCodec();
   if (comm_) connection->SetNotifyThread(comm_->GetNetSink());
   // The windows stay drawn while a slow server is awaited, from the name

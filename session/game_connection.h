@@ -91,6 +91,7 @@ class CGameConnection : public CQmtSocket, public GameServerLink {
   // The packet key: the built-in table unless a setting replaces it.
   void InitCodec() override;
   void SetPacketKey(const QmtKeyTable& key) { key_ = key; }
+  void LoadPacketKey(const std::string& gameIniPath) override { key_ = QmtReadPacketKey(gameIniPath); }
   void Disconnect() override;
   bool Connect(const std::string& serverName, const std::string& host, int port, bool* proxyFailed) override;
   std::string GetProxyHost() const override { return proxyHost_; }

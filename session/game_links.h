@@ -20,6 +20,9 @@ class GameServerLink {
  public:
   virtual ~GameServerLink() = default;
   virtual void LoadProxySettings(const std::string& hallIniPath) = 0;
+  // The packet key of the game ini's [NETWORK] PacketKey (the built-in key
+  // when it has none or a malformed one); InitCodec then uses it.
+  virtual void LoadPacketKey(const std::string& gameIniPath) { (void)gameIniPath; }
   virtual void InitCodec() = 0;
   virtual void SetNotifyThread(QmtMessageSink* sink) = 0;
   // proxyFailed is set when the proxy, not the server, refused.

@@ -14,8 +14,11 @@
 #include "frame/support/game_server.h"
 #include "frame/wait_dlg_window.h"
 #include "net/support/full_listener.h"
+#include "net/qmt_key.h"
+#include "net/qmt_util.h"
 #include "net/support/version_only_server.h"
 #include "platform/clock.h"
+#include "platform/ini.h"
 #include "platform/pump.h"
 #include "session/game_app.h"
 #include "session/game_connection.h"
@@ -212,6 +215,40 @@ TEST(ConnectWait, TheEnterKeepsTheWindowsDrawnWhileTheServerIsSilent) {
     }
     platform::ResetQuit();
     EXPECT_TRUE(started.DialogSettles(c.text)) << started.comm->WaitDialog().Text();
+  }
+}
+
+// The connection's packet key is the setting of the game ini: a server with
+// another key than the built-in one is reached only when the ini names it.
+TEST(ConnectWait, TheConnectionUsesThePacketKeyOfTheGameIni) {
+  QmtKeyTable key{};
+  for (size_t i = 0; i < 16; ++i) key[i] = static_cast<uint8_t>(0xA5 ^ (i * 29));
+  std::string hex;
+  QmtBytesToHex(key.data(), 16, hex);
+  const struct {
+    const char* what;
+    std::string setting;  // empty: none
+    bool result;
+  } cases[] = {
+      {"the ini names the server's key", hex, true},
+      {"no setting: the built-in key, which the server cannot read", "", false},
+      {"a malformed setting: the built-in key too", "xyz", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qmt_test::VersionOnlyServer server(key.data());
+    HallStartedApp started(server.Port());
+    ASSERT_TRUE(started.Start());
+    if (!c.setting.empty()) {
+      ASSERT_TRUE(platform::IniWriteString(started.app.GetGameIniPath(), "NETWORK", "PacketKey", c.setting));
+    }
+    // The unread request's wait runs on a clock a second a pass.
+    platform::ManualClock clock;
+    clock.SetTicks(platform::TickCount());
+    platform::ScopedClock scoped(&clock);
+    const int hook = platform::AddPumpHook([&] { clock.Advance(1000); });
+    EXPECT_EQ(started.app.ConnectServer(), c.result);
+    platform::RemovePumpHook(hook);
   }
 }
 

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <future>
@@ -143,6 +146,83 @@ TEST_F(SocketTest, GreetingAndRequestPacketsOnTheWire) {
   EXPECT_EQ(message.packets[1].header.packetCounter, message.packets[0].header.packetCounter + 1);
   EXPECT_EQ(message.message.Id(), 222080);
   EXPECT_EQ(message.message.data, body);
+}
+
+// Both directions byte by byte, read and written here without the library's
+// own record code: every word of the transport header at its offset, the
+// CRC-32 by zlib over the packet with its flag and CRC words zero, and the
+// part deciphered and enciphered by OpenSSL's ECB with the key's first 16
+// bytes. A layout that the library wrote and read back consistently but
+// wrongly fails here.
+TEST_F(SocketTest, WireBytesAgreeWithAnIndependentReading) {
+  auto le = [](const Bytes& b, size_t at) {
+    return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
+  };
+  auto put = [](Bytes& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto ecb = [](bool encrypt, const Bytes& in) {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    Bytes out(in.size());
+    int n = 0;
+    EXPECT_EQ(EVP_CipherInit_ex(ctx, EVP_aes_128_ecb(), nullptr, Key(), nullptr, encrypt ? 1 : 0), 1);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    EXPECT_EQ(EVP_CipherUpdate(ctx, out.data(), &n, in.data(), static_cast<int>(in.size())), 1);
+    EVP_CIPHER_CTX_free(ctx);
+    return out;
+  };
+  auto crcOf = [](Bytes packet) {
+    std::fill(packet.begin() + 12, packet.begin() + 20, 0);
+    return static_cast<uint32_t>(crc32(0, packet.data(), static_cast<uInt>(packet.size())));
+  };
+  // The plain text of a message with a stored compression layer, zero-filled
+  // to the cipher's length: 16 x (floor(m / 16) + 1), m = p + 20.
+  auto plainText = [&](int32_t id, const Bytes& data) {
+    const uint32_t p = 28 + static_cast<uint32_t>(data.size());
+    Bytes t;
+    for (uint32_t w : {0u, p, 0u, 0u, p, 0u, static_cast<uint32_t>(id), 0u, 0u, 0u, 0u}) put(t, w);
+    put(t, static_cast<uint32_t>(data.size()));
+    t.insert(t.end(), data.begin(), data.end());
+    t.resize(16 * ((p + 20) / 16 + 1), 0);
+    return t;
+  };
+
+  Connect();
+  const Bytes data = {1, 2, 3, 4, 5};
+  auto answer = Ask(socket_, 222080, data, 5000);
+  PeerPacket packet;
+  ASSERT_TRUE(peer_.ReadPacket(&packet));
+  const Bytes& raw = packet.raw;
+  ASSERT_EQ(raw.size(), 60u + 84u);
+  EXPECT_EQ(le(raw, 0), 140u);  // L = 56 + n
+  const uint32_t words[13] = {1, 1, 1, crcOf(raw), 0, 0, 1, 1, 1, 0, 1, 0, 0};
+  for (int w = 0; w < 13; ++w) EXPECT_EQ(le(raw, 4 + 4 * w), words[w]) << "word " << w;
+  EXPECT_EQ(le(raw, 56), 84u);
+  // The cipher layer: header {0x100, m, 0, 0}, the cipher length, the cipher text.
+  EXPECT_EQ(le(raw, 60), 0x100u);
+  EXPECT_EQ(le(raw, 64), 53u);
+  EXPECT_EQ(le(raw, 68), 0u);
+  EXPECT_EQ(le(raw, 72), 0u);
+  EXPECT_EQ(le(raw, 76), 64u);
+  EXPECT_EQ(ecb(false, Bytes(raw.begin() + 80, raw.end())), plainText(222080, data));
+
+  // The reply, made the same way by hand: kind 2 under the request's sequence.
+  const Bytes body = {9, 8, 7};
+  const Bytes cipher = ecb(true, plainText(77, body));
+  Bytes reply;
+  put(reply, 56 + 20 + static_cast<uint32_t>(cipher.size()));
+  for (uint32_t w : {2u, 1u, 1u, 0u, 0u, 0u, 1u, 1u, 1u, 0u, 0u, 0u, 0u}) put(reply, w);
+  put(reply, 20 + static_cast<uint32_t>(cipher.size()));
+  for (uint32_t w : {0x100u, 51u, 0u, 0u, static_cast<uint32_t>(cipher.size())}) put(reply, w);
+  reply.insert(reply.end(), cipher.begin(), cipher.end());
+  const uint32_t crc = crcOf(reply);
+  for (int i = 0; i < 4; ++i) reply[16 + i] = static_cast<uint8_t>(crc >> (8 * i));
+  ASSERT_TRUE(peer_.Send(reply));
+  const Outcome o = answer.get();
+  EXPECT_EQ(o.ok, 1);
+  EXPECT_EQ(o.id, 77);
+  EXPECT_EQ(o.data, body);
+  EXPECT_EQ(socket_.GetBadPackets(), 0u);
 }
 
 // Messages that encode to exactly one and just over one part, without layers
@@ -828,7 +908,9 @@ TEST(QmtLookupTest, TheWaitingLookupAnswersAsThePlainOne) {
   uint32_t address = 7;
   // Too long to be a name: refused without a lookup, as before.
   int calls = 0;
+  errno = 0;
   EXPECT_EQ(QmtResolveAddressWaiting(std::string(200, 'a').c_str(), 0, &address, [&] { return ++calls > 0; }, 2), 0);
+  EXPECT_EQ(errno, EINVAL);  // as for a name that does not resolve
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(address, 7u);
 }
@@ -963,6 +1045,19 @@ TEST_F(SocketTest, HandshakeModeWaitsForThePeersFirstData) {
   ASSERT_TRUE(peer_.Send({0xDE, 0xAD}));  // the first data is only a sign of life
   EXPECT_EQ(connected.get(), 1);
   SendMarkerAndWait(1);
+
+  // A peer that stays silent fails the connect, and nothing of it stays open.
+  LoopbackPeer silent(codec_);
+  auto failed = std::async(std::launch::async, [&] {
+    return socket_.Connect("127.0.0.1", silent.Port(), 10, &sink_, 1, nullptr, 0, 200);
+  });
+  ASSERT_TRUE(silent.Accept());
+  EXPECT_EQ(failed.get(), 0);
+  EXPECT_FALSE(socket_.IsConnected());
+  EXPECT_EQ(socket_.GetSocket(), -1);
+  EXPECT_EQ(socket_.GetId(), 0);
+  EXPECT_TRUE(silent.SawEnd());
+  EXPECT_EQ(sink_.Count(), 1u);  // no notice of the failed connection
 }
 
 // A socket whose sends stop after a few bytes, as when the connection breaks

@@ -78,6 +78,12 @@ TEST(QmtSplitStringTest, TableOfCases) {
       {"a|b|", 5, {"a", "b", ""}, nullptr},
       {"|", 5, {"", ""}, nullptr},
       {"a|b", 1, {"a"}, "b"},
+      // GBK characters whose second byte is '|' stay whole; a lead byte
+      // at the very end is only a byte.
+      {"\x81|\xC0|x|\xB0\xA1", 5, {"\x81|\xC0|x", "\xB0\xA1"}, nullptr},
+      {"\x81||a", 5, {"\x81|", "a"}, nullptr},
+      {"a\x81", 5, {"a\x81"}, nullptr},
+      {"\xFF|a", 5, {"\xFF", "a"}, nullptr},  // 0xFF begins no character
   };
   for (const auto& c : cases) {
     std::vector<char> buf(c.text, c.text + std::strlen(c.text) + 1);

@@ -14,7 +14,9 @@ namespace qmt_test {
 
 class VersionOnlyServer {
  public:
-  VersionOnlyServer() {
+  // key: the 128-bit packet key both ends use (the built-in one by default).
+  explicit VersionOnlyServer(const uint8_t* key = QmtDefaultPacketKey().data())
+      : peer_(WireCodec{key, 128, QMT_CIPHER_AES, 0, QMT_MAX_PART_LENGTH}) {
     peer_.Serve([this](const PeerMessage& request, PlainMessage* reply) {
       if (request.message.Id() == 200110) ++enters_;
       if (request.message.Id() != 201001) return false;
@@ -27,7 +29,7 @@ class VersionOnlyServer {
 
  private:
   std::atomic<int> enters_{0};
-  LoopbackPeer peer_{WireCodec{QmtDefaultPacketKey().data(), 128, QMT_CIPHER_AES, 0, QMT_MAX_PART_LENGTH}};
+  LoopbackPeer peer_;
 };
 
 }  // namespace qmt_test
