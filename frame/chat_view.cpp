@@ -5,6 +5,7 @@
 
 #include "engine/canvas_object.h"
 #include "frame/chat_link.h"
+#include "ui/scroll_bar_object.h"
 
 namespace {
 
@@ -35,14 +36,24 @@ ImageInfo Slice(const ImageInfo& info, int from, int width) {
 
 }  // namespace
 
-void CChatView::ResetFont() {
-  SetColour(0);
-  if (GetFontSize() == kFontSize && (GetStyleBits() & kNodeStyleBits) == 0 && GetFaceName() != nullptr &&
-      std::strcmp(GetFaceName(), kFont) == 0)
+void ResetChatFont(CRichTextObject& view) {
+  view.SetColour(0);
+  if (view.GetFontSize() == CChatView::kFontSize && (view.GetStyleBits() & kNodeStyleBits) == 0 &&
+      view.GetFaceName() != nullptr && std::strcmp(view.GetFaceName(), CChatView::kFont) == 0)
     return;
-  SetFaceName(kFont);
-  SetFontSize(kFontSize);
-  SetStyleBits(GetStyleBits() & ~kNodeStyleBits);
+  view.SetFaceName(CChatView::kFont);
+  view.SetFontSize(CChatView::kFontSize);
+  view.SetStyleBits(view.GetStyleBits() & ~kNodeStyleBits);
+}
+
+void CChatView::ResetFont() { ResetChatFont(*this); }
+
+void CChatView::ResizeView(int width, int height) {
+  CRichTextObject::ResizeView(width, height);
+  CScrollBarObject* bar = GetVScrollBar();
+  if (bar == nullptr || !IsVScrollBarShown() || !(GetStyle() & RTS_SCROLL_BARS) || width <= 0 || height <= 0) return;
+  bar->MoveTo(bar->GetX() + kBarShift, bar->GetY());
+  bar->Update();
 }
 
 int CChatView::ParseStyleTag(std::string_view tag) {

@@ -13,6 +13,7 @@
 #include "frame/chat_view.h"
 #include "frame/digit_edit.h"
 #include "ui/link_object.h"
+#include "ui/scroll_bar_object.h"
 #include "ui/support/ui_scene.h"
 
 namespace {
@@ -66,6 +67,27 @@ TEST(ChatView, SizesBoldAndFaces) {
   view->AppendText(EscapeChatText("<size=5000>big<s=9999>").c_str());
   EXPECT_EQ(view->Shown(), "<size=5000>big<s=9999>");
   EXPECT_EQ(view->GetFontSize(), 12);
+}
+
+// A chat view full enough to scroll shows its bar five pixels right of the
+// view's edge (over the box's inner margin); the text area keeps its width.
+TEST(ChatView, ScrollBarStandsFivePixelsFurtherRight) {
+  UiScene scene;
+  auto* view = scene.Add(new Probe);
+  view->Create(200, 60, 0x40F, 0x200);
+  view->MoveTo(150, 100);
+  view->Show();
+  for (int i = 0; i < 20; ++i) view->AppendText("line\r\n");
+  scene.RunFor(500);  // the view redraws a moment after the text came
+  CScrollBarObject* bar = view->GetVScrollBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(view->IsVScrollBarShown());
+  const double bw = bar->GetWidth();
+  EXPECT_DOUBLE_EQ(bar->GetX(), 150 + 100 - bw / 2 + CChatView::kBarShift);
+  EXPECT_EQ(view->GetTextAreaWidth(), static_cast<int>(200 - bw));
+  // Laid out again (a new size), it does not creep further.
+  view->Resize(180, 60);
+  EXPECT_DOUBLE_EQ(bar->GetX(), 150 + 90 - bw / 2 + CChatView::kBarShift);
 }
 
 // "e=l" and "url=l": with links on, the text up to the next "<>" links to

@@ -180,6 +180,16 @@ TEST(MatchListBar, RankingRowsAndTheirMenu) {
   // A rebuild forgets the selection.
   bar->RefreshList();
   EXPECT_EQ(rows->GetSelected(), nullptr);
+  // The list's font goes back to the chat font as a whole.
+  rows->SetFaceName("黑体");
+  rows->SetFontSize(20);
+  rows->SetStyleBits(NODE_ITALIC | NODE_BOLD);
+  rows->SetColour(255);
+  rows->ResetFont();
+  EXPECT_STREQ(rows->GetFaceName(), "宋体");
+  EXPECT_EQ(rows->GetFontSize(), 12);
+  EXPECT_EQ(rows->GetStyleBits() & kNodeStyleBits, 0u);
+  EXPECT_EQ(rows->GetColour(), 0u);
 }
 
 // The bar as a match goes on: the list fills the bar's width and its 168
