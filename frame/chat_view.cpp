@@ -5,6 +5,8 @@
 
 #include "engine/canvas_object.h"
 #include "frame/chat_link.h"
+#include "ui/rich_item_object.h"
+#include "ui/rich_node.h"
 #include "ui/scroll_bar_object.h"
 
 namespace {
@@ -96,9 +98,20 @@ int CChatView::ParseObjectTag(std::string_view tag) {
     ImageInfo info;
     GetImageInfo(&info, image.c_str(), 0);
     if (info.record == nullptr || info.width <= 0) return 0;
-    return CRichTextObject::ParseObjectTag("m=" + image);
+    faceLabel_ = std::string(tag);
+    const int recognised = CRichTextObject::ParseObjectTag("m=" + image);
+    faceLabel_.clear();
+    return recognised;
   }
   return CRichTextObject::ParseObjectTag(tag);
+}
+
+RichNode* CChatView::MakeObject(const RichObjectSpec& spec) {
+  RichNode* node = CRichTextObject::MakeObject(spec);
+  if (node != nullptr && !faceLabel_.empty())
+    if (auto* item = dynamic_cast<CRichItemObject*>(FindObjectById(static_cast<int>(node->code))))
+      item->SetLabel(faceLabel_);
+  return node;
 }
 
 void CChatView::OnLostFocus() {

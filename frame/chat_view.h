@@ -44,7 +44,11 @@ class CChatView : public CRichTextObject {
 
  protected:
   bool OpenUrl(const std::string& url) override;
+  // A face's picture is labelled with its code, so that a copy of the line
+  // gives back the five bytes that were sent.
+  RichNode* MakeObject(const RichObjectSpec& spec) override;
 
  private:
   std::string screenshotFolder_;
+  std::string faceLabel_;  // the face being made, while ParseObjectTag runs
 };
