@@ -191,12 +191,15 @@ void CFacePanel::ShowPreview(int x, int y) {
   const auto& entries = grid_.Entries();
   const bool isFace = index >= 0 && index < per && entry < static_cast<int>(entries.size());
   if (hover_ && index >= 0) MoveToCell(hover_, index);
+  if (hover_) {
+    // A face is framed (its picture may be missing: then it has no preview).
+    hover_->SetZ(canvas_->GetZ() + kHoverShownZ);
+    if (isFace) hover_->Show();
+    else hover_->Hide();
+    hover_->Update();
+  }
+  StopPreview();
   if (isFace && ShowFace(entries[static_cast<size_t>(entry)])) {
-    if (hover_) {
-      hover_->SetZ(canvas_->GetZ() + kHoverShownZ);
-      hover_->Show();
-      hover_->Update();
-    }
     const FaceGrid::Point at = grid_.PreviewCentre(grid_.CellColumn(index), grid_.CellRow(index), canvas_->GetLeft(),
                                                    canvas_->GetTop(), canvas_->GetRight(), canvas_->GetBottom());
     box_->MoveTo(at.x, at.y);
@@ -204,16 +207,10 @@ void CFacePanel::ShowPreview(int x, int y) {
     box_->Show();
     preview_->Show();
     box_->Update();
-    StopPreview();
     animation_ = AnimateFrames(preview_, kLoopFrames, kLoopForever, 0, 0, nullptr);
     return;
   }
   // A button cell, an empty cell or a face without its picture.
-  if (hover_) {
-    hover_->Hide();
-    hover_->Update();
-  }
-  StopPreview();
   if (box_) {
     box_->Hide();
     box_->Update();

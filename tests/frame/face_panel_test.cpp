@@ -187,6 +187,16 @@ TEST(FacePanel, TheFaceUnderTheMouseIsFramedAndPreviewed) {
   const int still = face->GetFrame();
   p.scene.RunFor(1000);
   EXPECT_EQ(face->GetFrame(), still) << "its animation was cancelled";
+
+  // A face of the index without its picture is framed but not previewed.
+  Panel more(100);
+  more.Click(more.panel->GetNextButton());
+  more.At(EVENT_MOUSE_MOVE, 0, 0);
+  ASSERT_NE(more.panel->GetPreviewBox(), nullptr);
+  EXPECT_TRUE(more.panel->GetPreviewBox()->IsShown()) << "face 78 has its picture";
+  more.At(EVENT_MOUSE_MOVE, 2, 0);
+  EXPECT_TRUE(more.panel->GetHoverFrame()->IsShown()) << "face 80";
+  EXPECT_FALSE(more.panel->GetPreviewBox()->IsShown());
 }
 
 TEST(FacePanel, ANewGridStartsAtTheFirstPageOrHidesWithoutCells) {
