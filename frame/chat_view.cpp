@@ -5,6 +5,9 @@
 
 #include "engine/canvas_object.h"
 #include "frame/chat_link.h"
+#include "ui/rich_item_object.h"
+#include "ui/rich_node.h"
+#include "ui/scroll_bar_object.h"
 
 namespace {
 
@@ -35,14 +38,24 @@ ImageInfo Slice(const ImageInfo& info, int from, int width) {
 
 }  // namespace
 
-void CChatView::ResetFont() {
-  SetColour(0);
-  if (GetFontSize() == kFontSize && (GetStyleBits() & kNodeStyleBits) == 0 && GetFaceName() != nullptr &&
-      std::strcmp(GetFaceName(), kFont) == 0)
+void ResetChatFont(CRichTextObject& view) {
+  view.SetColour(0);
+  if (view.GetFontSize() == CChatView::kFontSize && (view.GetStyleBits() & kNodeStyleBits) == 0 &&
+      view.GetFaceName() != nullptr && std::strcmp(view.GetFaceName(), CChatView::kFont) == 0)
     return;
-  SetFaceName(kFont);
-  SetFontSize(kFontSize);
-  SetStyleBits(GetStyleBits() & ~kNodeStyleBits);
+  view.SetFaceName(CChatView::kFont);
+  view.SetFontSize(CChatView::kFontSize);
+  view.SetStyleBits(view.GetStyleBits() & ~kNodeStyleBits);
+}
+
+void CChatView::ResetFont() { ResetChatFont(*this); }
+
+void CChatView::ResizeView(int width, int height) {
+  CRichTextObject::ResizeView(width, height);
+  CScrollBarObject* bar = GetVScrollBar();
+  if (bar == nullptr || !IsVScrollBarShown() || !(GetStyle() & RTS_SCROLL_BARS) || width <= 0 || height <= 0) return;
+  bar->MoveTo(bar->GetX() + kBarShift, bar->GetY());
+  bar->Update();
 }
 
 int CChatView::ParseStyleTag(std::string_view tag) {
@@ -85,9 +98,20 @@ int CChatView::ParseObjectTag(std::string_view tag) {
     ImageInfo info;
     GetImageInfo(&info, image.c_str(), 0);
     if (info.record == nullptr || info.width <= 0) return 0;
-    return CRichTextObject::ParseObjectTag("m=" + image);
+    faceLabel_ = std::string(tag);
+    const int recognised = CRichTextObject::ParseObjectTag("m=" + image);
+    faceLabel_.clear();
+    return recognised;
   }
   return CRichTextObject::ParseObjectTag(tag);
+}
+
+RichNode* CChatView::MakeObject(const RichObjectSpec& spec) {
+  RichNode* node = CRichTextObject::MakeObject(spec);
+  if (node != nullptr && !faceLabel_.empty())
+    if (auto* item = dynamic_cast<CRichItemObject*>(FindObjectById(static_cast<int>(node->code))))
+      item->SetLabel(faceLabel_);
+  return node;
 }
 
 void CChatView::OnLostFocus() {

@@ -11,6 +11,10 @@
 
 #include "ui/rich_text_object.h"
 
+// Text colour black and the chat font (宋体 12, neither bold, italic nor
+// underlined): the chat view's and the match list's starting look.
+void ResetChatFont(CRichTextObject& view);
+
 class CChatView : public CRichTextObject {
  public:
   static constexpr const char* kFacePrefix = "obf";
@@ -28,6 +32,11 @@ class CChatView : public CRichTextObject {
   void SetScreenshotFolder(const std::string& folder) { screenshotFolder_ = folder; }
   const std::string& GetScreenshotFolder() const { return screenshotFolder_; }
 
+  // The vertical bar stands kBarShift pixels further right than the
+  // view's own edge, over the box's inner margin.
+  static constexpr int kBarShift = 5;
+  void ResizeView(int width, int height) override;
+
   int ParseStyleTag(std::string_view tag) override;
   int ParseObjectTag(std::string_view tag) override;
   void OnLostFocus() override;
@@ -35,7 +44,11 @@ class CChatView : public CRichTextObject {
 
  protected:
   bool OpenUrl(const std::string& url) override;
+  // A face's picture is labelled with its code, so that a copy of the line
+  // gives back the five bytes that were sent.
+  RichNode* MakeObject(const RichObjectSpec& spec) override;
 
  private:
   std::string screenshotFolder_;
+  std::string faceLabel_;  // the face being made, while ParseObjectTag runs
 };

@@ -44,11 +44,23 @@ void FaceGrid::PreviousPage() { page_ = std::max(page_ - 1, 0); }
 void FaceGrid::NextPage() { page_ = std::max(std::min(page_ + 1, Pages() - 1), 0); }
 
 int FaceGrid::EntryAt(int x, int y) const {
+  const int index = CellAt(x, y);
+  if (index < 0 || index >= PerPage()) return -1;
+  const int entry = PerPage() * page_ + index;
+  return entry < static_cast<int>(entries_.size()) ? entry : -1;
+}
+
+int FaceGrid::CellAt(int x, int y) const {
   if (x < 0 || y < 0) return -1;
   const int column = x / cell_, row = y / cell_;
   if (column >= columns_ || row >= rows_) return -1;
-  const int index = column + columns_ * row;
-  if (index >= PerPage()) return -1;
-  const int entry = PerPage() * page_ + index;
-  return entry < static_cast<int>(entries_.size()) ? entry : -1;
+  return column + columns_ * row;
+}
+
+FaceGrid::Point FaceGrid::PreviewCentre(int column, int row, double left, double top, double right,
+                                        double bottom) const {
+  // A wide grid keeps the box off the left columns' faces by putting it on
+  // the right for them; a narrow one moves it up or down instead.
+  if (columns_ > 2) return column <= 2 ? Point{right - cell_, top + cell_} : Point{left + cell_, top + cell_};
+  return row >= 2 ? Point{left + cell_, top + cell_} : Point{left + cell_, bottom - cell_};
 }

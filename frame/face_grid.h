@@ -37,6 +37,15 @@ class FaceGrid {
   // The cell (column, row) of page position index.
   int CellColumn(int index) const { return columns_ > 0 ? index % columns_ : 0; }
   int CellRow(int index) const { return columns_ > 0 ? index / columns_ : 0; }
+  // The page position of the cell under a point relative to the panel, -1
+  // outside the grid.
+  int CellAt(int x, int y) const;
+  // Where the preview box's centre goes for a face in cell (column, row) of
+  // a grid with the given edges: beside the face, never over it.
+  struct Point {
+    double x, y;
+  };
+  Point PreviewCentre(int column, int row, double left, double top, double right, double bottom) const;
 
  private:
   std::vector<FaceEntry> entries_;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/canvas_object.h"
+#include "frame/chat_view.h"
 #include "frame/match_list_item.h"
 #include "platform/bytes.h"
 #include "platform/window.h"
@@ -32,10 +33,7 @@ void CMatchList::Clear() {
   selected_ = nullptr;
 }
 
-void CMatchList::ResetFont() {
-  SetColour(0);
-  SetFontSize(12);
-}
+void CMatchList::ResetFont() { ResetChatFont(*this); }
 
 void CMatchList::ShowPopupMenu() {
   if (menu_) return;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/game_frame_object.h"
+#include "frame/main_game_base.h"
 #include "frame/sub_system.h"
 #include "game/main_frame.h"
 #include "game/zorp_tables.h"
@@ -242,6 +243,11 @@ class CZorpApp::Hosts {
     }
     void SetInBout(bool inBout) override { app_.inBout_ = inBout ? 1 : 0; }
     void SetRoomOption(int32_t option) override { app_.Room().SetWord(RoomBlock::kRoomOption, option); }
+    // The server took a ready request: the table's idle time-out has done its work.
+    void StopIdleKick() override {
+      CGameFrameObject* frame = ::GetGameFrame();
+      if (auto* scene = frame ? dynamic_cast<CMainGameBase*>(frame->GetMainGame()) : nullptr) scene->StopIdleKick();
+    }
     void StoreGameState(const uint8_t* data, size_t length) override { app_.gameData.StoreTableRecord(data, length); }
     void AddSystemText(const std::string& markup) override { app_.AddSystemText(markup); }
     std::array<int32_t, 4> GetLastMessage() override {

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "engine/input_module_events.h"
+#include "engine/resource_module.h"
 #include "frame/chat_escape.h"
 #include "frame/chat_view.h"
 #include "frame/digit_edit.h"
 #include "ui/link_object.h"
+#include "ui/scroll_bar_object.h"
 #include "ui/support/ui_scene.h"
 
 namespace {
@@ -66,6 +68,50 @@ TEST(ChatView, SizesBoldAndFaces) {
   view->AppendText(EscapeChatText("<size=5000>big<s=9999>").c_str());
   EXPECT_EQ(view->Shown(), "<size=5000>big<s=9999>");
   EXPECT_EQ(view->GetFontSize(), 12);
+}
+
+// A face code with its picture becomes the animated face, and a copy of
+// the line gives back the code's five bytes; '#' before two ASCII digits
+// stays text and '#' before a letter is a colour.
+TEST(ChatView, FaceCodesShowTheirPictureAndCopyBackAsCodes) {
+  UiScene scene;
+  auto* res = dynamic_cast<ResourceModule*>(scene.Core().GetModule(MODULE_RESOURCE));
+  ASSERT_NE(res, nullptr);
+  ASSERT_GT(res->LoadPack((std::string(ZORP_BINARY_DIR) + "/app/skins/side.obr").c_str()), 0);
+  auto* view = scene.Add(new Probe);
+  view->Create(400, 100, 0x40F, 0x200);
+  view->ResetFont();
+  view->AppendText("a#开心b#12#Rc");
+  EXPECT_EQ(view->Shown(), "a#开心b#12c");
+  int faces = 0;
+  uint32_t colour = 0;
+  for (const RichNode* n = view->FirstNode(); n != nullptr; n = n->next) {
+    if (n->flags & NODE_OBJECT) ++faces;
+    if (n->code == static_cast<uint32_t>('c')) colour = n->colour;
+  }
+  EXPECT_EQ(faces, 1);
+  EXPECT_EQ(colour, 0x0000FFu) << "#R is red";
+}
+
+// A chat view full enough to scroll shows its bar five pixels right of the
+// view's edge (over the box's inner margin); the text area keeps its width.
+TEST(ChatView, ScrollBarStandsFivePixelsFurtherRight) {
+  UiScene scene;
+  auto* view = scene.Add(new Probe);
+  view->Create(200, 60, 0x40F, 0x200);
+  view->MoveTo(150, 100);
+  view->Show();
+  for (int i = 0; i < 20; ++i) view->AppendText("line\r\n");
+  scene.RunFor(500);  // the view redraws a moment after the text came
+  CScrollBarObject* bar = view->GetVScrollBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(view->IsVScrollBarShown());
+  const double bw = bar->GetWidth();
+  EXPECT_DOUBLE_EQ(bar->GetX(), 150 + 100 - bw / 2 + CChatView::kBarShift);
+  EXPECT_EQ(view->GetTextAreaWidth(), static_cast<int>(200 - bw));
+  // Laid out again (a new size), it does not creep further.
+  view->Resize(180, 60);
+  EXPECT_DOUBLE_EQ(bar->GetX(), 150 + 90 - bw / 2 + CChatView::kBarShift);
 }
 
 // "e=l" and "url=l": with links on, the text up to the next "<>" links to

@@ -52,4 +52,25 @@ TEST(FaceGrid, PagesAndPicks) {
   EXPECT_EQ(tiny.EntryAt(0, 0), -1);
 }
 
+// The preview box goes beside the hovered face: right of a wide grid's three
+// left columns, left of the others; up or down on a grid two columns wide.
+TEST(FaceGrid, PreviewBoxPlace) {
+  FaceGrid wide, narrow;
+  wide.SetGrid(10, 8, 36);
+  narrow.SetGrid(2, 6, 36);
+  const struct {
+    const FaceGrid* grid;
+    int column, row;
+    double x, y;
+  } cases[] = {
+      {&wide, 0, 0, 324, 36},   {&wide, 2, 7, 324, 36},   {&wide, 3, 0, 36, 36},  {&wide, 9, 7, 36, 36},
+      {&narrow, 0, 0, 36, 180}, {&narrow, 1, 1, 36, 180}, {&narrow, 0, 2, 36, 36}, {&narrow, 1, 5, 36, 36},
+  };
+  for (const auto& c : cases) {
+    const FaceGrid::Point at = c.grid->PreviewCentre(c.column, c.row, 0, 0, 360, 216);
+    EXPECT_DOUBLE_EQ(at.x, c.x) << c.column << "," << c.row;
+    EXPECT_DOUBLE_EQ(at.y, c.y) << c.column << "," << c.row;
+  }
+}
+
 }  // namespace

@@ -61,6 +61,8 @@ struct Point {
 };
 constexpr Point kFaceButton{793, 669}, kSafeBoxButton{922, 669};
 constexpr Point kFaceCell{700, 460};  // column 2, row 2 of the first page
+// The face panel: ten columns by eight rows of 36-pixel cells.
+constexpr int kPanelLeft = 610, kPanelTop = 370, kPanelWidth = 360, kPanelHeight = 288;
 constexpr Point kSafeBoxItem{900, 643};
 constexpr Point kTakeButton{408, 432}, kSaveButton{522, 432};
 constexpr Point kDepositOk{464, 438};
@@ -214,6 +216,21 @@ TEST_F(SideBarX11, APickedFaceReachesThePeerAndShowsInTheChat) {
   StartProgram(server.Port());
   const std::vector<uint32_t> before = Shot(home_, "chat_before", kChatLeft, kChatTop, kChatWidth, kChatHeight);
   Click(kFaceButton);
+  // The mouse over a face of the left columns: the face plays in a preview
+  // box on the panel's right, one cell in from its top-right corner.
+  const std::vector<uint32_t> open = Shot(home_, "panel_open", kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
+  Xdotool("mousemove --sync " + std::to_string(kFaceCell.x) + " " + std::to_string(kFaceCell.y));
+  ::usleep(800000);
+  const std::vector<uint32_t> hovered =
+      Shot(home_, "panel_hovered", kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
+  size_t right = 0, left = 0;
+  for (size_t i = 0; i < std::min(open.size(), hovered.size()); ++i) {
+    if ((open[i] & 0xFFFFFF) == (hovered[i] & 0xFFFFFF)) continue;
+    const bool inRight = static_cast<int>(i % kPanelWidth) >= kPanelWidth - 80;
+    ++(inRight ? right : left);
+  }
+  EXPECT_GT(right, 1200u) << "the preview's 48-pixel face at the right";
+  EXPECT_LT(left, right / 4) << "only the hover frame changes elsewhere";
   Click(kFaceCell);
   // The line is the face's code: '#' and two double-byte characters.
   std::string heard;

@@ -180,6 +180,16 @@ TEST(MatchListBar, RankingRowsAndTheirMenu) {
   // A rebuild forgets the selection.
   bar->RefreshList();
   EXPECT_EQ(rows->GetSelected(), nullptr);
+  // The list's font goes back to the chat font as a whole.
+  rows->SetFaceName("黑体");
+  rows->SetFontSize(20);
+  rows->SetStyleBits(NODE_ITALIC | NODE_BOLD);
+  rows->SetColour(255);
+  rows->ResetFont();
+  EXPECT_STREQ(rows->GetFaceName(), "宋体");
+  EXPECT_EQ(rows->GetFontSize(), 12);
+  EXPECT_EQ(rows->GetStyleBits() & kNodeStyleBits, 0u);
+  EXPECT_EQ(rows->GetColour(), 0u);
 }
 
 // The bar as a match goes on: the list fills the bar's width and its 168
@@ -228,6 +238,69 @@ TEST(MatchListBar, ClockListAndRankThroughAMatch) {
   scene.RunFor(1050);
   EXPECT_EQ(bar->Elapsed(), 126u);
   bar->StopClock();
+}
+
+// The list's commands, as the rows and the menu send them: a left press or
+// "查看详细" asks for the selected player's details, a right press opens the
+// menu at the row, "呼叫玩家" calls only a player at this table, entering and
+// leaving a row lights it (the selected row stays lit), and a second
+// selection of the same row plays no second sound.
+TEST(MatchList, RowAndMenuCommands) {
+  struct Probe : CMatchList {
+    std::vector<int32_t> details, calls;
+    void RequestDetails(int32_t id) override { details.push_back(id); }
+    void CallPlayer(int32_t id) override { calls.push_back(id); }
+    bool IsAtThisTable(int32_t id) override { return id == 7002; }
+  };
+  ui_test::UiScene scene(300, 300);
+  auto* list = scene.Add(new Probe);
+  list->Create(240, 200, 0x409, 0x200);
+  list->MoveTo(150, 150);
+  list->ShowPopupMenu();
+  list->Show();
+  CMatchListItem* rows[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    RankingEntry entry;
+    entry.SetWord(RankingEntry::kUserId, 7001 + i);
+    rows[i] = new CMatchListItem;
+    list->AddObject(rows[i]);
+    rows[i]->Create(list->GetId(), 240, 22, entry, 3);
+    list->AppendObject(rows[i]);
+  }
+  EventRecord e;
+  const auto send = [&](int code, CMatchListItem* row) {
+    list->OnEvent(MakeEventRecord(&e, list->GetId(), code, reinterpret_cast<std::intptr_t>(row), 0));
+  };
+  send(kListRowLeft, rows[0]);
+  EXPECT_EQ(list->GetSelected(), rows[0]);
+  EXPECT_EQ(list->details, (std::vector<int32_t>{7001}));
+  EXPECT_FALSE(list->GetMenu()->IsShown());
+  send(kListRowRight, rows[1]);
+  EXPECT_EQ(list->GetSelected(), rows[1]);
+  EXPECT_FALSE(rows[0]->IsHighlighted());
+  EXPECT_TRUE(list->GetMenu()->IsShown());
+  EXPECT_DOUBLE_EQ(list->GetMenu()->GetY(), rows[1]->GetY()) << "the menu at the selected row";
+  EXPECT_DOUBLE_EQ(list->GetMenu()->GetX(), list->GetRight() - CMatchList::kMenuWidth / 2.0 - 20);
+  send(kListCallPlayer, nullptr);
+  EXPECT_EQ(list->calls, (std::vector<int32_t>{7002}));
+  EXPECT_FALSE(list->GetMenu()->IsShown());
+  send(kListRowRight, rows[1]);
+  send(kListDetails, nullptr);
+  EXPECT_EQ(list->details, (std::vector<int32_t>{7001, 7002}));
+  EXPECT_FALSE(list->GetMenu()->IsShown());
+  send(kListRowEnter, rows[0]);
+  EXPECT_TRUE(rows[0]->IsHighlighted());
+  send(kListRowLeave, rows[0]);
+  EXPECT_FALSE(rows[0]->IsHighlighted());
+  send(kListRowLeave, rows[1]);
+  EXPECT_TRUE(rows[1]->IsHighlighted()) << "the selection stays lit";
+  // A player elsewhere is not called.
+  send(kListRowRight, rows[0]);
+  send(kListCallPlayer, nullptr);
+  EXPECT_EQ(list->calls.size(), 1u);
+  EXPECT_TRUE(list->GetMenu()->IsShown());
+  list->Clear();
+  EXPECT_EQ(list->GetSelected(), nullptr);
 }
 
 }  // namespace

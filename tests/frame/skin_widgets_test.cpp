@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -15,6 +16,7 @@
 #include "frame/option_item.h"
 #include "frame/popup_menu.h"
 #include "frame/popup_menu_item.h"
+#include "frame/skin_panel.h"
 #include "frame/skin_scroll_bar.h"
 #include "frame/skin_list_box.h"
 #include "frame/skin_slider.h"
@@ -550,6 +552,79 @@ TEST(SkinListBox, WideRowsAreCappedAndLabelsDrawn) {
   row->SetSelected(1);  // without data only the flag
   EXPECT_TRUE(row->IsSelected());
   EXPECT_EQ(row->GetDetail(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A w x h frame picture of its own: opaque grey with a transparent window
+// [wl, wr) x [wt, wb) (an empty window: opaque everywhere).
+struct FramePicture {
+  ImageRecord record;
+  FramePicture(int w, int h, int wl, int wt, int wr, int wb) {
+    record.width = static_cast<uint16_t>(w);
+    record.height = static_cast<uint16_t>(h);
+    record.frameCount = 1;
+    record.byteCount = static_cast<uint32_t>(w * h * 4);
+    record.pixels = static_cast<uint8_t*>(std::malloc(record.byteCount));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t* p = record.pixels + (static_cast<size_t>(y) * w + x) * 4;
+        const bool window = x >= wl && x < wr && y >= wt && y < wb;
+        p[0] = p[1] = p[2] = 0x80;
+        p[3] = window ? 0 : 0xFF;
+      }
+  }
+  ~FramePicture() { std::free(record.pixels); }
+  ImageInfo Info() {
+    ImageInfo info;
+    info.record = &record;
+    info.width = record.width;
+    info.height = record.height;
+    info.colorKey = IMAGE_BLEND_KEY;
+    return info;
+  }
+};
+
+// The panel around a content of a given size: the borders come from the
+// frame's transparency, and a new frame keeps the content's size while the
+// panel grows or shrinks by the border difference. A frame without a window
+// is drawn by its four corners alone.
+TEST(SkinPanel, ContentKeepsItsSizeAcrossFrames) {
+  UiScene scene;
+  FramePicture thick(40, 30, 6, 10, 34, 24), thin(30, 30, 3, 3, 27, 27), solid(40, 30, 0, 0, 0, 0);
+  auto* panel = scene.Add(new CSkinPanel);
+  ImageInfo frame = thick.Info();
+  panel->Create(&frame, CSkinPanel::kKeyColour, 100, 50);
+  panel->MoveTo(150, 120);
+  panel->Show();
+  CanvasObject* back = panel->GetBackground();
+  ASSERT_NE(back, nullptr);
+  const struct {
+    FramePicture* picture;
+    PanelRect content;
+    int width, height;
+  } cases[] = {
+      {&thick, {6, 10, 106, 60}, 112, 66},
+      {&thin, {3, 3, 103, 53}, 106, 56},
+      {&solid, {20, 15, 120, 65}, 140, 80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    ImageInfo info = c.picture->Info();
+    panel->SetFrameImage(&info);
+    EXPECT_EQ(panel->GetContentRect(), c.content);
+    EXPECT_EQ(back->GetPixelWidth(), c.width);
+    EXPECT_EQ(back->GetPixelHeight(), c.height);
+    // The border is drawn, the content area is see-through.
+    EXPECT_GT(back->GetPixelAlpha(1, 1), 0);
+    EXPECT_EQ(back->GetPixelAlpha(c.content.left + 5, c.content.top + 5), 0);
+  }
+  // A solid frame's edge slices are empty: its middle is the corners' only.
+  EXPECT_EQ(panel->SourceSlices()[kSliceT].Width(), 0);
+  EXPECT_EQ(back->GetPixelAlpha(70, 2), 0) << "nothing between the top corners";
+  EXPECT_GT(back->GetPixelAlpha(19, 2), 0);
 }
 
 }  // namespace
