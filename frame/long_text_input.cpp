@@ -5,13 +5,12 @@
 
 namespace {
 
-constexpr unsigned kEnter = platform::vk::kReturn, kEscape = platform::vk::kEscape;
+constexpr unsigned kEscape = platform::vk::kEscape;
 
 }  // namespace
 
 int CLongTextInput::OnKey(unsigned key, uint32_t flags) {
-  const bool boxKey = (key == kEnter && !(flags & platform::kKeyControlDown)) || key == kEscape;
-  if (!boxKey || keyTarget_ == 0 || keyCode_ == 0) return CRichEditObject::OnKey(key, flags);
+  if (key != kEscape || keyTarget_ == 0 || keyCode_ == 0) return CRichEditObject::OnKey(key, flags);
   MouseState state;
   state.keyDown = key;
   state.keyFlags = flags;

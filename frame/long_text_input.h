@@ -1,15 +1,15 @@
 // CLongTextInput: the long-text box's multi-line input, the engine's edit box
-// (caret, selection, clipboard, a byte limit on whole characters). As in a
-// dialog, Enter and Escape are the box's keys (OK, Cancel) and Ctrl+Enter
-// starts a new line.
+// (caret, selection, clipboard, a byte limit on whole characters). Enter
+// starts a new line, as in any multi-line edit box; the reason goes with the
+// OK button, and Escape is the box's Cancel.
 #pragma once
 
 #include "ui/rich_edit_object.h"
 
 class CLongTextInput : public CRichEditObject {
  public:
-  // Where Enter and Escape go: that event to that object, with a mouse
-  // state holding the key, as the box's body sends its keys.
+  // Where Escape goes: that event to that object, with a mouse state
+  // holding the key, as the box's body sends its keys.
   void SetKeyTarget(int targetId, int code) {
     keyTarget_ = targetId;
     keyCode_ = code;

@@ -576,9 +576,15 @@ TEST_F(GameFrameX11, ForcedExitSendsTheTypedReason) {
   EXPECT_EQ(box->GetInput().size(), 58u);
   for (int i = 0; i < 28; ++i) box->Backspace();
   EXPECT_EQ(box->GetInput(), "by");
+  // Enter starts a second line of the reason; the OK button sends it.
   Xdotool("key Return");
+  Xdotool("type --delay 60 now");
+  ASSERT_TRUE(PumpUntil([&] { return box->GetInput() == "by\nnow"; })) << box->GetInput();
+  EXPECT_TRUE(app_->connection.reasons.empty()) << "Enter sends nothing";
+  ASSERT_NE(box->GetOkButton(), nullptr);
+  ClickObject(box->GetOkButton());
   ASSERT_TRUE(PumpUntil([&] { return app_->connection.reasons.size() == 1; }));
-  EXPECT_EQ(app_->connection.reasons[0], "by");
+  EXPECT_EQ(app_->connection.reasons[0], "by\nnow");
   EXPECT_EQ(frame_->GetForceExitBox(), nullptr);
 }
 

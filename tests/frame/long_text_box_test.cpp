@@ -1,8 +1,8 @@
 // The forced-exit reason box on the real skin, headless: its input is an edit
 // box under the text, keys and characters reach it as the keyboard sends
 // them, the limit is kept on whole GBK characters, Backspace and the caret
-// work on whole characters, Ctrl+Enter starts a line, Enter sends the typed
-// reason as a heap copy and Escape cancels.
+// work on whole characters, Enter (with or without Ctrl) starts a line, OK
+// sends the typed reason as a heap copy and Escape cancels.
 #include "frame/long_text_box.h"
 
 #include <gtest/gtest.h>
@@ -141,23 +141,25 @@ TEST(LongTextBox, TypingKeepsWholeCharactersWithinTheLimit) {
   EXPECT_EQ(b.box->GetInput().substr(54), std::string("ab") + kZou);
 }
 
-TEST(LongTextBox, CtrlEnterStartsALineEnterSendsEscapeCancels) {
+TEST(LongTextBox, EnterStartsALineOkSendsEscapeCancels) {
   {
     Box b;
     b.Typed("I");
     b.Key(platform::vk::kReturn, platform::kKeyControlDown);
     b.Typed("go");
-    EXPECT_EQ(b.box->GetInput(), "I\ngo");
-    EXPECT_EQ(b.scene.Root()->Count(kSend), 0);
     b.Key(platform::vk::kReturn);
+    b.Typed("now");
+    EXPECT_EQ(b.box->GetInput(), "I\ngo\nnow");
+    EXPECT_EQ(b.scene.Root()->Count(kSend), 0) << "Enter in a multi-line input sends nothing";
+    b.box->OnOk();
     ASSERT_EQ(b.scene.Root()->Count(kSend), 1);
     char* sent = reinterpret_cast<char*>(b.scene.Root()->Last(kSend)->param1);
     ASSERT_NE(sent, nullptr);
-    EXPECT_STREQ(sent, "I\ngo");
+    EXPECT_STREQ(sent, "I\ngo\nnow");
     std::free(sent);
     EXPECT_TRUE(b.box->IsAnswered());
-    // A second Enter before the box is gone sends nothing more.
-    b.Key(platform::vk::kReturn);
+    // A second OK before the box is gone sends nothing more.
+    b.box->OnOk();
     EXPECT_EQ(b.scene.Root()->Count(kSend), 1);
     EXPECT_EQ(b.scene.Root()->Count(kClosed), 0);
   }
@@ -171,7 +173,7 @@ TEST(LongTextBox, CtrlEnterStartsALineEnterSendsEscapeCancels) {
   {
     // Nothing typed: an empty reason, still a heap copy.
     Box b;
-    b.Key(platform::vk::kReturn);
+    b.box->OnOk();
     ASSERT_EQ(b.scene.Root()->Count(kSend), 1);
     char* sent = reinterpret_cast<char*>(b.scene.Root()->Last(kSend)->param1);
     ASSERT_NE(sent, nullptr);
