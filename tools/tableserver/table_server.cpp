@@ -82,6 +82,11 @@ int TableServer::Clients() {
   return n;
 }
 
+int TableServer::Lookers() {
+  std::lock_guard<std::mutex> g(lock_);
+  return static_cast<int>(lookers_.size());
+}
+
 std::vector<int32_t> TableServer::RequestIds() {
   std::lock_guard<std::mutex> g(lock_);
   return requestIds_;
@@ -119,6 +124,11 @@ TableReply TableServer::MatchRequest(Client* client, int32_t id, const Bytes& da
 void TableServer::Notify(int chair, int32_t id, const Bytes& data) {
   if (chair < 0 || chair >= TableGame::kChairs || !seated_[chair]) return;
   seated_[chair]->peer->SendNotice(id, data.data(), static_cast<uint32_t>(data.size()));
+}
+
+void TableServer::NotifyLooker(int32_t userId, int32_t id, const Bytes& data) {
+  const auto it = lookers_.find(userId);
+  if (it != lookers_.end()) it->second->peer->SendNotice(id, data.data(), static_cast<uint32_t>(data.size()));
 }
 
 void TableServer::AcceptLoop() {
@@ -165,13 +175,20 @@ void TableServer::ClientLoop(Client* client) {
         reply = MatchRequest(client, request.Id(), request.data);
       } else if (request.Id() == kReqEnterGame) {
         int chair = -1;
+        int32_t looker = 0;
         const int old = client->chair;
-        reply = game_.Enter(request.data, &chair);
+        reply = game_.Enter(request.data, &chair, &looker);
         if (chair >= 0) {
           if (old >= 0 && old != chair && seated_[old] == client) seated_[old] = nullptr;
           seated_[chair] = client;
           client->chair = chair;
+        } else if (looker > 0) {
+          // A second connection of the same onlooker takes over its notices.
+          lookers_[looker] = client;
+          client->looker = looker;
         }
+      } else if (client->looker > 0) {
+        reply = game_.HandleLooker(client->looker, request.Id(), request.data);
       } else {
         reply = game_.Handle(client->chair, request.Id(), request.data);
       }
@@ -187,6 +204,11 @@ void TableServer::ClientLoop(Client* client) {
     if (match_ && person_ == client) {
       person_ = nullptr;
       match_->Leave();
+    }
+    const int32_t looker = client->looker;
+    if (const auto it = lookers_.find(looker); looker > 0 && it != lookers_.end() && it->second == client) {
+      lookers_.erase(it);
+      game_.LeaveLooker(looker);
     }
     const int chair = client->chair;
     if (chair >= 0 && seated_[chair] == client) {
