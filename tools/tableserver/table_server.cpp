@@ -82,11 +82,6 @@ int TableServer::Clients() {
   return n;
 }
 
-int TableServer::Lookers() {
-  std::lock_guard<std::mutex> g(lock_);
-  return static_cast<int>(lookers_.size());
-}
-
 std::vector<int32_t> TableServer::RequestIds() {
   std::lock_guard<std::mutex> g(lock_);
   return requestIds_;

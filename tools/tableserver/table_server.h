@@ -48,8 +48,6 @@ class TableServer : private TableOutbox, private MatchOutbox {
   int BoutsPlayed();
   int StatsReports();
   int Clients();
-  // Clients that watch a chair.
-  int Lookers();
   // The ids of the requests received so far, in order.
   std::vector<int32_t> RequestIds();
   // Runs f on the table under the server's lock.
