@@ -143,7 +143,15 @@ class CZorpApp::Hosts {
       void PlaySound(const std::string& name) override { app_.PlayEffect(name); }
       void NotifyUserEnter(int) override { Refresh(); }
       void NotifyUserLeave(int) override { Refresh(); }
-      void NotifyLookerLeave(int32_t) override { Refresh(); }
+      // The scene and the side bar hear of the onlooker (its chat line, and
+      // its leave to see one's tiles forgotten) before its record is freed.
+      void NotifyLookerLeave(int32_t user) override {
+        UserRecord* record = app_.IsLookOnUser(user) ? app_.FindUserRecord(user) : nullptr;
+        if (!record) return;
+        if (CGameFrameObject* frame = ::GetGameFrame()) frame->NotifyLookerLeave(record);
+        else *record = UserRecord{};
+        Refresh();
+      }
       void NotifyRandomTable() override { Refresh(); }
       void NotifyTableChanged() override { Refresh(); }
       void ShowStatisticsRecord(const uint8_t* data, size_t length) override {

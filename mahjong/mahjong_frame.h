@@ -1,5 +1,6 @@
 // CMahjongFrame: the mahjong level of the "GameFrame" scene root. It keeps
-// the frame's behaviour with the mahjong skin's geometry (inset table corners, spaced title buttons, the auto-play banner above the
+// the frame's behaviour with the mahjong skin's geometry (narrow view margins,
+// inset table corners, spaced title buttons, the auto-play banner above the
 // table's middle on the clock's line), folds the side bar on work areas up to
 // 1023 pixels, narrows the score tab, slides request boxes in flush with the
 // bottom edge, and shows the detail card with the recharge and clear-score
@@ -17,7 +18,7 @@ class CMahjongFrame : public CGameFrameObject {
   static constexpr int kScoreTabHeight = 25;
   // The side bar folds on a work area this narrow or narrower.
   static constexpr int kFoldWidth = 1023;
-  static constexpr int kTableCornerInset = 13;
+  static constexpr int kViewSideMargin = 1, kTableCornerInset = 13;
   // The auto-play banner sits this far above the table area's centre.
   static constexpr int kAutoPlayRaise = 35;
   static constexpr const char* kClearScoreImage = "btn_clearzero";
@@ -50,6 +51,7 @@ class CMahjongFrame : public CGameFrameObject {
  protected:
   // How a page is opened (the application's opener unless replaced).
   virtual void OpenPage(const std::string& url);
+  int GetViewSideMargin() override { return kViewSideMargin; }
   int GetFoldWidth() override { return kFoldWidth; }
   int GetTableCornerInset() override { return kTableCornerInset; }
 

@@ -288,6 +288,14 @@ bool CMahjongView::ReplaceFlower(int32_t tile) {
   PlayActionVoice("hua0");
   play::DrawReply draw;
   if (!ownRequests_->SendFlower(tile, &draw)) return false;
+  ShowOwnFlower(tile, draw);
+  return true;
+}
+
+// The server tells only the other seats of an own flower: the reply is laid
+// out here, and a recording keeps it, since no notice of it comes.
+void CMahjongView::ShowOwnFlower(int32_t tile, const play::DrawReply& draw) {
+  RecordOwnPlay(own_play::kOwnFlower, own_play::FlowerRecord(tile, draw));
   const ClaimRules& rules = flow_->Rules();
   flow_->CancelPendingClaim();
   flow_->SetMayDraw(false);
@@ -307,7 +315,6 @@ bool CMahjongView::ReplaceFlower(int32_t tile) {
     flow_->SetTurnArrow(kTurnArrowAfterOwn);
   }
   SyncSprites();
-  return true;
 }
 
 void CMahjongView::OnActionButton(int kind) {

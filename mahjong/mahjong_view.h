@@ -306,6 +306,9 @@ class CMahjongView : public CMainGameBase, public MahjongViewLink, public PlayVi
   void ShowPendingReplacement();
   // The replacement draw shows 200 ms on, by the view event `code`.
   void ScheduleReplacement(const play::DrawReply& draw, int code);
+  // The own flower the server took: laid out with its replacement, and kept
+  // by a recording.
+  void ShowOwnFlower(int32_t tile, const play::DrawReply& draw);
   // An own move that came back as a reply goes into a recording.
   void RecordOwnPlay(int32_t id, const std::vector<uint8_t>& record);
   // The tool panels' side (mahjong_view_tools.cpp).

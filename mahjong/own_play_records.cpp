@@ -4,7 +4,7 @@
 
 namespace own_play {
 
-bool IsOwnPlayRecord(int32_t id) { return id >= kOwnDraw && id <= kOwnThrow; }
+bool IsOwnPlayRecord(int32_t id) { return id >= kOwnDraw && id <= kOwnFlower; }
 
 size_t MinimumLength(int32_t id) {
   switch (id) {
@@ -12,6 +12,7 @@ size_t MinimumLength(int32_t id) {
     case kOwnReplacement: return kDrawBytes;
     case kOwnMeld: return kMeldBytes;
     case kOwnThrow: return kThrowBytes;
+    case kOwnFlower: return kFlowerBytes;
     default: return 0;
   }
 }
@@ -37,6 +38,13 @@ std::vector<uint8_t> ThrowRecord(int32_t tile) {
   return r;
 }
 
+std::vector<uint8_t> FlowerRecord(int32_t flower, const play::DrawReply& replacement) {
+  std::vector<uint8_t> r = ThrowRecord(flower);
+  const std::vector<uint8_t> draw = DrawRecord(replacement);
+  r.insert(r.end(), draw.begin(), draw.end());
+  return r;
+}
+
 play::DrawReply ReadDraw(const uint8_t* r) {
   return {platform::GetLeI32(r), platform::GetLeI32(r + 4), platform::GetLeI32(r + 8)};
 }
@@ -54,5 +62,9 @@ play::MeldCopy ReadMeldBody(const uint8_t* r) {
 }
 
 int32_t ReadThrowTile(const uint8_t* r) { return platform::GetLeI32(r); }
+
+int32_t ReadFlowerTile(const uint8_t* r) { return platform::GetLeI32(r); }
+
+play::DrawReply ReadFlowerReplacement(const uint8_t* r) { return ReadDraw(r + kThrowBytes); }
 
 }  // namespace own_play

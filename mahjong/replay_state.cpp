@@ -155,6 +155,13 @@ int CMahjongView::OnOwnPlayRecord(int32_t id, const uint8_t* r, size_t n) {
     case own_play::kOwnMeld:
       if (const std::optional<MeldPlace> kind = own_play::ReadMeldKind(r)) PlaceMeld(*kind, own_play::ReadMeldBody(r));
       return 1;
+    case own_play::kOwnFlower: {
+      const int32_t flower = own_play::ReadFlowerTile(r);
+      if (!flow_ || table_.FindHandTile(3, flower) < 0) return 1;
+      PlayActionVoice("hua0");
+      ShowOwnFlower(flower, own_play::ReadFlowerReplacement(r));
+      return 1;
+    }
     case own_play::kOwnThrow: {
       const int32_t tile = own_play::ReadThrowTile(r);
       if (table_.FindHandTile(3, tile) < 0) return 1;

@@ -134,8 +134,8 @@ class SideBarX11 : public testing::Test {
 // The advert bar in the 1024 x 720 window: its first tab, then the page over
 // the score table's place down to the divider that lies over the bar's
 // lowest rows.
-constexpr Point kAdvertTab{814, 38};
-constexpr int kPageLeft = 774, kPageTop = 50, kPageWidth = 242, kPageHeight = 134;
+constexpr Point kAdvertTab{817, 38};
+constexpr int kPageLeft = 777, kPageTop = 50, kPageWidth = 242, kPageHeight = 134;
 // The test page's colours (0xRRGGBB).
 constexpr uint32_t kPageYellow = 0xF0E030, kPageBlue = 0x2060C0, kPageRed = 0xD02010, kPageGreen = 0x10A040;
 

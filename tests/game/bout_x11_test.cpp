@@ -35,8 +35,9 @@ namespace {
 // The window fills the 1024 x 720 work area; the table area is left of the
 // side bar. The places a player clicks, in screen pixels.
 constexpr int kStartX = zorp_test::kStartButtonX, kStartY = zorp_test::kStartButtonY;
-constexpr int kButtonY = 566;                    // the action row: its centres
-constexpr int kPassX = 455, kHuX = 521, kGangX = 577, kPengX = 633, kChiX = 689;
+constexpr int kButtonY = zorp_test::kActionRowY;  // the action row: its centres
+constexpr int kPassX = zorp_test::kPassButtonX, kHuX = zorp_test::kHuButtonX, kGangX = zorp_test::kGangButtonX,
+              kPengX = zorp_test::kPengButtonX, kChiX = zorp_test::kChiButtonX;
 constexpr int kHandY = 635;                      // the own tiles' middle
 constexpr int kHandScanY = 652;                  // a row of pixels through every own tile face
 constexpr int kTableRight = 760;

@@ -25,8 +25,8 @@ namespace {
 
 // The window fills the 1024 x 720 work area; the places a player clicks.
 constexpr int kStartX = zorp_test::kStartButtonX, kStartY = zorp_test::kStartButtonY;
-constexpr int kButtonY = 566;                // the action row's centres
-constexpr int kPassX = 455, kGangX = 577, kChiX = 689;
+constexpr int kButtonY = zorp_test::kActionRowY;  // the action row's centres
+constexpr int kPassX = zorp_test::kPassButtonX, kGangX = zorp_test::kGangButtonX, kChiX = zorp_test::kChiButtonX;
 constexpr int kHandY = 635;  // the own tiles' middle
 constexpr int kTableRight = 760;
 constexpr int kOwnTileWidth = 50;

@@ -7,6 +7,7 @@
 // table comes from the checkpoints the game's state overrides save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include "engine/sprite_object.h"
 #include "game/zorp_app.h"
+#include "mahjong/connection_play_link.h"
 #include "mahjong/mahjong_card.h"
 #include "mahjong/mahjong_view.h"
 #include "mahjong/own_play_records.h"
@@ -234,6 +236,115 @@ TEST(ReplayTable, OwnMovesCountOnlyInAReplay) {
   EXPECT_EQ(app.notify->DispatchMessage(own_play::kOwnDraw, record.data(), 11), 0) << "short";
   EXPECT_EQ(app.notify->DispatchMessage(own_play::kOwnDraw, record.data(), static_cast<int32_t>(record.size())), 1);
   EXPECT_EQ(heldOwnTiles(), 1);
+  app.SetMainGameView(nullptr);
+  app.SetGameFrame(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+bool IsFlower(int id) { return id >= 136 && id < 144; }
+
+// The own seat's tiles in hand, as the table view shows them.
+std::vector<int> OwnHand(CMahjongView* view) {
+  std::vector<int> ids;
+  for (int i = 0; i < view->TileSpriteCount(); ++i) {
+    const CMahjongCard* c = view->TileSprite(i);
+    if (c->Shown && c->InHand && c->Position == 3) ids.push_back(c->CardTileId);
+  }
+  return ids;
+}
+
+// An own flower drawn is answered to its own seat alone (the others hear a
+// notice): a recording of the bout keeps it, so the replay lays the flower
+// out and shows its replacement as it went live.
+TEST(ReplayTable, AnOwnFlowerReplacedLiveIsReplayedAsPlayed) {
+  TestHome home("replay_flower");
+  // The deal's flowers are laid out with the deal: the flower is drawn.
+  LiveTable server(1, "111m 234p 567s 789s 5z", "1f");
+  ASSERT_TRUE(server.Start());
+  Shot live;
+  int flowerAt = -1;
+  int32_t flower = -1;
+  std::string path;
+  {
+    CZorpApp app;
+    app.RecordReplay = 1;
+    app.SetUserID(kOwnUser);
+    app.SetTableNO(1);
+    app.SetChairNO(0);
+    app.Room().SetWord(RoomBlock::kRoomId, 1);
+    app.Seat(0).SetWord(UserRecord::kUserId, kOwnUser);
+    app.Seat(0).SetWord(UserRecord::kTable, 1);
+    GameFrameLink quietFrame;
+    app.SetGameFrame(&quietFrame);
+    Table table(app);
+    ASSERT_TRUE(table.loaded);
+    CVqRepRecorder recorder(app, nullptr);
+    app.SetReplayRecorder(&recorder);
+    qmt_test::RecordingSink sink;
+    app.connection->SetNotifyThread(&sink);
+    app.connection->InitCodec();
+    ASSERT_TRUE(app.connection->Connect("local", "127.0.0.1", server.Port(), nullptr));
+    std::string text;
+    ASSERT_TRUE(app.connection->EnterGame(&text)) << text;
+    // The own seat's requests go to the server, as the game's view sends them.
+    ConnectionPlayLink link(app.connection.get());
+    play::PlayRequests requests(&link, play::TableBody{kOwnUser, 1, 1, 0}, std::string());
+    table.view->SetPlayRequests(&requests);
+    ASSERT_TRUE(app.connection->SendStart(&text)) << text;
+    // The notices as the frame takes them, until the own turn holds the
+    // flower; the player lays it out.
+    size_t seen = 0;
+    for (int wait = 0; wait < 4000 && flowerAt < 0; ++wait) {
+      const std::vector<qmt_test::Delivered> items = sink.Items();
+      if (items.size() == seen) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
+      for (; seen < items.size() && flowerAt < 0; ++seen) {
+        const qmt_test::Delivered& m = items[seen];
+        if (m.IsNotice()) continue;
+        const auto n = static_cast<int32_t>(m.data.size());
+        recorder.RecordLive(m.id, m.data.data(), n);
+        app.GetNotify()->Dispatch(m.id, m.data.data(), n);
+        table.Take();
+        const std::vector<int> hand = OwnHand(table.view);
+        const auto f = std::find_if(hand.begin(), hand.end(), IsFlower);
+        if (hand.size() % 3 != 2 || f == hand.end() || !table.view->ReplaceFlower(*f)) continue;
+        flower = *f;
+        table.scene.RunFor(300);  // the replacement shows a moment later
+        live = table.Take();
+        flowerAt = platform::GetLeI32(recorder.GetData() + recorder.Layout().count);
+      }
+    }
+    ASSERT_GE(flowerAt, 0) << "the own turn with the flower never came";
+    const std::vector<int> after = OwnHand(table.view);
+    EXPECT_EQ(std::count(after.begin(), after.end(), flower), 0);
+    EXPECT_EQ(after.size() % 3, 2u) << "the replacement is in hand";
+    app.connection->Disconnect();
+    path = (home.Path() / "flower.vqrep").string();
+    std::filesystem::copy_file(recorder.Save(true), path);
+    app.SetReplayRecorder(nullptr);
+    app.SetMainGameView(nullptr);
+    app.SetGameFrame(nullptr);
+  }
+
+  CZorpApp app;
+  GameFrameLink quietFrame;
+  app.SetGameFrame(&quietFrame);
+  Table table(app);
+  ViewSite site(app, table.view);
+  CVqRepRecorder player(app, &site);
+  ASSERT_TRUE(player.OpenFile(path)) << path;
+  ASSERT_EQ(player.RecordCount(), flowerAt);
+  player.SeekToIndex(flowerAt);
+  table.scene.RunFor(300);
+  EXPECT_EQ(table.Take(), live);
+  const std::vector<int> replayed = OwnHand(table.view);
+  EXPECT_EQ(std::count(replayed.begin(), replayed.end(), flower), 0);
+  EXPECT_EQ(replayed.size() % 3, 2u);
   app.SetMainGameView(nullptr);
   app.SetGameFrame(nullptr);
 }

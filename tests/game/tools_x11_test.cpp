@@ -25,10 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The window fills the 1024 x 720 work area; the table area runs from x 4
+// The window fills the 1024 x 720 work area; the table area runs from x 1
 // to the side bar, its bottom at y 716. Places in screen pixels.
 constexpr int kStartX = zorp_test::kStartButtonX, kStartY = zorp_test::kStartButtonY;
-constexpr int kButtonY = 566, kGangX = 577;  // the kong button of the action row
+constexpr int kButtonY = zorp_test::kActionRowY, kGangX = zorp_test::kGangButtonX;  // the action row's kong button
 constexpr int kRestX = zorp_test::kFeltRestX, kRestY = zorp_test::kFeltRestY;  // the pointer waits on the felt
 // The skill panel's row (its centre line) and its buttons' centres, open;
 // folded, only its right end with the arrow back is left.

@@ -1,5 +1,5 @@
 // The game's application: its settings in the game ini, voices held back
-// by the sound settings, the made-up offline table.
+// by the sound settings, the made-up offline table, an onlooker's leave.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/zorp_app.h"
+#include "platform/bytes.h"
 #include "platform/ini.h"
 
 namespace {
@@ -84,6 +85,24 @@ TEST_F(ZorpAppTest, OfflineTableSeatsFourPlayersWithAHundredHistoryRows) {
   }
   EXPECT_EQ(app.GetPlayerCount(), 4);
   EXPECT_GE(app.GetBoutCount(), 1);
+}
+
+// The server's word that an onlooker went frees its record (the user list
+// drops its row); a seated player's id in it changes nothing.
+TEST_F(ZorpAppTest, AnOnlookersLeaveFreesItsRecordAndNoSeat) {
+  CZorpApp app;
+  app.Seat(0).SetWord(UserRecord::kUserId, 501);
+  app.Looker(0).SetWord(UserRecord::kUserId, 3001);
+  app.Looker(0).SetWord(UserRecord::kLookOn, 1);
+  uint8_t leave[4];
+  for (const int32_t user : {501, 3001, 4040}) {
+    platform::PutLeI32(leave, user);
+    app.notify->Dispatch(211020, leave, sizeof leave);
+  }
+  EXPECT_EQ(app.FindUserRecord(3001), nullptr);
+  EXPECT_EQ(app.Looker(0).UserId(), 0);
+  ASSERT_NE(app.FindUserRecord(501), nullptr);
+  EXPECT_EQ(app.Seat(0).UserId(), 501);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The game's frame in its real window layout (the game's frame with its
 // table view, on the engine's headless window and the skin the build draws):
 // the auto-play banner on the clock's line above the table's middle and in
-// front of it, the left border, the side bar folding on work areas
-// up to 1023 pixels, and the detail card with its recharge and clear-score
-// buttons.
+// front of it, the narrow view margins and the left border, the side bar
+// folding on work areas up to 1023 pixels, and the detail card with its
+// recharge and clear-score buttons.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -159,6 +159,29 @@ TEST_F(ZorpFrame, LeftBorderCentresOnTheSecondColumn) {
     EXPECT_EQ(frame_->GetLeftBorder()->GetX(), 1);
     EXPECT_EQ(frame_->GetLeftBorder()->GetY(), h / 2.0);
   }
+}
+
+TEST_F(ZorpFrame, ViewsKeepOnePixelFromTheSideBorders) {
+  Start(1280);
+  CSplitterBar* splitter = frame_->GetSplitter();
+  ASSERT_NE(splitter, nullptr);
+  ASSERT_TRUE(splitter->IsUnfolded());
+  const int splitterW = static_cast<int>(splitter->GetWidth());
+  for (const auto& [w, h] : {std::pair{1024, 700}, std::pair{1280, 1024}, std::pair{901, 655}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    Resize(w, h);
+    const PageRect table = GetTableAreaRect(), side = GetSystemAreaRect();
+    EXPECT_EQ(table.left, 1);
+    EXPECT_EQ(table.top, 25);
+    EXPECT_EQ(table.bottom, h - 4);
+    EXPECT_EQ(side.left, w - frame_->GetSideBarWidth() - 1);
+    EXPECT_EQ(side.right, side.left + frame_->GetRememberedSideBarWidth());
+    EXPECT_EQ(table.right, side.left - splitterW);
+  }
+  // Folded, the table reaches one pixel from the right border.
+  splitter->SetFolded(1);
+  Resize(1024, 700);
+  EXPECT_EQ(GetTableAreaRect().right, 1024 - 1 - splitterW);
 }
 
 TEST_F(ZorpFrame, SideBarFoldsOnWorkAreasUpTo1023PixelsAtCreationAndWhenFitted) {

@@ -24,6 +24,9 @@ namespace zorp_test {
 inline constexpr int kTableScreenW = 1024, kTableScreenH = 720;
 // The start button under the table's middle.
 inline constexpr int kStartButtonX = 383, kStartButtonY = 597;
+// The action row over the own wall: its line and the buttons' centres.
+inline constexpr int kActionRowY = 566;
+inline constexpr int kPassButtonX = 457, kHuButtonX = 523, kGangButtonX = 579, kPengButtonX = 635, kChiButtonX = 691;
 // Where the pointer waits between clicks: the felt right of the middle,
 // clear of every object.
 inline constexpr int kFeltRestX = 600, kFeltRestY = 300;

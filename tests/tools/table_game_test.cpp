@@ -1,7 +1,9 @@
 // Four robot chairs play seeded bouts on the table server's game in-process.
 // After every step every tile id is in exactly one place; every result
 // balances; and no chair is ever sent a tile another chair holds hidden,
-// checked on each notification's bytes as they leave for that chair.
+// checked on each notification's bytes as they leave for that chair. An
+// onlooker of each chair hears what its chair hears, and sees no hidden
+// tile unless the chair let it see its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,10 +80,34 @@ class CheckingOutbox : public tableserver::TableOutbox {
  public:
   const TableGame* game = nullptr;
   std::map<int32_t, int> counts;
-  int hiddenLeaks = 0;
+  std::map<std::pair<int, int32_t>, int> chairCounts, lookerCounts;
+  int hiddenLeaks = 0, shownHands = 0, wrongShownHands = 0;
   std::string firstLeak;
   void Notify(int chair, int32_t id, const Bytes& data) override {
     ++counts[id];
+    ++chairCounts[{chair, id}];
+    Check(chair, chair, id, data);
+  }
+  // An onlooker that sees sees what its chair sees; one that does not, what
+  // a chair of nobody's would.
+  void NotifyLooker(int32_t user, int32_t id, const Bytes& data) override {
+    const int chair = game->LookerChair(user);
+    ++lookerCounts[{chair, id}];
+    if (id == tableserver::kNtfShowCards) {
+      ++shownHands;
+      std::multiset<int> shown, held;
+      for (size_t k = 0; k < static_cast<size_t>(W(data, 8)); ++k) shown.insert(W(data, 12 + 4 * k));
+      for (int id2 = 0; id2 < 144; ++id2)
+        if (game->Table().IsHeldBy(chair, id2) == 1) held.insert(id2);
+      if (shown != held || W(data, 4) != chair) ++wrongShownHands;
+      return;
+    }
+    Check(game->LookerSees(user) ? chair : -1, chair, id, data);
+    if (id == tableserver::kNtfThrown || id == tableserver::kNtfGangClaimed)
+      for (size_t c = 0, at = id == tableserver::kNtfThrown ? 24 : 16; c < 8; ++c)
+        if (W(data, at + 4 * c) != 0 && !hiddenLeaks++) firstLeak = "a claim offer sent to an onlooker";
+  }
+  void Check(int viewer, int chair, int32_t id, const Bytes& data) {
     const CZorpTable& t = game->Table();
     auto it = TileFields().find(id);
     if (it == TileFields().end()) return;
@@ -90,14 +116,14 @@ class CheckingOutbox : public tableserver::TableOutbox {
       if (id == tableserver::kNtfGangClaimed && W(data, 12) == 2 && AddsToPeng(t, W(data, 0), W(data, 8)))
         continue;  // the tile added to an exposed peng is shown so that it may be robbed
       const int tile = W(data, at);
-      if (!Visible(t, chair, tile)) {
+      if (!Visible(t, viewer, tile)) {
         if (!hiddenLeaks++)
-          firstLeak = "id " + std::to_string(id) + " to chair " + std::to_string(chair) + " tile " +
-                      std::to_string(tile) + " at " + std::to_string(at);
+          firstLeak = "id " + std::to_string(id) + " to chair " + std::to_string(chair) + " (viewer " +
+                      std::to_string(viewer) + ") tile " + std::to_string(tile) + " at " + std::to_string(at);
       }
     }
     // A draw shows its tile to the drawer only.
-    if (id == tableserver::kNtfDrawn && W(data, 0) != chair && W(data, 4) != tableserver::kHiddenTile) {
+    if (id == tableserver::kNtfDrawn && W(data, 0) != viewer && W(data, 4) != tableserver::kHiddenTile) {
       if (!hiddenLeaks++) firstLeak = "draw shown to another chair";
     }
   }
@@ -176,7 +202,24 @@ TEST(TableGame, FourRobotsPlaySeededBoutsToTheEnd) {
       if (std::string(r.levelNames[c].data()) != fixture::kLevelTitles[static_cast<size_t>(r.levelAfter[c])]) ++badTitles;
     if (points != 0 || scores != 0 || silver != 0) ++unbalanced;
   };
-  for (int guard = 0; !game.Finished() && guard < 1000000; ++guard) game.Pump();
+  // An onlooker at every chair; those of chairs 0 and 2 ask to see the
+  // tiles as each bout runs, and the robots let them.
+  for (int c = 0; c < 4; ++c) {
+    Bytes login(108, 0);
+    tableserver::Put(login, 0, 700 + c);
+    tableserver::Put(login, 20, c);
+    tableserver::Put(login, 56, 1);
+    int chair = 0;
+    int32_t looker = 0;
+    ASSERT_EQ(game.Enter(login, &chair, &looker).code, tableserver::kResultTableIdle);
+    EXPECT_EQ(chair, -1);
+    EXPECT_EQ(looker, 700 + c);
+  }
+  for (int guard = 0; !game.Finished() && guard < 1000000; ++guard) {
+    game.Pump();
+    for (int c = 0; c < 4; c += 2)
+      if (!game.LookerSees(700 + c)) game.HandleLooker(700 + c, tableserver::kReqSeeCards, TableBodyOf(700 + c, c));
+  }
   ASSERT_TRUE(game.Finished());
   EXPECT_EQ(game.BoutsPlayed(), 200);
   EXPECT_EQ(results, 200);
@@ -187,6 +230,21 @@ TEST(TableGame, FourRobotsPlaySeededBoutsToTheEnd) {
   EXPECT_EQ(accountError, "");
   EXPECT_GT(accountChecks, 200 * 20);
   EXPECT_EQ(out.hiddenLeaks, 0) << out.firstLeak;
+  EXPECT_GT(out.shownHands, 50);
+  EXPECT_EQ(out.wrongShownHands, 0);
+  // Every onlooker hears every notice its chair hears, and those the chair
+  // heard in a reply; so each hears as many as the others.
+  for (const auto& [key, n] : out.chairCounts) {
+    if (key.second == tableserver::kNtfShowPermission) continue;  // a player hears not its own answer
+    EXPECT_GE(out.lookerCounts[key], n) << "chair " << key.first << " id " << key.second;
+  }
+  for (const auto& [key, n] : out.lookerCounts) {
+    if (key.second == tableserver::kNtfShowCards) continue;
+    const std::pair<int, int32_t> first{0, key.second};
+    EXPECT_EQ(n, out.lookerCounts[first]) << "chair " << key.first << " id " << key.second;
+  }
+  const std::pair<int, int32_t> unasked{1, tableserver::kNtfShowCards};
+  EXPECT_EQ(out.lookerCounts[unasked], 0) << "nobody asked for chair 1";
   // The seeds reach every kind of play.
   for (const char* kind : {"throw", "draw", "peng", "chi", "kong", "concealed kong", "added kong", "flower",
                            "replacement", "won", "drawn", "robbed"})
@@ -203,16 +261,23 @@ namespace {
 class RecordingOutbox : public tableserver::TableOutbox {
  public:
   struct Sent {
-    int chair;
+    int chair;  // -1 for an onlooker
     int32_t id;
     Bytes data;
+    int32_t looker = 0;
   };
   std::vector<Sent> sent;
   void Notify(int chair, int32_t id, const Bytes& data) override { sent.push_back({chair, id, data}); }
+  void NotifyLooker(int32_t user, int32_t id, const Bytes& data) override { sent.push_back({-1, id, data, user}); }
   int Count(int chair, int32_t id) const {
     int n = 0;
-    for (const Sent& s : sent) n += s.chair == chair && s.id == id;
+    for (const Sent& s : sent) n += s.chair == chair && s.looker == 0 && s.id == id;
     return n;
+  }
+  const Sent* LastToLooker(int32_t user, int32_t id) const {
+    for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+      if (it->looker == user && it->id == id) return &*it;
+    return nullptr;
   }
 };
 
@@ -221,6 +286,151 @@ Bytes Login(int32_t user, int32_t chair) {
   tableserver::Put(b, 0, user);
   tableserver::Put(b, 20, chair);
   return b;
+}
+
+Bytes LookerLogin(int32_t user, int32_t chair) {
+  Bytes b = Login(user, chair);
+  tableserver::Put(b, tableserver::kLookOnFlag, 1);
+  return b;
+}
+
+Bytes Permission(int32_t player, int chair, int32_t looker, bool allow) {
+  Bytes b = TableBodyOf(player, chair);
+  b.resize(40, 0);
+  tableserver::Put(b, 16, looker);
+  tableserver::Put(b, 20, allow ? 1 : 0);
+  return b;
+}
+
+// Onlookers of a person and of a robot: who may watch, the table they get,
+// the ask that a robot grants at once and a person answers, the tiles shown
+// and hidden again, the permission that ends with the bout, and the leave
+// that everyone hears.
+TEST(TableGame, OnlookersAskAndThePlayerAnswers) {
+  tableserver::GameSettings s;
+  s.robots = 3;
+  s.graceMs = 100000;  // the person's draw waits for its request
+  int64_t now = 0;
+  RecordingOutbox out;
+  TableGame game(s, &out);
+  game.SetClock([&] { return now; });
+  int chair = -1;
+  int32_t looker = 0;
+  // Nobody to watch at the free chair; a seated person does not watch.
+  EXPECT_EQ(game.Enter(LookerLogin(601, 0), &chair, &looker).code, tableserver::kResultNoSeat);
+  ASSERT_EQ(game.Enter(Login(501, 0), &chair).code, tableserver::kResultTableIdle);
+  EXPECT_EQ(game.Enter(LookerLogin(501, 1), &chair, &looker).code, tableserver::kResultNoSeat);
+  EXPECT_EQ(game.Enter(LookerLogin(601, 0), &chair).code, tableserver::kResultNoSeat) << "a caller without onlookers";
+  EXPECT_EQ(game.Enter(LookerLogin(601, 9), &chair, &looker).code, tableserver::kResultNoSeat);
+  tableserver::TableReply r = game.Enter(LookerLogin(601, 0), &chair, &looker);
+  EXPECT_EQ(r.code, tableserver::kResultTableIdle);
+  EXPECT_EQ(r.data.size(), 1096u);
+  EXPECT_EQ(chair, -1);
+  EXPECT_EQ(looker, 601);
+  ASSERT_EQ(game.Enter(LookerLogin(602, 1), &chair, &looker).code, tableserver::kResultTableIdle);
+  EXPECT_EQ(game.LookerChair(602), 1);
+  // Between bouts nothing is shown; an onlooker plays no move and never starts.
+  game.HandleLooker(602, tableserver::kReqSeeCards, TableBodyOf(602, 1));
+  EXPECT_FALSE(game.LookerSees(602));
+  EXPECT_EQ(game.HandleLooker(601, tableserver::kReqThrow, Bytes(108, 0)).code, tableserver::kResultRefused);
+  EXPECT_EQ(game.HandleLooker(699, tableserver::kReqGameState, {}).code, 1000) << "not at the table";
+  EXPECT_FALSE(game.HandleLooker(601, tableserver::kReqStart, TableBodyOf(601, 0)).send);
+  EXPECT_EQ(game.CurrentPhase(), TableGame::Phase::kIdle);
+
+  game.Handle(0, tableserver::kReqStart, TableBodyOf(501, 0));
+  ASSERT_NE(game.CurrentPhase(), TableGame::Phase::kIdle);
+  const auto* start = out.LastToLooker(601, tableserver::kNtfStart);
+  ASSERT_NE(start, nullptr);
+  for (size_t k = 0; k < 32; ++k) EXPECT_EQ(W(start->data, 212 + 4 * k), -1) << "the onlooker's start has no tiles";
+  const auto handOf = [&](int c) {
+    std::multiset<int> held;
+    for (int id = 0; id < 144; ++id)
+      if (game.Table().IsHeldBy(c, id) == 1) held.insert(id);
+    return held;
+  };
+  const auto shownTo = [&](int32_t user) {
+    std::multiset<int> shown;
+    const auto* sc = out.LastToLooker(user, tableserver::kNtfShowCards);
+    if (sc)
+      for (size_t k = 0; k < static_cast<size_t>(W(sc->data, 8)); ++k) shown.insert(W(sc->data, 12 + 4 * k));
+    return shown;
+  };
+
+  // The robot lets its onlooker see at once; the table hears so.
+  game.HandleLooker(602, tableserver::kReqSeeCards, TableBodyOf(602, 1));
+  EXPECT_TRUE(game.LookerSees(602));
+  const auto* allowed = out.LastToLooker(602, tableserver::kNtfShowPermission);
+  ASSERT_NE(allowed, nullptr);
+  EXPECT_EQ(W(allowed->data, 0), fixture::kRobotUserBase + 1);
+  EXPECT_EQ(W(allowed->data, 12), 1);
+  EXPECT_EQ(W(allowed->data, 16), 602);
+  EXPECT_EQ(W(allowed->data, 20), 1);
+  EXPECT_EQ(out.Count(0, tableserver::kNtfShowPermission), 1);
+  EXPECT_EQ(shownTo(602), handOf(1));
+
+  // A person is asked, and its onlookers do not hear the ask.
+  game.HandleLooker(601, tableserver::kReqSeeCards, TableBodyOf(601, 0));
+  ASSERT_EQ(out.Count(0, tableserver::kNtfAskSeeCards), 1);
+  EXPECT_EQ(W(out.sent.back().data, 0), 601);
+  EXPECT_EQ(out.LastToLooker(601, tableserver::kNtfAskSeeCards), nullptr);
+  EXPECT_FALSE(game.LookerSees(601));
+  // The state an onlooker reads has no tiles until it may see them.
+  r = game.HandleLooker(601, tableserver::kReqGameState, {});
+  ASSERT_EQ(r.data.size(), 6072u);
+  for (size_t k = 0; k < 32; ++k) EXPECT_EQ(W(r.data, 4868 + 4 * k), -1);
+  const size_t toPlayer = static_cast<size_t>(out.Count(0, tableserver::kNtfShowPermission));
+  EXPECT_FALSE(game.Handle(0, tableserver::kReqWatchPermission, Permission(501, 0, 601, true)).send);
+  EXPECT_TRUE(game.LookerSees(601));
+  EXPECT_EQ(static_cast<size_t>(out.Count(0, tableserver::kNtfShowPermission)), toPlayer) << "it said so itself";
+  ASSERT_NE(out.LastToLooker(601, tableserver::kNtfShowPermission), nullptr);
+  EXPECT_EQ(shownTo(601), handOf(0));
+  r = game.HandleLooker(601, tableserver::kReqGameState, {});
+  EXPECT_NE(W(r.data, 4868), -1);
+
+  // The person's own draw, heard in its reply: the onlooker that sees hears
+  // the tile; after the permission is withdrawn, a back.
+  const auto drawOwn = [&] {
+    for (int guard = 0; guard < 100000; ++guard) {
+      if (game.CurrentPhase() == TableGame::Phase::kDraw && game.TurnChair() == 0) break;
+      now += 500;
+      game.Pump();
+    }
+    ASSERT_EQ(game.CurrentPhase(), TableGame::Phase::kDraw);
+    r = game.Handle(0, tableserver::kReqCatch, TableBodyOf(501, 0));
+    ASSERT_EQ(r.code, tableserver::kResultOk);
+  };
+  drawOwn();
+  const auto* drawn = out.LastToLooker(601, tableserver::kNtfDrawn);
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(W(drawn->data, 0), 0);
+  EXPECT_EQ(W(drawn->data, 4), W(r.data, 4));
+  game.Handle(0, tableserver::kReqWatchPermission, Permission(501, 0, 601, false));
+  EXPECT_FALSE(game.LookerSees(601));
+  EXPECT_EQ(W(out.LastToLooker(601, tableserver::kNtfShowPermission)->data, 20), 0);
+  // A permission for an onlooker of another chair changes nothing.
+  game.Handle(0, tableserver::kReqWatchPermission, Permission(501, 0, 602, false));
+  EXPECT_TRUE(game.LookerSees(602));
+  drawOwn();
+  EXPECT_EQ(W(out.LastToLooker(601, tableserver::kNtfDrawn)->data, 4), tableserver::kHiddenTile);
+
+  // The bout's end ends every permission.
+  for (int guard = 0; guard < 100000 && game.BoutsPlayed() == 0; ++guard) {
+    now += 1000;
+    game.Pump();
+  }
+  ASSERT_EQ(game.BoutsPlayed(), 1);
+  EXPECT_FALSE(game.LookerSees(602));
+  ASSERT_NE(out.LastToLooker(601, tableserver::kNtfResult), nullptr);
+
+  // A leave is heard by the players and the other onlookers.
+  game.HandleLooker(601, tableserver::kReqLeaveTable, TableBodyOf(601, 0));
+  EXPECT_EQ(game.LookerChair(601), -1);
+  EXPECT_EQ(out.Count(0, tableserver::kNtfLookerLeave), 1);
+  const auto* left = out.LastToLooker(602, tableserver::kNtfLookerLeave);
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(W(left->data, 0), 601);
+  game.LeaveLooker(601);
+  EXPECT_EQ(out.Count(0, tableserver::kNtfLookerLeave), 1) << "gone once";
 }
 
 // Two people, one of whom drops out of a running bout: when the other comes

@@ -20,6 +20,8 @@ const char kUsage[] =
     "                   [--client-auto-play] [--stack-hand H] [--stack-draws D]\n"
     "                   [--stack-chair N] [--quick-pass]\n"
     "Plays one table of the game on 127.0.0.1; robots fill the chairs nobody takes.\n"
+    "An onlooker (a client started with the looker-on flag) watches the chair it\n"
+    "names; a robot lets it see its tiles when asked, a player is asked.\n"
     "  --port N     port to listen on (0, the default: a free one, printed)\n"
     "  --seed N     seed of the shuffles (1)\n"
     "  --robots N   robot chairs, 0 to 4 (3); the others wait for players\n"

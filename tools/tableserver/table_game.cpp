@@ -214,13 +214,84 @@ void TableGame::Step(const char* what) {
   if (onStep) onStep(what);
 }
 
-void TableGame::SendTo(int chair, int32_t id, const Bytes& data) {
-  if (outbox_ && Valid(chair) && seats_[chair].kind != SeatKind::kEmpty) outbox_->Notify(chair, id, data);
+namespace {
+
+// What an onlooker of the chair is sent of a notice the chair is sent as
+// data: nobody's claim offers (an onlooker makes no claim) and, unless the
+// player let it see the tiles, backs for the tiles the chair alone sees.
+Bytes LookerCopy(int32_t id, Bytes b, int chair, bool sees) {
+  if (id == kNtfThrown || id == kNtfGangClaimed) {
+    const size_t options = id == kNtfThrown ? 24 : 16;
+    for (size_t c = 0; c < 8; ++c) Put(b, options + 4 * c, 0);
+  }
+  if (sees) return b;
+  auto hide = [&](size_t at) {
+    if (Word(b, at) >= 0) Put(b, at, kHiddenTile);
+  };
+  switch (id) {
+    case kNtfDrawn:
+      if (Word(b, 0) == chair) hide(4);
+      break;
+    case kNtfFlower:
+      if (Word(b, 12) == chair) hide(24);
+      break;
+    case kNtfAnGangDone:
+      if (Word(b, 12) == chair)
+        for (size_t at = 20; at <= 32; at += 4) hide(at);
+      [[fallthrough]];
+    case kNtfMnGangDone:
+    case kNtfPnGangDone:
+      if (Word(b, 12) == chair) hide(44);
+      break;
+    default:
+      break;
+  }
+  return b;
 }
 
+}  // namespace
+
+void TableGame::SendTo(int chair, int32_t id, const Bytes& data) {
+  if (outbox_ && Valid(chair) && seats_[chair].kind != SeatKind::kEmpty) outbox_->Notify(chair, id, data);
+  ToLookers(chair, id, data);
+}
+
+void TableGame::ToLookers(int chair, int32_t id, const Bytes& data) {
+  if (!outbox_) return;
+  for (const Looker& l : lookers_)
+    if (l.chair == chair) outbox_->NotifyLooker(l.userId, id, LookerCopy(id, data, chair, l.sees));
+}
+
+// The chair that is left out heard the move in its reply; its onlookers
+// still hear the notice.
 void TableGame::Broadcast(int32_t id, const Bytes& data, int except) {
   for (int c = 0; c < kChairs; ++c)
     if (c != except) SendTo(c, id, data);
+    else ToLookers(c, id, data);
+}
+
+TableGame::Looker* TableGame::FindLooker(int32_t userId) {
+  for (Looker& l : lookers_)
+    if (l.userId == userId) return &l;
+  return nullptr;
+}
+
+int TableGame::LookerChair(int32_t userId) const {
+  for (const Looker& l : lookers_)
+    if (l.userId == userId) return l.chair;
+  return -1;
+}
+
+bool TableGame::LookerSees(int32_t userId) const {
+  for (const Looker& l : lookers_)
+    if (l.userId == userId) return l.sees;
+  return false;
+}
+
+Bytes TableGame::TableBodyOfLooker(const Looker& l) const {
+  Bytes b = TableBody(l.chair);
+  Put(b, 0, l.userId);
+  return b;
 }
 
 Bytes TableGame::TableBody(int chair) const {
@@ -234,7 +305,7 @@ Bytes TableGame::TableBody(int chair) const {
 
 // ---- entering and leaving ---------------------------------------------------------
 
-TableReply TableGame::Enter(const Bytes& login, int* chair) {
+TableReply TableGame::Enter(const Bytes& login, int* chair, int32_t* looker) {
   TableReply reply;
   *chair = -1;
   if (login.size() < kLoginBlockSize) {
@@ -243,8 +314,30 @@ TableReply TableGame::Enter(const Bytes& login, int* chair) {
   }
   const int32_t user = Word(login, 0);
   const int wanted = Word(login, 20);
-  if (user <= 0 || Word(login, 56) != 0) {
-    reply.code = kResultNoSeat;  // no looker-on places at this table
+  if (user <= 0) {
+    reply.code = kResultNoSeat;
+    return reply;
+  }
+  if (Word(login, kLookOnFlag) != 0) {
+    // An onlooker watches the occupied chair it asks for; a person seated
+    // here does not watch its own table.
+    bool seated = false;
+    for (const SeatState& s : seats_) seated |= s.kind == SeatKind::kPerson && s.userId == user;
+    if (!looker || seated || !Valid(wanted) || seats_[wanted].kind == SeatKind::kEmpty) {
+      reply.code = kResultNoSeat;
+      return reply;
+    }
+    Looker* l = FindLooker(user);
+    if (!l) l = &lookers_.emplace_back();
+    *l = Looker{user, wanted, false};
+    *looker = user;
+    if (phase_ != Phase::kIdle && phase_ != Phase::kOver) {
+      reply.code = kResultTableRunning;
+      reply.data = RunningTable(wanted, true);
+    } else {
+      reply.code = kResultTableIdle;
+      reply.data = EnterRecord(wanted, true);
+    }
     return reply;
   }
   int seat = -1;
@@ -292,25 +385,11 @@ TableReply TableGame::Enter(const Bytes& login, int* chair) {
   }
   if (running) {
     reply.code = back ? kResultTableRestored : kResultTableRunning;
-    reply.data.assign(static_cast<size_t>(table_->GetTableDataSize()), 0);
-    table_->FillTableData(reply.data, seat, 0);
-    // The bout is played out for those who left; the table's status words
-    // say so, and the returning client shows them offline.
-    for (int c = 0; c < kChairs; ++c)
-      if (c != seat && seats_[c].kind == SeatKind::kPerson && seats_[c].leaving)
-        Put(reply.data, kTableChairStatus + 4 * static_cast<size_t>(c),
-            Word(reply.data, kTableChairStatus + 4 * static_cast<size_t>(c)) | kChairStatusInactive);
+    reply.data = RunningTable(seat, false);
     return reply;
   }
-  // Between bouts the reply is the table's enter record: who sits where is
-  // the hall's to tell, but the client reads each chair's ready mark from
-  // the status words at byte 20. This server keeps the ready marks itself.
   reply.code = kResultTableIdle;
-  reply.data.assign(static_cast<size_t>(table_->GetEnterInfoSize()), 0);
-  table_->FillEnterInfo(reply.data, seat, 0);
-  for (int c = 0; c < kChairs; ++c)
-    if (seats_[c].ready) Put(reply.data, kEnterChairStatus + 4 * static_cast<size_t>(c),
-                             Word(reply.data, kEnterChairStatus + 4 * static_cast<size_t>(c)) | kChairStatusReady);
+  reply.data = EnterRecord(seat, false);
   Bytes block(kPlayerBlockSize, 0);
   Put(block, 0, user);
   Put(block, 12, settings_.tableNumber);
@@ -318,6 +397,41 @@ TableReply TableGame::Enter(const Bytes& login, int* chair) {
   for (int c = 0; c < kChairs; ++c)
     if (c != seat && seats_[c].kind == SeatKind::kPerson) SendTo(c, kNtfPlayerEnter, block);
   return reply;
+}
+
+// The running table as the chair sees it (an onlooker without its tiles).
+// The bout is played out for those who left; the table's status words say
+// so, and the entering client shows them offline.
+Bytes TableGame::RunningTable(int chair, bool lookOn) {
+  Bytes data(static_cast<size_t>(table_->GetTableDataSize()), 0);
+  table_->FillTableData(data, chair, lookOn ? 1 : 0);
+  for (int c = 0; c < kChairs; ++c)
+    if ((c != chair || lookOn) && seats_[c].kind == SeatKind::kPerson && seats_[c].leaving)
+      Put(data, kTableChairStatus + 4 * static_cast<size_t>(c),
+          Word(data, kTableChairStatus + 4 * static_cast<size_t>(c)) | kChairStatusInactive);
+  return data;
+}
+
+// Between bouts the reply is the table's enter record: who sits where is
+// the hall's to tell, but the client reads each chair's ready mark from
+// the status words at byte 20. This server keeps the ready marks itself.
+Bytes TableGame::EnterRecord(int chair, bool lookOn) {
+  Bytes data(static_cast<size_t>(table_->GetEnterInfoSize()), 0);
+  table_->FillEnterInfo(data, chair, lookOn ? 1 : 0);
+  for (int c = 0; c < kChairs; ++c)
+    if (seats_[c].ready)
+      Put(data, kEnterChairStatus + 4 * static_cast<size_t>(c),
+          Word(data, kEnterChairStatus + 4 * static_cast<size_t>(c)) | kChairStatusReady);
+  return data;
+}
+
+void TableGame::LeaveLooker(int32_t userId) {
+  const auto it = std::find_if(lookers_.begin(), lookers_.end(), [&](const Looker& l) { return l.userId == userId; });
+  if (it == lookers_.end()) return;
+  lookers_.erase(it);
+  Bytes body(4, 0);
+  Put(body, 0, userId);
+  Broadcast(kNtfLookerLeave, body);
 }
 
 void TableGame::Leave(int chair) {
@@ -463,6 +577,10 @@ TableReply TableGame::Handle(int chair, int32_t id, const Bytes& body) {
       }
       return r;
     }
+    case kReqWatchPermission:
+      r.send = false;
+      SetPermission(chair, Word(body, 16), Word(body, 20) != 0);
+      return r;
     case kReqGameMessage: {
       if (body.size() < kGameMessageHead) {
         r.code = kResultRefused;
@@ -485,6 +603,93 @@ TableReply TableGame::Handle(int chair, int32_t id, const Bytes& body) {
       r.code = kResultUnsupported;
       return r;
   }
+}
+
+// An onlooker's requests: it asks to see the tiles, reads the table, chats,
+// and leaves; it plays no move.
+TableReply TableGame::HandleLooker(int32_t userId, int32_t id, const Bytes& body) {
+  TableReply r;
+  if (id == kReqCheckVersion || id == kReqNetStats) return Handle(-1, id, body);
+  const Looker* l = FindLooker(userId);
+  if (!l) {
+    r.code = 1000;  // not at the table
+    return r;
+  }
+  if (SideServices::Handles(id)) {
+    const SideReply side = side_->Handle(userId, id, body);
+    r.code = side.code;
+    r.data = side.data;
+    r.send = id != kReqChat;
+    return r;
+  }
+  switch (id) {
+    case kReqSeeCards:
+      r.send = false;
+      AskSeeCards(userId);
+      return r;
+    case kReqLeaveTable:
+      r.send = false;
+      LeaveLooker(userId);
+      return r;
+    case kReqStart:
+    case kReqGameMessage:
+      r.send = false;
+      return r;
+    case kReqReady:
+    case kReqReadyEx:
+    case kReqLeave:
+      return r;
+    case kReqGameRunning:
+      r.code = phase_ == Phase::kIdle || phase_ == Phase::kOver ? kResultOk : kResultBoutRuns;
+      r.data.assign(4, 0);
+      return r;
+    case kReqGameState:
+      r.data.assign(static_cast<size_t>(table_->GetTableDataSize()), 0);
+      table_->FillTableData(r.data, l->chair, l->sees ? 0 : 1);
+      return r;
+    default:
+      r.code = kResultRefused;
+      return r;
+  }
+}
+
+// A robot lets every onlooker see its tiles; a person is asked.
+void TableGame::AskSeeCards(int32_t looker) {
+  const Looker* l = FindLooker(looker);
+  if (!l || l->sees || phase_ == Phase::kIdle || phase_ == Phase::kOver) return;
+  const SeatState& s = seats_[static_cast<size_t>(l->chair)];
+  if (s.kind == SeatKind::kRobot) {
+    SetPermission(l->chair, looker, true);
+  } else if (s.kind == SeatKind::kPerson && !s.leaving && outbox_) {
+    outbox_->Notify(l->chair, kNtfAskSeeCards, TableBodyOfLooker(*l));
+  }
+}
+
+// The player's answer for the bout: everyone hears it (the player has said
+// it already), and an onlooker let in is shown the hand as it stands; from
+// then on it is sent the chair's own tiles.
+void TableGame::SetPermission(int chair, int32_t looker, bool allow) {
+  Looker* l = FindLooker(looker);
+  if (!l || l->chair != chair || phase_ == Phase::kIdle || phase_ == Phase::kOver) return;
+  l->sees = allow;
+  Bytes answer = TableBody(chair);
+  answer.resize(kPermissionSize, 0);
+  Put(answer, 16, looker);
+  Put(answer, 20, allow ? 1 : 0);
+  Broadcast(kNtfShowPermission, answer, chair);
+  if (!allow || !outbox_) return;
+  int ids[32];
+  std::fill(std::begin(ids), std::end(ids), -1);
+  const int held = std::clamp(table_->GetHandTileIds(chair, ids, 32), 0, 32);
+  // A drawn tile leads, as it stands apart from the hand.
+  if (turnChair_ == chair && drawnTile_ >= 0)
+    if (int* d = std::find(ids, ids + held, drawnTile_); d != ids + held) std::rotate(ids, d, d + 1);
+  Bytes shown(kShownCardsSize, 0);
+  Put(shown, 0, seats_[static_cast<size_t>(chair)].userId);
+  Put(shown, 4, chair);
+  Put(shown, 8, held);
+  for (size_t k = 0; k < 32; ++k) Put(shown, 12 + 4 * k, ids[k]);
+  outbox_->NotifyLooker(looker, kNtfShowCards, shown);
 }
 
 // ---- the bout -------------------------------------------------------------------------
@@ -511,7 +716,13 @@ bool TableGame::TryStart() {
   for (int c = 0; c < kChairs; ++c) {
     Bytes start(static_cast<size_t>(table_->GetStartDataSize()), 0);
     table_->FillStartData(start, c, 0);
-    SendTo(c, kNtfStart, start);
+    if (outbox_ && seats_[c].kind != SeatKind::kEmpty) outbox_->Notify(c, kNtfStart, start);
+  }
+  // An onlooker starts every bout without the tiles.
+  for (const Looker& l : lookers_) {
+    Bytes start(static_cast<size_t>(table_->GetStartDataSize()), 0);
+    table_->FillStartData(start, l.chair, 1);
+    if (outbox_) outbox_->NotifyLooker(l.userId, kNtfStart, start);
   }
   StartTurn(table_->GetCurrentChair(), -1);
   return true;
@@ -580,6 +791,7 @@ int TableGame::DoDraw(int chair, Bytes* reply) {
   if (reply) *reply = DrawReply(tile, p, ClaimOptionsAfterDraw(chair, tile));
   for (int c = 0; c < kChairs; ++c)
     if (c != chair || !reply) SendTo(c, kNtfDrawn, DrawRecord(chair, tile, p, c));
+    else ToLookers(c, kNtfDrawn, DrawRecord(chair, tile, p, c));
   StartTurn(chair, tile);
   return kResultOk;
 }
@@ -754,13 +966,13 @@ void TableGame::FinishKong(int chair, int32_t doneId, Bytes body, Bytes* reply, 
   if (tile >= 0) Step("replacement");
   body.resize(kGangDoneSize, 0);
   for (int c = 0; c < kChairs; ++c) {
-    if (c == requester) continue;
     Bytes b = body;
     if (doneId == kNtfAnGangDone && c != chair)
       for (size_t at = 20; at <= 32; at += 4) Put(b, at, kHiddenTile);
     Put(b, 40, index);
     Put(b, 44, c == chair ? tile : kHiddenTile);
-    SendTo(c, doneId, b);
+    if (c == requester) ToLookers(c, doneId, b);
+    else SendTo(c, doneId, b);
   }
   if (reply) *reply = DrawReply(tile, index, tile >= 0 ? ClaimOptionsAfterDraw(chair, tile) : 0);
   if (tile < 0) {
@@ -781,13 +993,13 @@ int TableGame::DoFlower(int chair, int flower, Bytes* reply) {
   Step("flower");
   if (reply) *reply = DrawReply(tile, index, tile >= 0 ? ClaimOptionsAfterDraw(chair, tile) : 0);
   for (int c = 0; c < kChairs; ++c) {
-    if (reply && c == chair) continue;
     Bytes b = TableBody(chair);
     b.resize(kFlowerSize, 0);
     Put(b, 16, flower);
     Put(b, 20, index);
     Put(b, 24, c == chair ? tile : (tile >= 0 ? kHiddenTile : -1));
-    SendTo(c, kNtfFlower, b);
+    if (reply && c == chair) ToLookers(c, kNtfFlower, b);
+    else SendTo(c, kNtfFlower, b);
   }
   if (tile < 0) {
     EndBout(false);
@@ -957,6 +1169,7 @@ void TableGame::EndBout(bool won) {
   table_->EndBout(*result, 0);
   ++boutsPlayed_;
   robChair_ = -1;
+  for (Looker& l : lookers_) l.sees = false;  // a permission lasts one bout
   for (int c = 0; c < kChairs; ++c) {
     SeatState& s = seats_[c];
     if (s.kind == SeatKind::kPerson && s.leaving) {

@@ -64,6 +64,8 @@ class TableOutbox {
  public:
   virtual ~TableOutbox() = default;
   virtual void Notify(int chair, int32_t id, const Bytes& data) = 0;
+  // The same for an onlooker, by its user id.
+  virtual void NotifyLooker(int32_t userId, int32_t id, const Bytes& data) { (void)userId, (void)id, (void)data; }
 };
 
 struct TableReply {
@@ -87,10 +89,15 @@ class TableGame {
   void SetClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
 
   // A person enters with a LoginBlock; *chair receives the seat (-1 none).
-  TableReply Enter(const Bytes& login, int* chair);
+  // A LoginBlock with the looker-on flag watches the chair it names: the
+  // seat stays -1 and *looker receives the onlooker's user id.
+  TableReply Enter(const Bytes& login, int* chair, int32_t* looker = nullptr);
   // The person's connection ended: a robot plays the seat out, then it is free.
   void Leave(int chair);
+  // The onlooker went: the table hears it.
+  void LeaveLooker(int32_t userId);
   TableReply Handle(int chair, int32_t id, const Bytes& body);
+  TableReply HandleLooker(int32_t userId, int32_t id, const Bytes& body);
   // Runs everything that is due; returns ms until the next due step, -1 when
   // nothing waits on the clock.
   int64_t Pump();
@@ -98,10 +105,14 @@ class TableGame {
   int BoutsPlayed() const { return boutsPlayed_; }
   bool Finished() const { return phase_ == Phase::kOver; }
   Phase CurrentPhase() const { return phase_; }
+  int TurnChair() const { return turnChair_; }  // the chair to move or draw
   const CZorpTable& Table() const;
   const SideServices& Side() const { return *side_; }
   SeatKind Seat(int chair) const { return Valid(chair) ? seats_[chair].kind : SeatKind::kEmpty; }
   int StatsReports() const { return statsReports_; }
+  // The chair the onlooker watches, -1 for none; whether it sees the tiles.
+  int LookerChair(int32_t userId) const;
+  bool LookerSees(int32_t userId) const;
 
   // Called after every change of the tiles, with what happened.
   std::function<void(const char* step)> onStep;
@@ -115,6 +126,11 @@ class TableGame {
     bool ready = false;
     bool autoPlay = false;
     bool leaving = false;
+  };
+  struct Looker {
+    int32_t userId = 0;
+    int chair = -1;
+    bool sees = false;  // the watched player let it see the tiles, for this bout
   };
   enum class Claim { kNone, kPass, kPeng, kChi, kGang, kHu };  // 2..5 match ClaimBit
   struct Decision {
@@ -130,8 +146,17 @@ class TableGame {
   bool IsAutomatic(int chair) const;
   void Step(const char* what);
   void Broadcast(int32_t id, const Bytes& data, int except = -1);
+  // To the chair and its onlookers; ToLookers alone for a chair that hears
+  // the move in its reply.
   void SendTo(int chair, int32_t id, const Bytes& data);
+  void ToLookers(int chair, int32_t id, const Bytes& data);
+  Looker* FindLooker(int32_t userId);
+  Bytes TableBodyOfLooker(const Looker& l) const;
+  void AskSeeCards(int32_t looker);
+  void SetPermission(int chair, int32_t looker, bool allow);
   Bytes TableBody(int chair) const;
+  Bytes RunningTable(int chair, bool lookOn);
+  Bytes EnterRecord(int chair, bool lookOn);
 
   // Bout flow.
   bool TryStart();
@@ -165,6 +190,7 @@ class TableGame {
   LevelNameMap levelNames_;  // the result's titles by score level
   std::unique_ptr<SideServices> side_;
   std::array<SeatState, kChairs> seats_{};
+  std::vector<Looker> lookers_;
   Phase phase_ = Phase::kIdle;
   int64_t phaseStart_ = 0;
   int turnChair_ = -1;

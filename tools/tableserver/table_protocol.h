@@ -35,6 +35,7 @@ inline constexpr int32_t kReqReadyEx = 201302;
 inline constexpr int32_t kNtfPlayerLeave = 211010;
 inline constexpr size_t kLeaveNoticeSize = 36;
 inline constexpr int32_t kNtfPlayerEnter = 211011;
+inline constexpr int32_t kNtfLookerLeave = 211020;  // 0 the onlooker's user id
 inline constexpr int32_t kNtfStart = 211040;
 inline constexpr int32_t kNtfResult = 211080;
 
@@ -74,6 +75,13 @@ inline constexpr size_t kTableChairStatus = 6024;  // the table record's eight c
 inline constexpr size_t kTableHeaderSize = 244;
 inline constexpr size_t kServerPlayerSize = 288;
 inline constexpr size_t kPlayerBlockSize = 136;
+// An onlooker's records: the ask (table body of the asker), the answer
+// (table body of the player, 16 onlooker, 20 allow) and the hand shown
+// (0 player, 4 chair, 8 count, 12 the tiles).
+inline constexpr size_t kLookOnFlag = 56;        // in the LoginBlock
+inline constexpr size_t kAskSeeCardsSize = 16;
+inline constexpr size_t kPermissionSize = 24;
+inline constexpr size_t kShownCardsSize = 12 + 4 * 32;
 
 inline int32_t Word(std::span<const uint8_t> b, size_t at) {
   if (at + 4 > b.size()) return 0;

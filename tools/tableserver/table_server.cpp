@@ -121,6 +121,11 @@ void TableServer::Notify(int chair, int32_t id, const Bytes& data) {
   seated_[chair]->peer->SendNotice(id, data.data(), static_cast<uint32_t>(data.size()));
 }
 
+void TableServer::NotifyLooker(int32_t userId, int32_t id, const Bytes& data) {
+  const auto it = lookers_.find(userId);
+  if (it != lookers_.end()) it->second->peer->SendNotice(id, data.data(), static_cast<uint32_t>(data.size()));
+}
+
 void TableServer::AcceptLoop() {
   while (!stop_) {
     const int fd = listener_.Accept(kReadSliceMs);
@@ -165,13 +170,20 @@ void TableServer::ClientLoop(Client* client) {
         reply = MatchRequest(client, request.Id(), request.data);
       } else if (request.Id() == kReqEnterGame) {
         int chair = -1;
+        int32_t looker = 0;
         const int old = client->chair;
-        reply = game_.Enter(request.data, &chair);
+        reply = game_.Enter(request.data, &chair, &looker);
         if (chair >= 0) {
           if (old >= 0 && old != chair && seated_[old] == client) seated_[old] = nullptr;
           seated_[chair] = client;
           client->chair = chair;
+        } else if (looker > 0) {
+          // A second connection of the same onlooker takes over its notices.
+          lookers_[looker] = client;
+          client->looker = looker;
         }
+      } else if (client->looker > 0) {
+        reply = game_.HandleLooker(client->looker, request.Id(), request.data);
       } else {
         reply = game_.Handle(client->chair, request.Id(), request.data);
       }
@@ -187,6 +199,11 @@ void TableServer::ClientLoop(Client* client) {
     if (match_ && person_ == client) {
       person_ = nullptr;
       match_->Leave();
+    }
+    const int32_t looker = client->looker;
+    if (const auto it = lookers_.find(looker); looker > 0 && it != lookers_.end() && it->second == client) {
+      lookers_.erase(it);
+      game_.LeaveLooker(looker);
     }
     const int chair = client->chair;
     if (chair >= 0 && seated_[chair] == client) {

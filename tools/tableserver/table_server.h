@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -59,9 +60,11 @@ class TableServer : private TableOutbox, private MatchOutbox {
     std::unique_ptr<CQmtServerPeer> peer;
     std::thread thread;
     std::atomic<int> chair{-1};
+    std::atomic<int32_t> looker{0};  // the onlooker's user id; 0 for a player
     std::atomic<bool> done{false};
   };
   void Notify(int chair, int32_t id, const Bytes& data) override;
+  void NotifyLooker(int32_t userId, int32_t id, const Bytes& data) override;
   void MatchNotify(int32_t id, const Bytes& data) override;
   void TableNotify(int32_t id, const Bytes& data) override;
   TableReply MatchRequest(Client* client, int32_t id, const Bytes& data);
@@ -78,6 +81,7 @@ class TableServer : private TableOutbox, private MatchOutbox {
   std::unique_ptr<MatchGame> match_;
   Client* person_ = nullptr;  // the match's person, while connected
   std::array<Client*, TableGame::kChairs> seated_{};
+  std::map<int32_t, Client*> lookers_;  // by user id
   std::vector<std::unique_ptr<Client>> clients_;
   std::mutex clientsLock_;
   std::thread acceptThread_, pumpThread_;

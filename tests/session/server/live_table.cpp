@@ -1,5 +1,7 @@
 #include "session/server/live_table.h"
 
+#include <string>
+
 #include "tableserver/table_server.h"
 
 struct LiveTable::Impl {
@@ -7,11 +9,13 @@ struct LiveTable::Impl {
   tableserver::TableServer server;
 };
 
-LiveTable::LiveTable(int bouts) {
+LiveTable::LiveTable(int bouts, const char* stackHand, const char* stackDraws) {
   tableserver::ServerOptions o;
   o.game.robots = 3;
   o.game.robotDelayMs = 0;
   o.game.bouts = bouts;
+  std::string error;
+  if (stackHand) tableserver::ParseDealStack(stackHand, stackDraws ? stackDraws : "", &o.game.stack, &error);
   impl_ = std::make_unique<Impl>(o);
 }
 

@@ -7,8 +7,9 @@
 
 class LiveTable {
  public:
-  // Three robots without thinking time, the given number of bouts.
-  explicit LiveTable(int bouts);
+  // Three robots without thinking time, the given number of bouts; a
+  // stacked hand and draws (hand notation) for the first person to enter.
+  explicit LiveTable(int bouts, const char* stackHand = nullptr, const char* stackDraws = nullptr);
   ~LiveTable();
   bool Start();
   int Port() const;
