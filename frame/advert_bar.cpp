@@ -107,16 +107,10 @@ int CAdvertBar::OnCreate() {
   SetBody(body_, LINK_FOLLOW_ALL);
   CGameApp* app = CGameApp::Current();
   const auto tab = [&](const char* image, int code) -> CButtonObject* {
-    auto* b = new CButtonObject;
-    AddObject(b);
-    if (!b->IsRegistered()) {
-      delete b;
-      return nullptr;
-    }
     ImageInfo info;
     GetImageInfo(&info, image, 0);
-    EventRecord click;
-    b->Create(&info, MakeEventRecord(&click, GetId(), code, 0, 0), 0, 0);
+    auto* b = AddPictureButton(this, info, GetId(), code);
+    if (!b) return nullptr;
     b->Subscribe(EVENT_MOUSE_ENTER, GetId(), code, 0, 0);
     b->SetZ(GetZ() + kTabAbove);
     b->Show();

@@ -10,16 +10,10 @@ constexpr double kAboveContent = 0.02;
 
 CButtonObject* MakeDialogButton(GameObject* dialog, CanvasObject* content, const char* image, const char* text,
                                 int code) {
-  auto* button = new CButtonObject;
-  dialog->AddObject(button);
-  if (!button->IsRegistered()) {
-    delete button;
-    return nullptr;
-  }
   ImageInfo info;
   dialog->GetImageInfo(&info, image, 0);
-  EventRecord click;
-  button->Create(&info, MakeEventRecord(&click, dialog->GetId(), code, 0, 0), 0, 0);
+  auto* button = AddPictureButton(dialog, info, dialog->GetId(), code);
+  if (!button) return nullptr;
   button->SetSound(CButtonObject::kSoundEnter, "SndTouchButton");
   button->SetSound(CButtonObject::kSoundPress, "SndHitButton");
   button->SetText(text, kDialogButtonText, kDialogButtonTextSize);

@@ -19,17 +19,10 @@ int CDigitComboBox::EditWidth(int width) {
 
 int CDigitComboBox::OnCreate() {
   // The button comes first so that the base's layout already leaves it room.
-  auto* button = new CButtonObject;
-  AddObject(button);
-  if (!button->IsRegistered()) {
-    delete button;
-    return 0;
-  }
-  button_ = button;
   ImageInfo image;
   GetImageInfo(&image, kButtonImage, 0);
-  EventRecord click;
-  button_->Create(&image, MakeEventRecord(&click, GetId(), kToggle, 0, 0), BUTTON_FIRE_ON_PRESS, 0);
+  button_ = AddPictureButton(this, image, GetId(), kToggle, BUTTON_FIRE_ON_PRESS);
+  if (!button_) return 0;
   button_->SetSound(CButtonObject::kSoundEnter, "SndTouchButton");
   button_->SetSound(CButtonObject::kSoundPress, "SndHitButton");
   if (!CDigitInputBox::OnCreate()) return 0;

@@ -30,17 +30,11 @@ constexpr int kLoopFrames = 0, kLoopForever = -1;
 }  // namespace
 
 CButtonObject* CFacePanel::MakeButton(const char* image, int code) {
-  auto* button = new CButtonObject;
-  AddObject(button);
-  if (!button->IsRegistered()) {
-    delete button;
-    return nullptr;
-  }
   ImageInfo info;
   GetImageInfo(&info, image, 0);
-  EventRecord click;
   // Hit on the whole cell picture, not only its opaque pixels.
-  button->Create(&info, MakeEventRecord(&click, GetId(), code, 0, 0), 0, 0);
+  auto* button = AddPictureButton(this, info, GetId(), code);
+  if (!button) return nullptr;
   button->SetZ(canvas_->GetZ() + kButtonZ);
   canvas_->AddChild(button, kButtonLink);
   return button;

@@ -226,14 +226,8 @@ int CGameFrameObject::GetTopHeight() {
 CButtonObject* CGameFrameObject::MakeTitleButton(const char* image, int code) {
   const ImageInfo info = Picture(this, image);
   if (!info.record) return nullptr;
-  auto* button = new CButtonObject;
-  AddObject(button);
-  if (!button->IsRegistered()) {
-    delete button;
-    return nullptr;
-  }
-  EventRecord click;
-  button->Create(&info, MakeEventRecord(&click, GetId(), code, 0, 0), 0, 0);
+  auto* button = AddPictureButton(this, info, GetId(), code);
+  if (!button) return nullptr;
   button->SetSound(CButtonObject::kSoundEnter, kTouchSound);
   button->SetSound(CButtonObject::kSoundPress, kHitSound);
   return button;
@@ -787,15 +781,9 @@ void CGameFrameObject::SlideInRequestBox(CSysMsgBox* box) {
 
 CButtonObject* CGameFrameObject::MakeBoardButton(CanvasObject* board, const char* image, int x, int y, int target,
                                                  int code) {
-  auto* button = new CButtonObject;
-  AddObject(button);
-  if (!button->IsRegistered()) {
-    delete button;
-    return nullptr;
-  }
   const ImageInfo info = Picture(this, image);
-  EventRecord click;
-  button->Create(&info, MakeEventRecord(&click, target, code, 0, 0), 0, 0);
+  auto* button = AddPictureButton(this, info, target, code);
+  if (!button) return nullptr;
   button->SetSound(CButtonObject::kSoundEnter, kTouchSound);
   button->SetSound(CButtonObject::kSoundPress, kHitSound);
   button->MoveTo(board->GetLeft() + x, board->GetTop() + y);

@@ -118,17 +118,11 @@ int CInputBar::OnCreate() {
   input_->Show();
   body_->AddChild(input_, kPartLinkFlags);
   const auto button = [&](const char* image, int code) -> CButtonObject* {
-    auto* b = new CButtonObject;
-    AddObject(b);
-    if (!b->IsRegistered()) {
-      delete b;
-      return nullptr;
-    }
     const ImageInfo info = Image(this, image);
     SceneObject* side = FindObjectByName("SubSystem");
-    EventRecord click;
-    b->Create(&info, MakeEventRecord(&click, side ? side->GetId() : GetId(), code, 0, 0),
-              code == EVENT_TOGGLE_PHRASES ? int{BUTTON_FIRE_ON_PRESS} : 0, 0);
+    auto* b = AddPictureButton(this, info, side ? side->GetId() : GetId(), code,
+                               code == EVENT_TOGGLE_PHRASES ? int{BUTTON_FIRE_ON_PRESS} : 0);
+    if (!b) return nullptr;
     b->SetSound(CButtonObject::kSoundEnter, "SndTouchButton");
     b->SetSound(CButtonObject::kSoundPress, "SndHitButton");
     b->SetZ(GetZ() + kButtonAbove);

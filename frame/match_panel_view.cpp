@@ -77,14 +77,8 @@ CButtonObject* CMatchPanelView::Button(CButtonObject** button, const char* pictu
   if (*button) return *button;
   const ImageInfo info = PictureOf(owner_, picture);
   if (!info.record) return nullptr;
-  auto* b = new CButtonObject;
-  owner_->AddObject(b);
-  if (!b->IsRegistered()) {
-    delete b;
-    return nullptr;
-  }
-  EventRecord click;
-  b->Create(&info, MakeEventRecord(&click, owner_->GetId(), code, 0, 0), 0, 0);
+  auto* b = AddPictureButton(owner_, info, owner_->GetId(), code);
+  if (!b) return nullptr;
   b->SetZ(z);
   *button = b;
   return b;

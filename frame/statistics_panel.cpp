@@ -92,16 +92,10 @@ void CStatisticsPanel::Build(int frameId, bool byStatistics) {
 
 CButtonObject* CStatisticsPanel::AddButton(int frameId, const char* image, int code, double x, double y,
                                            uint32_t link) {
-  auto* b = new CButtonObject;
-  AddObject(b);
-  if (!b->IsRegistered()) {
-    delete b;
-    return nullptr;
-  }
   ImageInfo info;
   GetImageInfo(&info, image, 0);
-  EventRecord click;
-  b->Create(&info, MakeEventRecord(&click, frameId, code, 0, 0), 0, 0);
+  auto* b = AddPictureButton(this, info, frameId, code);
+  if (!b) return nullptr;
   b->SetSound(CButtonObject::kSoundEnter, kTouchSound);
   b->SetSound(CButtonObject::kSoundPress, kHitSound);
   b->SetZ(GetZ() + 0.1);

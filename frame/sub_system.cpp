@@ -109,16 +109,10 @@ CChatBox* CSubSystem::CreateChatBox() { return Register(new CChatBox, GetZ() + k
 CInputBar* CSubSystem::CreateInputBar() { return Register(new CInputBar, GetZ() + kInputZ); }
 
 bool CSubSystem::AddSystemButton(const SystemButton& b) {
-  auto* button = new CButtonObject;
-  AddObject(button);
-  if (!button->IsRegistered()) {
-    delete button;
-    return false;
-  }
   ImageInfo image;
   GetImageInfo(&image, b.image, 0);
-  EventRecord click;
-  button->Create(&image, MakeEventRecord(&click, GetId(), b.code, 0, 0), 0, 0);
+  auto* button = AddPictureButton(this, image, GetId(), b.code);
+  if (!button) return false;
   if (b.name) button->SetName(b.name);
   button->SetSound(CButtonObject::kSoundEnter, "SndTouchButton");
   button->SetSound(CButtonObject::kSoundPress, "SndHitButton");

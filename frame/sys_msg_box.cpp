@@ -113,16 +113,10 @@ void CSysMsgBox::DrawText(CanvasObject* canvas, const char* text) {
 }
 
 CButtonObject* CSysMsgBox::MakeButton(const char* image, int code) {
-  auto* button = new CButtonObject;
-  AddObject(button);
-  if (!button->IsRegistered()) {
-    delete button;
-    return nullptr;
-  }
   ImageInfo info;
   GetImageInfo(&info, image, 0);
-  EventRecord click;
-  button->Create(&info, MakeEventRecord(&click, GetId(), code, 0, 0), 0, 0);
+  auto* button = AddPictureButton(this, info, GetId(), code);
+  if (!button) return nullptr;
   button->SetSound(CButtonObject::kSoundEnter, kEnterSound);
   button->SetSound(CButtonObject::kSoundPress, kPressSound);
   return button;

@@ -67,17 +67,10 @@ CVqRepPanel::~CVqRepPanel() {
 int CVqRepPanel::LoadPack(GameObject* by) { return by ? by->LoadResourcePack(MakeExePath(kPackPath)) : 0; }
 
 CButtonObject* CVqRepPanel::MakeButton(const char* picture, int code, double centreX) {
-  auto* button = new CButtonObject;
-  AddObject(button);
-  if (!button->IsRegistered()) {
-    delete button;
-    return nullptr;
-  }
   ImageInfo image;
   GetImageInfo(&image, picture, 0);
-  EventRecord click;
-  MakeEventRecord(&click, GetId(), code, 0, 0);
-  button->Create(&image, &click, 0, kButtonImageFlags);
+  auto* button = AddPictureButton(this, image, GetId(), code, 0, kButtonImageFlags);
+  if (!button) return nullptr;
   button->SetZ(GetZ() + kAbove);
   button->MoveTo(centreX, GetY());
   AddChild(button, LINK_FOLLOW_ALL);

@@ -180,15 +180,9 @@ void CGameResultBoard::CreatePlayerList() {
 void CGameResultBoard::CreateCloseButton() {
   SceneObject* mainGame = FindObjectByName("MainGame");
   if (!mainGame) return;
-  auto* b = new CButtonObject;
-  AddObject(b);
-  if (!b->IsRegistered()) {
-    delete b;
-    return;
-  }
   const ImageInfo info = Picture(this, kCloseImage);
-  EventRecord click;
-  b->Create(&info, MakeEventRecord(&click, mainGame->GetId(), kCloseEvent, 0, 0), 0, 4);
+  auto* b = AddPictureButton(this, info, mainGame->GetId(), kCloseEvent, 0, 4);
+  if (!b) return;
   b->SetSound(CButtonObject::kSoundEnter, "SndTouchButton");
   b->SetSound(CButtonObject::kSoundPress, "SndHitButton");
   b->SetZ(background_->GetZ() + kAbove);

@@ -121,16 +121,10 @@ int CGameSetBoard::OnCreate() {
     labels_[static_cast<size_t>(k)] = label;
   }
   const auto button = [&](const char* image, int32_t code) {
-    auto* b = new CButtonObject;
-    AddObject(b);
-  if (!b->IsRegistered()) {
-      delete b;
-      return static_cast<CButtonObject*>(nullptr);
-    }
     ImageInfo picture;
     GetImageInfo(&picture, image, 0);
-    EventRecord click;
-    b->Create(&picture, MakeEventRecord(&click, GetId(), code, 0, 0), 0, 4);
+    auto* b = AddPictureButton(this, picture, GetId(), code, 0, 4);
+    if (!b) return static_cast<CButtonObject*>(nullptr);
     b->SetSound(CButtonObject::kSoundEnter, "SndTouchButton");
     b->SetSound(CButtonObject::kSoundPress, "SndHitButton");
     b->SetZ(body_->GetZ() + kButtonAbove);

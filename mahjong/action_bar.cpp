@@ -36,14 +36,8 @@ CButtonObject* ActionBar::Make(const char* image, int code) {
   ImageInfo info;
   view_->GetImageInfo(&info, image, 0);
   if (!info.record) return nullptr;
-  auto* button = new CButtonObject;
-  view_->AddObject(button);
-  if (!button->IsRegistered()) {
-    delete button;
-    return nullptr;
-  }
-  EventRecord click;
-  button->Create(&info, MakeEventRecord(&click, view_->GetId(), code, 0, 0), 0, 0);
+  auto* button = AddPictureButton(view_, info, view_->GetId(), code);
+  if (!button) return nullptr;
   button->SetSound(CButtonObject::kSoundEnter, kTouchSound);
   button->SetSound(CButtonObject::kSoundPress, kHitSound);
   button->SetUseHandCursor(1);

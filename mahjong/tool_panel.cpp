@@ -68,14 +68,8 @@ CButtonObject* CToolPanel::MakeButton(SceneObject* parent, const char* image, in
   ImageInfo info;
   view_->GetImageInfo(&info, image, 0);
   if (!info.record) return nullptr;
-  auto* b = new CButtonObject;
-  view_->AddObject(b);
-  if (!b->IsRegistered()) {
-    delete b;
-    return nullptr;
-  }
-  EventRecord click;
-  b->Create(&info, MakeEventRecord(&click, view_->GetId(), code, 0, 0), 0, 0);
+  auto* b = AddPictureButton(view_, info, view_->GetId(), code);
+  if (!b) return nullptr;
   b->SetSound(CButtonObject::kSoundEnter, kTouchSound);
   b->SetSound(CButtonObject::kSoundPress, kHitSound);
   b->SetUseHandCursor(1);

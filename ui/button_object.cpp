@@ -160,3 +160,16 @@ int CButtonObject::OnEvent(const EventRecord* rec) {
       return SceneObject::OnEvent(rec);
   }
 }
+
+CButtonObject* AddPictureButton(SceneObject* owner, const ImageInfo& picture, int target, int code, int flags,
+                                int imageFlags) {
+  auto* button = new CButtonObject;
+  owner->AddObject(button);
+  if (!button->IsRegistered()) {
+    delete button;
+    return nullptr;
+  }
+  EventRecord click;
+  button->Create(&picture, MakeEventRecord(&click, target, code, 0, 0), flags, imageFlags);
+  return button;
+}

@@ -12,6 +12,7 @@
 #include "ui/ui_object.h"
 
 class CanvasObject;
+class SceneObject;
 class SpriteObject;
 
 // ButtonFlag word.
@@ -78,3 +79,9 @@ class CButtonObject : public CUIObject {
   uint32_t flags_ = 0;
   int handCursor_ = 0;
 };
+
+// A button added to `owner`'s scene on `picture`, sending `code` to the object
+// `target` when clicked (flags and image flags as for Create); null when the
+// scene would not take it.
+CButtonObject* AddPictureButton(SceneObject* owner, const ImageInfo& picture, int target, int code, int flags = 0,
+                                int imageFlags = 0);
