@@ -458,6 +458,30 @@ void TableGame::Leave(int chair) {
 
 // ---- requests -----------------------------------------------------------------------
 
+// What a player and an onlooker ask alike: the side services, whether a bout
+// runs, and the table as that chair sees it (lookOn: its hidden tiles as backs).
+bool TableGame::SharedRequest(int32_t userId, int chair, int lookOn, int32_t id, const Bytes& body,
+                              TableReply* r) {
+  if (SideServices::Handles(id)) {
+    const SideReply side = side_->Handle(userId, id, body);
+    r->code = side.code;
+    r->data = side.data;
+    r->send = id != kReqChat;
+    return true;
+  }
+  if (id == kReqGameRunning) {
+    r->code = phase_ == Phase::kIdle || phase_ == Phase::kOver ? kResultOk : kResultBoutRuns;
+    r->data.assign(4, 0);
+    return true;
+  }
+  if (id == kReqGameState) {
+    r->data.assign(static_cast<size_t>(table_->GetTableDataSize()), 0);
+    table_->FillTableData(r->data, chair, lookOn);
+    return true;
+  }
+  return false;
+}
+
 TableReply TableGame::Handle(int chair, int32_t id, const Bytes& body) {
   TableReply r;
   std::array<int32_t, 3> ids{Word(body, 24), Word(body, 28), Word(body, 32)};
@@ -478,13 +502,7 @@ TableReply TableGame::Handle(int chair, int32_t id, const Bytes& body) {
     r.code = 1000;  // not seated
     return r;
   }
-  if (SideServices::Handles(id)) {
-    const SideReply side = side_->Handle(seats_[chair].userId, id, body);
-    r.code = side.code;
-    r.data = side.data;
-    r.send = id != kReqChat;
-    return r;
-  }
+  if (SharedRequest(seats_[chair].userId, chair, 0, id, body, &r)) return r;
   switch (id) {
     case kReqStart: {
       r.send = false;
@@ -496,14 +514,6 @@ TableReply TableGame::Handle(int chair, int32_t id, const Bytes& body) {
     }
     case kReqReady:
     case kReqReadyEx:
-      return r;
-    case kReqGameRunning:
-      r.code = phase_ == Phase::kIdle || phase_ == Phase::kOver ? kResultOk : kResultBoutRuns;
-      r.data.assign(4, 0);
-      return r;
-    case kReqGameState:
-      r.data.assign(static_cast<size_t>(table_->GetTableDataSize()), 0);
-      table_->FillTableData(r.data, chair, 0);
       return r;
     case kReqLeave:
       return r;
@@ -615,13 +625,7 @@ TableReply TableGame::HandleLooker(int32_t userId, int32_t id, const Bytes& body
     r.code = 1000;  // not at the table
     return r;
   }
-  if (SideServices::Handles(id)) {
-    const SideReply side = side_->Handle(userId, id, body);
-    r.code = side.code;
-    r.data = side.data;
-    r.send = id != kReqChat;
-    return r;
-  }
+  if (SharedRequest(userId, l->chair, l->sees ? 0 : 1, id, body, &r)) return r;
   switch (id) {
     case kReqSeeCards:
       r.send = false;
@@ -638,14 +642,6 @@ TableReply TableGame::HandleLooker(int32_t userId, int32_t id, const Bytes& body
     case kReqReady:
     case kReqReadyEx:
     case kReqLeave:
-      return r;
-    case kReqGameRunning:
-      r.code = phase_ == Phase::kIdle || phase_ == Phase::kOver ? kResultOk : kResultBoutRuns;
-      r.data.assign(4, 0);
-      return r;
-    case kReqGameState:
-      r.data.assign(static_cast<size_t>(table_->GetTableDataSize()), 0);
-      table_->FillTableData(r.data, l->chair, l->sees ? 0 : 1);
       return r;
     default:
       r.code = kResultRefused;

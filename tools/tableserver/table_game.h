@@ -120,6 +120,7 @@ class TableGame {
   std::function<void(const GameResult& result)> onResult;
 
  private:
+  bool SharedRequest(int32_t userId, int chair, int lookOn, int32_t id, const Bytes& body, TableReply* r);
   struct SeatState {
     SeatKind kind = SeatKind::kEmpty;
     int32_t userId = 0;
