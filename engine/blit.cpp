@@ -260,22 +260,19 @@ ZORP_AVX2 int64_t RotatedSpan8(const Fetch32& f, const Op& op, uint32_t* d, int6
   const __m256i stride = _mm256_set1_epi32(static_cast<int32_t>(f.view.stride));
   const int* base = reinterpret_cast<const int*>(f.view.data);
   const __m256i am = simd8::AlphaMask();
+  TailEight<Op> tail;
+  if (n < n0) {
+    const int64_t j = n0 - 8;
+    const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(nu + c * j)), laneU);
+    const __m256i t = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int32_t>(nt - s * j)), laneT);
+    tail.Compose(reinterpret_cast<__m256i*>(d + j), Gather8(base, stride, colBase, rowBase, u, t), op);
+  }
   for (int64_t i = 0; i < n; i += 8) {
     ComposeEight(reinterpret_cast<__m256i*>(d + i), Gather8(base, stride, colBase, rowBase, vnu, vnt), op, am);
     vnu = _mm256_add_epi32(vnu, stepU);
     vnt = _mm256_sub_epi32(vnt, stepT);
   }
-  if (n < n0) {
-    // The last few: the eight that end the row, composed again only in the
-    // lanes not yet done (the others keep what they now hold).
-    const int64_t j = n0 - 8;
-    const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(nu + c * j)), laneU);
-    const __m256i t = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int32_t>(nt - s * j)), laneT);
-    auto* dp = reinterpret_cast<__m256i*>(d + j);
-    const __m256i dv = _mm256_loadu_si256(dp);
-    const __m256i fresh = _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(static_cast<int>(n - j - 1)));
-    _mm256_storeu_si256(dp, _mm256_blendv_epi8(dv, op.Eight(dv, Gather8(base, stride, colBase, rowBase, u, t)), fresh));
-  }
+  tail.Store();
   return n0;
 }
 #endif

@@ -257,8 +257,6 @@ struct BilinearRow {
 };
 
 #if ZORP_BLIT_AVX2
-// Composes output columns u0 .. u0 + n - n % 8 into d (the destination of
-// column u0); returns how many.
 // Eight source pixels composed onto dp: eight clear ones leave it as it is,
 // eight opaque ones are stored or take the operator's opaque form.
 template <class Op>
@@ -284,32 +282,42 @@ ZORP_AVX2 [[gnu::always_inline]] inline void ComposeEight(__m256i* dp, __m256i s
   _mm256_storeu_si256(dp, op.Eight(_mm256_loadu_si256(dp), s));
 }
 
+// The last eight of a row that does not end on a multiple of eight, composed
+// from the destination as it was before the row was touched and stored after
+// the others: a pixel composed twice from the same value comes out the same,
+// and no load has to wait for a store that it partly overlaps.
+template <class Op>
+struct TailEight {
+  __m256i* dp = nullptr;  // null: nothing to store
+  __m256i out;
+  ZORP_AVX2 [[gnu::always_inline]] void Compose(__m256i* p, __m256i s, const Op& op) {
+    if constexpr (CopiesAll<Op>()) {
+      dp = p, out = s;
+    } else {
+      if constexpr (KeepsClear<Op>()) {
+        if (_mm256_testz_si256(s, simd8::AlphaMask())) return;  // all clear
+      }
+      dp = p, out = op.Eight(_mm256_loadu_si256(p), s);
+    }
+  }
+  ZORP_AVX2 [[gnu::always_inline]] void Store() const {
+    if (dp) _mm256_storeu_si256(dp, out);
+  }
+};
+
+// Composes output columns u0 .. u0 + n into d (the destination of column u0);
+// returns how many: all of them, or none of a row below eight pixels.
 // Inlined into walks that are themselves AVX2 code (RunRow8 below for the others).
 template <class Op, class Row>
 ZORP_AVX2 [[gnu::always_inline]] inline int64_t RunRow8Inline(uint32_t* d, int64_t u0, int64_t n, const Op& op,
                                                               const Row& row) {
+  if (n < 8) return 0;
   const __m256i am = simd8::AlphaMask();
-  int64_t i = 0;
-  for (; i + 8 <= n; i += 8) ComposeEight(reinterpret_cast<__m256i*>(d + i), row.Eight(u0 + i), op, am);
-  if (i < n && n >= 8) {
-    // The last few: the eight that end the row, composed again only in the
-    // lanes not yet done (the others keep what they now hold).
-    const int64_t j = n - 8;
-    auto* dp = reinterpret_cast<__m256i*>(d + j);
-    const __m256i s = row.Eight(u0 + j);
-    const __m256i dv = _mm256_loadu_si256(dp);
-    __m256i out;
-    if constexpr (CopiesAll<Op>()) {
-      out = s;
-    } else {
-      out = op.Eight(dv, s);
-    }
-    const __m256i fresh = _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                             _mm256_set1_epi32(static_cast<int>(i - j - 1)));
-    _mm256_storeu_si256(dp, _mm256_blendv_epi8(dv, out, fresh));
-    i = n;
-  }
-  return i;
+  TailEight<Op> tail;
+  if (n % 8 != 0) tail.Compose(reinterpret_cast<__m256i*>(d + n - 8), row.Eight(u0 + n - 8), op);
+  for (int64_t i = 0; i + 8 <= n; i += 8) ComposeEight(reinterpret_cast<__m256i*>(d + i), row.Eight(u0 + i), op, am);
+  tail.Store();
+  return n;
 }
 
 template <class Op, class Row>
