@@ -234,64 +234,23 @@ void CopyRows(const Geometry& g, const Fetch32& f) {
   }
 }
 
-#if ZORP_BLIT_AVX2
-// The source pixels of eight rotated columns from their 10-bit numerators.
-ZORP_AVX2 inline __m256i Gather8(const int* base, __m256i stride, __m256i colBase, __m256i rowBase, __m256i u,
-                                 __m256i t) {
-  const __m256i col = _mm256_add_epi32(colBase, _mm256_srai_epi32(u, 10));
-  const __m256i row = _mm256_sub_epi32(rowBase, _mm256_srai_epi32(t, 10));
-  return _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col), 4);
-}
-
-// Composes the n0 (at least 8) pixels of a rotated row from d on; returns n0.
-template <class Op>
-ZORP_AVX2 int64_t RotatedSpan8(const Fetch32& f, const Op& op, uint32_t* d, int64_t n0, int64_t nu,
-                               int64_t nt, int64_t c, int64_t s, int64_t fx, int64_t gy) {
-  const int64_t n = n0 - n0 % 8;
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i laneU = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(c)));
-  const __m256i laneT = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(s)));
-  __m256i vnu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(nu)), laneU);
-  __m256i vnt = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int32_t>(nt)), laneT);
-  const __m256i stepU = _mm256_set1_epi32(static_cast<int32_t>(c * 8));
-  const __m256i stepT = _mm256_set1_epi32(static_cast<int32_t>(s * 8));
-  const __m256i colBase = _mm256_set1_epi32(static_cast<int32_t>(fx + f.view.baseX));
-  const __m256i rowBase = _mm256_set1_epi32(static_cast<int32_t>(gy + f.view.baseY));
-  const __m256i stride = _mm256_set1_epi32(static_cast<int32_t>(f.view.stride));
-  const int* base = reinterpret_cast<const int*>(f.view.data);
-  const __m256i am = simd8::AlphaMask();
-  TailEight<Op> tail;
-  if (n < n0) {
-    const int64_t j = n0 - 8;
-    const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(nu + c * j)), laneU);
-    const __m256i t = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int32_t>(nt - s * j)), laneT);
-    tail.Compose(reinterpret_cast<__m256i*>(d + j), Gather8(base, stride, colBase, rowBase, u, t), op);
-  }
-  for (int64_t i = 0; i < n; i += 8) {
-    ComposeEight(reinterpret_cast<__m256i*>(d + i), Gather8(base, stride, colBase, rowBase, vnu, vnt), op, am);
-    vnu = _mm256_add_epi32(vnu, stepU);
-    vnt = _mm256_sub_epi32(vnt, stepT);
-  }
-  tail.Store();
-  return n0;
-}
-#endif
-
 // Nearest rotation, 10-bit: u = F + ((c dx - s dy) >> 10), row = G - ((-c dy - s dx) >> 10).
 // The columns of a row whose source lies inside the image form one interval,
-// found by division so the loop itself tests nothing.
-template <class Fetch, class Op>
-void WalkRotated(const Geometry& g, const Fetch& f, const Op& op) {
-  const int64_t fx = (g.w + 1) / 2, gy = (g.h + 1) / 2, r = g.radius;
-  for (int64_t j = g.j0; j <= g.j1; ++j) {
+// found by division so the loops themselves test nothing.
+struct RotatedRows {
+  const Geometry& g;
+  int64_t fx, gy, r;
+  explicit RotatedRows(const Geometry& geo) : g(geo), fx((g.w + 1) / 2), gy((g.h + 1) / 2), r(g.radius) {}
+
+  // The columns dx in [lo, hi] of square row j that the walk composes;
+  // false when there are none.
+  [[gnu::always_inline]] bool Columns(int64_t j, int64_t& lo, int64_t& hi) const {
     const int64_t dy = j - r;
-    const int64_t nu0 = -g.s * dy;  // numerator of u at dx = 0
-    const int64_t nt0 = -g.c * dy;  // numerator of t at dx = 0
-    auto inside = [&](int64_t& lo, int64_t& hi) {
-      Narrow(nu0, g.c, -fx * 1024, (g.w - fx) * 1024 - 1, lo, hi);
-      Narrow(nt0, -g.s, (gy - g.h + 1) * 1024, gy * 1024 + 1023, lo, hi);
+    auto inside = [&](int64_t& l, int64_t& h) {
+      Narrow(-g.s * dy, g.c, -fx * 1024, (g.w - fx) * 1024 - 1, l, h);
+      Narrow(-g.c * dy, -g.s, (gy - g.h + 1) * 1024, gy * 1024 + 1023, l, h);
     };
-    int64_t lo = g.i0 - r, hi = g.i1 - r;
+    lo = g.i0 - r, hi = g.i1 - r;
     if (g.rowColumns) {
       // The whole square's row narrowed once; a piece's columns lie inside
       // the square, so cutting that to them narrows alike.
@@ -304,24 +263,92 @@ void WalkRotated(const Geometry& g, const Fetch& f, const Op& op) {
     } else {
       inside(lo, hi);
     }
-    if (lo > hi) continue;
-    uint32_t* d = g.dst + (g.originY + j) * g.dstStride;
-    const int64_t x0 = g.originX + r;  // destination column of dx = 0
-    int64_t nu = nu0 + g.c * lo, nt = nt0 - g.s * lo;
+    return lo <= hi;
+  }
+  // Numerators of u and t at column dx of row j.
+  int64_t Nu(int64_t j, int64_t dx) const { return -g.s * (j - r) + g.c * dx; }
+  int64_t Nt(int64_t j, int64_t dx) const { return -g.c * (j - r) - g.s * dx; }
+};
+
 #if ZORP_BLIT_AVX2
-    if constexpr (std::is_same_v<Fetch, Fetch32> && HasEight<Op>) {
-      // Eight destination pixels at a time, their source pixels gathered;
-      // the numerators stay within 32 bits for images below 2^21 pixels a side.
-      if (SimdLevel() >= 2 && g.w < (1 << 21) && g.h < (1 << 21) && hi - lo >= 7) {
-        const int64_t done = RotatedSpan8(f, op, d + x0 + lo, hi - lo + 1, nu, nt, g.c, g.s, fx, gy);
-        lo += done;
-        nu += g.c * done, nt -= g.s * done;
+// The source offsets of eight rotated columns from their numerators.
+ZORP_AVX2 inline __m256i SourceOffsets8(__m256i stride, __m256i colBase, __m256i rowBase, __m256i u, __m256i t) {
+  const __m256i col = _mm256_add_epi32(colBase, _mm256_srai_epi32(u, 10));
+  const __m256i row = _mm256_sub_epi32(rowBase, _mm256_srai_epi32(t, 10));
+  return _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col);
+}
+
+// Eight destination pixels at a time, their source pixels gathered; the
+// numerators stay within 32 bits for images below 2^21 pixels a side. What
+// holds for the whole walk is set up once, before its rows.
+template <class Op>
+ZORP_AVX2 void WalkRotated8(const Geometry& g, const Fetch32& f, const Op& op) {
+  const RotatedRows rows(g);
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i laneU = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(g.c)));
+  const __m256i laneT = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(g.s)));
+  const __m256i stepU = _mm256_set1_epi32(static_cast<int32_t>(g.c * 8));
+  const __m256i stepT = _mm256_set1_epi32(static_cast<int32_t>(g.s * 8));
+  const __m256i colBase = _mm256_set1_epi32(static_cast<int32_t>(rows.fx + f.view.baseX));
+  const __m256i rowBase = _mm256_set1_epi32(static_cast<int32_t>(rows.gy + f.view.baseY));
+  const __m256i stride = _mm256_set1_epi32(static_cast<int32_t>(f.view.stride));
+  const int* base = reinterpret_cast<const int*>(f.view.data);
+  const __m256i am = simd8::AlphaMask();
+  auto at = [&](__m256i u, __m256i t) ZORP_AVX2 { return SourceOffsets8(stride, colBase, rowBase, u, t); };
+  const int64_t x0 = g.originX + g.radius;  // destination column of dx = 0
+  for (int64_t j = g.j0; j <= g.j1; ++j) {
+    int64_t lo, hi;
+    if (!rows.Columns(j, lo, hi)) continue;
+    uint32_t* d = g.dst + (g.originY + j) * g.dstStride + x0 + lo;
+    const int64_t nu = rows.Nu(j, lo), nt = rows.Nt(j, lo), n0 = hi - lo + 1;
+    __m256i vnu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(nu)), laneU);
+    __m256i vnt = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int32_t>(nt)), laneT);
+    if (n0 < 8) {
+      // A short row: the lanes past its end neither read nor write.
+      const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(n0)), lane);
+      const __m256i src = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, at(vnu, vnt), live, 4);
+      if constexpr (KeepsClear<Op>()) {
+        if (_mm256_testz_si256(src, am)) continue;
       }
+      int* dp = reinterpret_cast<int*>(d);
+      _mm256_maskstore_epi32(dp, live, op.Eight(_mm256_maskload_epi32(dp, live), src));
+      continue;
     }
+    const int64_t n = n0 - n0 % 8;
+    TailEight<Op> tail;
+    if (n < n0) {
+      const int64_t k = n0 - 8;
+      const __m256i u = _mm256_add_epi32(vnu, _mm256_set1_epi32(static_cast<int32_t>(g.c * k)));
+      const __m256i t = _mm256_sub_epi32(vnt, _mm256_set1_epi32(static_cast<int32_t>(g.s * k)));
+      tail.Compose(reinterpret_cast<__m256i*>(d + k), _mm256_i32gather_epi32(base, at(u, t), 4), op);
+    }
+    for (int64_t i = 0; i < n; i += 8) {
+      ComposeEight(reinterpret_cast<__m256i*>(d + i), _mm256_i32gather_epi32(base, at(vnu, vnt), 4), op, am);
+      vnu = _mm256_add_epi32(vnu, stepU);
+      vnt = _mm256_sub_epi32(vnt, stepT);
+    }
+    tail.Store();
+  }
+}
 #endif
+
+template <class Fetch, class Op>
+void WalkRotated(const Geometry& g, const Fetch& f, const Op& op) {
+#if ZORP_BLIT_AVX2
+  if constexpr (std::is_same_v<Fetch, Fetch32> && HasEight<Op>) {
+    if (SimdLevel() >= 2 && g.w < (1 << 21) && g.h < (1 << 21)) return WalkRotated8(g, f, op);
+  }
+#endif
+  const RotatedRows rows(g);
+  const int64_t x0 = g.originX + g.radius;  // destination column of dx = 0
+  for (int64_t j = g.j0; j <= g.j1; ++j) {
+    int64_t lo, hi;
+    if (!rows.Columns(j, lo, hi)) continue;
+    uint32_t* d = g.dst + (g.originY + j) * g.dstStride;
+    int64_t nu = rows.Nu(j, lo), nt = rows.Nt(j, lo);
     for (int64_t dx = lo; dx <= hi; ++dx, nu += g.c, nt -= g.s) {
-      const int64_t u = fx + (nu >> 10);
-      const int64_t row = gy - (nt >> 10);
+      const int64_t u = rows.fx + (nu >> 10);
+      const int64_t row = rows.gy - (nt >> 10);
       op(d[x0 + dx], f.At(f.Row(row), u));
     }
   }
