@@ -103,9 +103,9 @@ struct Geometry {
   // rotated in square offsets [i0, i1] x [j0, j1] (inclusive).
   int64_t u0 = 0, u1 = 0, v0 = 0, v1 = 0;
   int64_t i0 = 0, i1 = -1, j0 = 0, j1 = -1;
-  // Nearest rotation drawn in several pieces: per row j of the square the
-  // columns whose source lies inside the image (lo, hi at 2j, 2j + 1),
-  // found once for all the pieces (kRowUnknown: not yet).
+  // Nearest rotation: per row j of the square the columns whose source lies
+  // inside the image (lo, hi at 2j, 2j + 1), found once for all the pieces
+  // and all the draws of that size and angle (kRowUnknown: not yet).
   int64_t* rowColumns = nullptr;
 };
 
@@ -888,11 +888,21 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
                     indexed};
   uint32_t lut[256];
   if (indexed) BuildPalette(record, lut);
-  // Kept from draw to draw: a frame draws many rotated items in pieces.
-  thread_local std::vector<int64_t> rowColumns;
-  if (walk == Walk::Rotated && count > 1 && g.radius > 0 && g.radius <= kMaxCachedRadius) {
-    rowColumns.assign(static_cast<size_t>(4 * g.radius), kRowUnknown);
-    g.rowColumns = rowColumns.data();
+  // Kept from draw to draw: a frame draws many rotated items in pieces, and
+  // items of one size at one angle (wherever they stand) have the same
+  // columns in every row.
+  struct RowColumns {
+    int64_t w = -1, h = -1, c = 0, s = 0, radius = 0;
+    std::vector<int64_t> known;
+  };
+  thread_local RowColumns rowColumns;
+  if (walk == Walk::Rotated && g.radius > 0 && g.radius <= kMaxCachedRadius) {
+    RowColumns& rc = rowColumns;
+    if (rc.w != g.w || rc.h != g.h || rc.c != g.c || rc.s != g.s || rc.radius != g.radius) {
+      rc.w = g.w, rc.h = g.h, rc.c = g.c, rc.s = g.s, rc.radius = g.radius;
+      rc.known.assign(static_cast<size_t>(4 * g.radius), kRowUnknown);
+    }
+    g.rowColumns = rc.known.data();
   }
   for (size_t li = 0; li < count; ++li) {
     const BlitRect& limit = limits[li];
