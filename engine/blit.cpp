@@ -433,11 +433,20 @@ ScaleMap MakeScaleMap(const Resample& rs) {
 template <class Op, class Dest>
 ZORP_AVX2 void WalkNearest8(const Source& src, const ScaleMap& m, int64_t u0, int64_t u1, int64_t v0, int64_t v1,
                             const Dest& dest, const Op& op) {
-  for (int64_t v = v0; v < v1; ++v) {
+  auto rowAt = [&](int64_t v) {
     const int64_t row = m.sy + std::min((512 + v * m.stepY) >> 10, m.ch - 1);
-    const uint8_t* p = src.pixels + (row * src.width + m.sx) * 4;
-    RunRowAvx2(dest(v), u0, u1, op, NearestRow{p, m.stepX, 512, 10, src.width - m.sx});
+    return NearestRow{src.pixels + (row * src.width + m.sx) * 4, m.stepX, 512, 10, src.width - m.sx};
+  };
+  const int64_t n = u1 - u0;
+  if (n >= 8 && n <= 8 * NearestColumns::kMaxEights) {
+    // Every row picks its columns alike: where they lie is found once.
+    NearestColumns map;
+    if (map.Map(rowAt(v0), u0, n)) {
+      for (int64_t v = v0; v < v1; ++v) RunMappedRow8(dest(v), u0, n, op, MappedRow{map, rowAt(v)});
+      return;
+    }
   }
+  for (int64_t v = v0; v < v1; ++v) RunRowAvx2(dest(v), u0, u1, op, rowAt(v));
 }
 #endif
 

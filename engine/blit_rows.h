@@ -97,24 +97,28 @@ struct NearestRow {
   }
 #endif
 #if ZORP_BLIT_AVX2
-  ZORP_AVX2 [[gnu::always_inline]] __m256i Eight(int64_t u) const {
+  // Whether the eight from column u on lie within 8 stored pixels
+  // (enlarging, mostly): then the first of those and each one's place among
+  // them. Accumulators counted from the first stay below 8 << shift.
+  ZORP_AVX2 [[gnu::always_inline]] bool Within8(int64_t u, int64_t& first, __m256i& idx) const {
     const int64_t acc = bias + u * step;
     const int64_t c0 = acc >> shift;
     const int64_t span = ((acc + 7 * step) >> shift) - c0;
-    if (span < 8 && c0 + 8 <= avail) {
-      // The eight lie within 8 stored pixels (enlarging, mostly): one load,
-      // each sample picked from it. Accumulators counted from c0 stay below
-      // 8 << shift. (Gathers are slower than loads here; so is picking from
-      // two loads when reducing.)
-      const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-      const __m256i rel =
-          _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(acc - (c0 << shift))),
-                           _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(step))));
-      const __m256i idx = _mm256_srl_epi32(rel, _mm_cvtsi32_si128(shift));
-      const uint8_t* q = p + c0 * 4;
-      return _mm256_permutevar8x32_epi32(Load8(q), idx);
-    }
-    auto word = [&](int k) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i rel = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(acc - (c0 << shift))),
+                                         _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(step))));
+    first = c0;
+    idx = _mm256_srl_epi32(rel, _mm_cvtsi32_si128(shift));
+    return span < 8 && c0 + 8 <= avail;
+  }
+  ZORP_AVX2 [[gnu::always_inline]] __m256i Eight(int64_t u) const {
+    int64_t c0;
+    __m256i idx;
+    // One load, each sample picked from it. (Gathers are slower than loads
+    // here; so is picking from two loads when reducing.)
+    if (Within8(u, c0, idx)) return _mm256_permutevar8x32_epi32(Load8(p + c0 * 4), idx);
+    const int64_t acc = bias + u * step;
+    auto word = [&](int k) __attribute__((always_inline)) {
       int v;
       std::memcpy(&v, p + ((acc + k * step) >> shift) * 4, 4);
       return v;
@@ -131,6 +135,46 @@ struct NearestRow {
   }
 #endif
 };
+
+#if ZORP_BLIT_AVX2
+// Where the eights of output columns of a nearest resampling lie in a
+// stored row, the same for every row of a draw: per eight the first of the
+// 8 stored pixels that hold them all and each one's place among those, or
+// none (-1) when they spread wider. Slot k is the eight from column 8k on;
+// a row that does not end on a multiple of eight has its last eight in the
+// slot after them.
+struct NearestColumns {
+  static constexpr int64_t kMaxEights = 64;
+  int64_t eights = 0;  // whole eights in the row
+  int64_t first[kMaxEights + 1];
+  __m256i idx[kMaxEights + 1];
+
+  // For output columns u0 .. u0 + n (8 <= n <= 8 kMaxEights) of `row`;
+  // false when the first eight spreads wider (reducing), and so would the
+  // others.
+  ZORP_AVX2 bool Map(const NearestRow& row, int64_t u0, int64_t n) {
+    eights = n / 8;
+    auto place = [&](int64_t k, int64_t u) ZORP_AVX2 {
+      if (!row.Within8(u, first[k], idx[k])) first[k] = -1;
+    };
+    for (int64_t k = 0; k < eights; ++k) place(k, u0 + 8 * k);
+    if (n % 8 != 0) place(eights, u0 + n - 8);
+    return first[0] >= 0;
+  }
+};
+
+// A nearest row read through its columns' map.
+struct MappedRow {
+  const NearestColumns& map;
+  NearestRow row;
+  ZORP_AVX2 [[gnu::always_inline]] __m256i Eight(int64_t k, int64_t u) const {
+    const int64_t c0 = map.first[k];
+    if (c0 < 0) return row.Eight(u);
+    return _mm256_permutevar8x32_epi32(Load8(row.p + c0 * 4), map.idx[k]);
+  }
+};
+
+#endif
 
 #if ZORP_BLIT_AVX2
 ZORP_AVX2 inline __m256i MixSum8(__m256i w00, __m256i w10, __m256i w01, __m256i w11, __m256i a, __m256i b,
@@ -318,6 +362,20 @@ ZORP_AVX2 [[gnu::always_inline]] inline int64_t RunRow8Inline(uint32_t* d, int64
   for (int64_t i = 0; i + 8 <= n; i += 8) ComposeEight(reinterpret_cast<__m256i*>(d + i), row.Eight(u0 + i), op, am);
   tail.Store();
   return n;
+}
+
+// Composes output columns u0 .. u0 + n (at least eight) of a mapped row into d.
+template <class Op>
+ZORP_AVX2 [[gnu::always_inline]] inline void RunMappedRow8(uint32_t* d, int64_t u0, int64_t n, const Op& op,
+                                                           const MappedRow& row) {
+  const __m256i am = simd8::AlphaMask();
+  const int64_t eights = row.map.eights;
+  TailEight<Op> tail;
+  if (n % 8 != 0) tail.Compose(reinterpret_cast<__m256i*>(d + n - 8), row.Eight(eights, u0 + n - 8), op);
+  for (int64_t k = 0; k < eights; ++k) {
+    ComposeEight(reinterpret_cast<__m256i*>(d + 8 * k), row.Eight(k, u0 + 8 * k), op, am);
+  }
+  tail.Store();
 }
 
 template <class Op, class Row>
