@@ -201,6 +201,26 @@ ZORP_AVX2 [[gnu::always_inline]] inline void RunRowAvx2(uint32_t* d, int64_t u0,
 
 template <class Op>
 ZORP_AVX2 void WalkStraight8(const Geometry& g, const Fetch32& f, const Op& op) {
+  const int64_t n = g.u1 - g.u0;
+  if (n < 8) {
+    // Rows narrower than eight: the lanes past their end neither read nor write.
+    const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(n)),
+                                            _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    for (int64_t v = g.v0; v < g.v1; ++v) {
+      const __m256i s = _mm256_maskload_epi32(
+          reinterpret_cast<const int*>(f.Row(v) + (f.view.baseX + g.u0) * 4), live);
+      if constexpr (KeepsClear<Op>()) {
+        if (_mm256_testz_si256(s, simd8::AlphaMask())) continue;
+      }
+      int* d = reinterpret_cast<int*>(g.dst + (g.originY + v) * g.dstStride + g.originX + g.u0);
+      if constexpr (CopiesAll<Op>()) {
+        _mm256_maskstore_epi32(d, live, s);
+      } else {
+        _mm256_maskstore_epi32(d, live, op.Eight(_mm256_maskload_epi32(d, live), s));
+      }
+    }
+    return;
+  }
   for (int64_t v = g.v0; v < g.v1; ++v) {
     uint32_t* d = g.dst + (g.originY + v) * g.dstStride + g.originX + g.u0;
     RunRowAvx2(d, g.u0, g.u1, op, StoredRow{f.Row(v), f.view.baseX});
