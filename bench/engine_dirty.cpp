@@ -7,6 +7,11 @@
 // the counter "ratio" is the median of the per-round ratios (time of our
 // frame / time of the memcpy), also printed at the end.
 //
+// The sprites' picture is one of the picture cache's (which never changes
+// under its serial), as a scene's pictures are: the painter draws its turned
+// and resized copies from what it baked of them. The same frame with a
+// canvas's own picture, drawn afresh every time, is timed as well.
+//
 // Two parts of that frame are timed the same way, as the floor under it:
 // the same presents without sprites (restoring the rectangles from the
 // background and handing the picture over), and the 200 sprites drawn
@@ -65,13 +70,14 @@ struct Scene {
   bool moving = false;
   int frame = 0;
 
-  Scene(int rects, bool moves) : moving(moves) {
+  Scene(int rects, bool moves, uint32_t serial = 2) : moving(moves) {
     painter.SetSize(kW, kH);
     painter.Fill(0x00406080);
     record.width = 64, record.height = 64;
     record.pixels = reinterpret_cast<uint8_t*>(pixels.data());
     record.byteCount = static_cast<uint32_t>(pixels.size() * 4);
     record.frameCount = 1, record.framesPerRow = 1, record.flags = IMAGE_ALPHA;
+    record.serial = serial;
     info.record = &record;
     info.width = 64, info.height = 64, info.colorKey = IMAGE_BLEND_KEY;
     uint32_t seed = 1;
@@ -105,9 +111,9 @@ struct Scene {
   }
 };
 
-// What is timed: the whole frame, its presents without sprites, or the
-// sprites drawn whole.
-enum Part { kFrame, kRestore, kWhole };
+// What is timed: the whole frame, its presents without sprites, the frame
+// with a canvas's picture, or the sprites drawn whole.
+enum Part { kFrame, kRestore, kCanvas, kWhole };
 
 // Median ratios by part, moving or not, and rectangle count.
 std::map<std::tuple<int, int, int>, double>& Ratios() {
@@ -148,11 +154,11 @@ void BM_DirtyFrameVsMemcpy(benchmark::State& state) {
   const int rects = static_cast<int>(state.range(0));
   const bool moving = state.range(1) != 0;
   const Part part = static_cast<Part>(state.range(2));
-  Scene scene(rects, moving);
-  const double median = MedianRatio(state, [&] { scene.Frame(part == kFrame); });
+  Scene scene(rects, moving, part == kCanvas ? 1 : 2);
+  const double median = MedianRatio(state, [&] { scene.Frame(part != kRestore); });
   state.counters["pieces"] = static_cast<double>(scene.painter.CoverSize());
   state.SetLabel(std::to_string(rects) + (moving ? " rects, moving" : " rects") +
-                 (part == kRestore ? ", no sprites" : ""));
+                 (part == kRestore ? ", no sprites" : part == kCanvas ? ", a canvas's picture" : ""));
   Ratios()[{part, moving ? 1 : 0, rects}] = median;
 }
 
@@ -170,6 +176,7 @@ void BM_WholeSpritesVsMemcpy(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DirtyFrameVsMemcpy)->ArgsProduct({{50, 100, 400}, {0, 1}, {kFrame, kRestore}})->MinTime(0.5);
+BENCHMARK(BM_DirtyFrameVsMemcpy)->ArgsProduct({{400}, {0, 1}, {kCanvas}})->MinTime(0.5);
 BENCHMARK(BM_WholeSpritesVsMemcpy)->MinTime(0.5);
 
 }  // namespace
@@ -183,9 +190,10 @@ int main(int argc, char** argv) {
     if (part == kWhole) {
       std::printf("200 sprites drawn whole, no rectangles: %.2f x a memcpy of the frame\n", ratio);
     } else {
-      std::printf("%s, %d rects%s: %.2f x a memcpy of the frame\n",
-                  part == kFrame ? "dirty frame of 200 sprites" : "  its presents without sprites", rects,
-                  moving ? " moving" : "", ratio);
+      const char* what = part == kFrame    ? "dirty frame of 200 sprites"
+                         : part == kCanvas ? "  the same with a canvas's picture"
+                                           : "  its presents without sprites";
+      std::printf("%s, %d rects%s: %.2f x a memcpy of the frame\n", what, rects, moving ? " moving" : "", ratio);
     }
   }
   return 0;

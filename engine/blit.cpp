@@ -3,6 +3,7 @@
 // resample as they compose; rotated and indexed ones resample the visible
 // window into a buffer first.
 #include "engine/blit.h"
+#include "engine/blit_plan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,28 +87,6 @@ uint32_t AlphaByte(double g) {
   if (g >= 1) return 255;
   return static_cast<uint32_t>(g * 255);
 }
-
-// The geometry of one draw in destination pixels.
-struct Geometry {
-  BlitRect clip;        // inside the surface
-  uint32_t* dst = nullptr;
-  int64_t dstStride = 0;
-  int64_t originX = 0;  // straight: top-left; rotated: the square's top-left
-  int64_t originY = 0;
-  int64_t w = 0;        // size of the (resampled) source
-  int64_t h = 0;
-  // Rotation.
-  int64_t radius = 0;   // half side of the walked square
-  int64_t c = 0, s = 0;
-  // Visible part: straight in source pixels [u0, u1) x [v0, v1);
-  // rotated in square offsets [i0, i1] x [j0, j1] (inclusive).
-  int64_t u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-  int64_t i0 = 0, i1 = -1, j0 = 0, j1 = -1;
-  // Nearest rotation: per row j of the square the columns whose source lies
-  // inside the image (lo, hi at 2j, 2j + 1), found once for all the pieces
-  // and all the draws of that size and angle (kRowUnknown: not yet).
-  int64_t* rowColumns = nullptr;
-};
 
 constexpr int64_t kRowUnknown = std::numeric_limits<int64_t>::min();
 constexpr int64_t kMaxCachedRadius = 4096;
@@ -413,23 +392,6 @@ void WalkRotatedSmooth(const Geometry& g, const Fetch& f, uint32_t v) {
   }
 }
 
-// The source as stored in the record.
-struct Source {
-  const uint8_t* pixels = nullptr;
-  int64_t width = 0;  // row stride in pixels
-  int64_t rows = 0;
-  int bpp = 4;
-  int transparent = 256;  // the indexed colour key, 256 for none
-};
-
-// Resampling of the clipped source (sx, sy, cw, ch) to pw x ph, computed only
-// for the window [wx0, wx1] x [wy0, wy1] of the output.
-struct Resample {
-  int64_t sx, sy, cw, ch, pw, ph;
-  bool smooth;  // bilinear 16.16 (32-bit only)
-  bool indexed;
-};
-
 // The steps of a 32-bit resampling of the clipped source (sx, sy, cw, ch) to
 // the drawn size: 10-bit nearest from accumulators at 512 keeping the first
 // and last pixels, or 16.16 bilinear from 0.
@@ -682,8 +644,6 @@ BlitRoutine SelectBlitRoutine(const ImageRecord& record, uint32_t flags, double 
 
 namespace {
 
-enum class Walk { Straight, Rotated, Smooth };
-
 Walk WalkOf(BlitRoutine r) {
   switch (r) {
     case BlitRoutine::AlphaRotated:
@@ -842,15 +802,16 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
                    BlitRect{0, 0, surface.width, surface.height});
 }
 
-BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const ImageRecord& record,
-                     int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
-                     double alpha, uint32_t key, const BlitRect* limits, size_t count) {
+BlitResult PlanBlit(const SurfaceInfo& surface, BlitParams& params, const ImageRecord& record, int32_t sourceX,
+                    int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, double alpha, uint32_t key,
+                    BlitPlan& plan) {
   if (!surface.pixels || surface.width <= 0 || surface.height <= 0) return BlitResult::Nothing;
   if (!record.pixels || record.width == 0 || record.height == 0) return BlitResult::Nothing;
   const bool indexed = IsIndexedImage(record);
 
   // Rows in the buffer (frames stacked), never more than the buffer holds.
-  Source src;
+  Source& src = plan.src;
+  src = Source{};
   src.pixels = record.pixels;
   src.width = record.width;
   src.bpp = indexed ? ((record.flags & IMAGE_ALPHA) ? 2 : 1) : 4;
@@ -879,7 +840,8 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
   if (!RoutineDraws(routine, alpha, key)) return BlitResult::Nothing;
   const Walk walk = WalkOf(routine);
 
-  Geometry g;
+  Geometry& g = plan.g;
+  g = Geometry{};
   const BlitRect clip = (params.flags & OBJ_CLIP) ? GetBlitClipRect(params, surface)
                                                   : BlitRect{0, 0, surface.width, surface.height};
   if (clip.Empty()) return BlitResult::Nothing;
@@ -909,14 +871,24 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
     g.radius = BlitRadius(ClampToInt32(g.w), ClampToInt32(g.h));
     RotationFactors(params.angle, walk == Walk::Smooth ? 65536 : 1024, g.c, g.s);
   }
+  plan.rs = Resample{sx, sy, cw, ch, g.w, g.h, !indexed && (params.flags & OBJ_SMOOTH_SCALE) != 0, indexed};
+  plan.walk = walk;
+  plan.routine = routine;
+  plan.clip = clip;
+  plan.record = &record;
+  plan.resample = resample;
+  plan.indexed = indexed;
+  plan.alpha = alpha;
+  plan.key = key;
+  return BlitResult::Drawn;
+}
 
-  // Everything so far holds for the whole draw; each limit narrows the clip
-  // only. An empty one still counts as a draw, so that a limited draw
-  // reports what the whole one would.
-  const Resample rs{sx, sy, cw, ch, g.w, g.h, !indexed && (params.flags & OBJ_SMOOTH_SCALE) != 0,
-                    indexed};
+void DrawBlitPlan(BlitPlan& plan, const BlitRect* limits, size_t count) {
+  // Each limit narrows the clip only: everything else holds for the whole draw.
   uint32_t lut[256];
-  if (indexed) BuildPalette(record, lut);
+  if (plan.indexed) BuildPalette(*plan.record, lut);
+  Geometry& g = plan.g;  // each limit's clip and visible part are worked out in it
+  g.rowColumns = nullptr;
   // Kept from draw to draw: a frame draws many rotated items in pieces, and
   // items of one size at one angle (wherever they stand) have the same
   // columns in every row.
@@ -925,7 +897,7 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
     std::vector<int64_t> known;
   };
   thread_local RowColumns rowColumns;
-  if (walk == Walk::Rotated && g.radius > 0 && g.radius <= kMaxCachedRadius) {
+  if (plan.walk == Walk::Rotated && g.radius > 0 && g.radius <= kMaxCachedRadius) {
     RowColumns& rc = rowColumns;
     if (rc.w != g.w || rc.h != g.h || rc.c != g.c || rc.s != g.s || rc.radius != g.radius) {
       rc.w = g.w, rc.h = g.h, rc.c = g.c, rc.s = g.s, rc.radius = g.radius;
@@ -933,14 +905,73 @@ BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const Image
     }
     g.rowColumns = rc.known.data();
   }
+  const BlitRect& clip = plan.clip;
   for (size_t li = 0; li < count; ++li) {
     const BlitRect& limit = limits[li];
     g.clip = {std::max(clip.left, limit.left), std::max(clip.top, limit.top), std::min(clip.right, limit.right),
               std::min(clip.bottom, limit.bottom)};
     if (g.clip.Empty()) continue;
-    DrawClipped(g, walk, routine, src, rs, resample, indexed, lut, alpha, key);
+    DrawClipped(g, plan.walk, plan.routine, plan.src, plan.rs, plan.resample, plan.indexed, lut, plan.alpha,
+                plan.key);
   }
-  return BlitResult::Drawn;
+}
+
+bool CanBakeBlitPlan(const BlitPlan& plan) {
+  // Zero alpha draws nothing straight but blends at zero turned; other
+  // operators or keyed sources are not worth the bookkeeping.
+  if (plan.indexed || plan.key != IMAGE_BLEND_KEY || !(plan.alpha > 0)) return false;
+  if (plan.walk == Walk::Rotated) return plan.routine == BlitRoutine::AlphaRotated && !plan.resample;
+  return plan.walk == Walk::Straight && plan.routine == BlitRoutine::Alpha && plan.resample;
+}
+
+void BakedSize(const BlitPlan& plan, int64_t& width, int64_t& height) {
+  if (plan.walk == Walk::Rotated) {
+    width = height = 2 * plan.g.radius;
+  } else {
+    width = plan.g.w, height = plan.g.h;
+  }
+}
+
+void BakeBlitPlan(const BlitPlan& plan, uint32_t* out) {
+  Geometry g = plan.g;
+  int64_t width = 0, height = 0;
+  BakedSize(plan, width, height);
+  g.dst = out;
+  g.dstStride = width;
+  g.originX = g.originY = 0;
+  g.rowColumns = nullptr;
+  g.clip = {0, 0, ClampToInt32(width), ClampToInt32(height)};
+  if (plan.walk == Walk::Rotated) {
+    if (!ClipSquare(g)) return;
+    const SourceView view{plan.src.pixels, plan.src.width, plan.rs.sx, plan.rs.sy};
+    FetchDraw<Fetch32>{g, {view}, true}(OpRowCopy{});
+  } else {
+    if (!ClipStraight(g)) return;
+    ScaledDraw{g, plan.src, MakeScaleMap(plan.rs)}(OpRowCopy{});
+  }
+}
+
+void UseBakedPixels(BlitPlan& plan, const uint32_t* pixels) {
+  int64_t width = 0, height = 0;
+  BakedSize(plan, width, height);
+  plan.src = Source{reinterpret_cast<const uint8_t*>(pixels), width, height, 4, 256};
+  plan.rs = Resample{0, 0, width, height, width, height, false, false};
+  plan.g.w = width, plan.g.h = height;
+  plan.walk = Walk::Straight;
+  plan.routine = BlitRoutine::Alpha;
+  plan.resample = false;
+}
+
+BlitResult BlitImage(const SurfaceInfo& surface, BlitParams& params, const ImageRecord& record,
+                     int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+                     double alpha, uint32_t key, const BlitRect* limits, size_t count) {
+  // A limited draw still reports what the whole one would, even with no
+  // limit or only empty ones.
+  BlitPlan plan;
+  const BlitResult result =
+      PlanBlit(surface, params, record, sourceX, sourceY, sourceWidth, sourceHeight, alpha, key, plan);
+  if (result == BlitResult::Drawn) DrawBlitPlan(plan, limits, count);
+  return result;
 }
 
 namespace {

@@ -251,6 +251,18 @@ void Painter::CopyRect(const uint32_t* from, uint32_t* to, const BlitRect& r) co
   }
 }
 
+namespace {
+
+// The baked pictures kept at most (16 MB), how many presents one is kept
+// undrawn, and how many draws are remembered at most.
+constexpr size_t kBakedPixels = size_t{4} << 20;
+constexpr uint32_t kBakeSweep = 64;
+constexpr size_t kBakeEntries = 4096;
+
+constexpr int64_t kBandBytes = 512 * 1024;
+
+}  // namespace
+
 void Painter::BeginPresent(BlitRect* rects, int count) {
   rects_.clear();
   for (int i = 0; i < count; ++i) {
@@ -282,6 +294,7 @@ void Painter::BeginPresent(BlitRect* rects, int count) {
     SetRegion(region_, cover_.data(), static_cast<int>(cover_.size()));
     ReadRegion(region_, cover_);
   }
+  coverPixels_ = sum;
   // The items find the rectangles they meet by their tops.
   lookup_ = cover_;
   std::sort(lookup_.begin(), lookup_.end(), [](const BlitRect& a, const BlitRect& b) { return a.top < b.top; });
@@ -293,7 +306,16 @@ void Painter::BeginPresent(BlitRect* rects, int count) {
   // and only the rectangles reach the display.
   clippedPresent_ = clipToDirty_;
   target_ = clippedPresent_ ? display_.get() : work_.get();
-  for (const BlitRect& r : cover_) CopyRect(background_.get(), target_, r);
+  deferred_.clear();
+  deferredPieces_.clear();
+  DropStaleBakes();
+  // A clipped present that restores more than a band's worth restores band
+  // by band as it draws, at its end; a smaller one restores now and draws
+  // each item as it comes.
+  banding_ = clippedPresent_ && coverPixels_ * 4 > kBandBytes;
+  if (!banding_) {
+    for (const BlitRect& r : cover_) CopyRect(background_.get(), target_, r);
+  }
 }
 
 BlitResult Painter::DrawSprite(BlitParams params, const ImageInfo& info, double alpha) {
@@ -302,16 +324,28 @@ BlitResult Painter::DrawSprite(BlitParams params, const ImageInfo& info, double 
   const bool clipped = target_ ? clippedPresent_ : clipToDirty_;
   const SurfaceInfo s = Surface(target_ && clipped ? display_.get() : work_.get());
   const int32_t sy = FrameSourceY(info);
-  if (!clipped) {
-    return BlitImage(s, params, *info.record, info.sourceX, sy, info.width, info.height, alpha,
-                     info.colorKey);
-  }
   // The dirty rectangles the item meets, cut to its bounds and banded (y-x
   // bands, touching bands with the same spans merged): the item is set up
   // once and drawn once per span of its own bands, each pixel once; an item
   // that meets none reports what drawing it would. A few pieces are banded
   // by a sweep, cheaper than building a region for them.
   const BlitRect bounds = GetBlitBounds(params);
+  // In a clipped present the item is drawn at its end, set up now: what
+  // drawing it reports is known before a pixel is touched.
+  const bool defer = clipped && target_ && banding_;
+  BlitPlan& plan = defer ? deferred_.emplace_back().plan : plan_;
+  const BlitResult result =
+      PlanBlit(s, params, *info.record, info.sourceX, sy, info.width, info.height, alpha, info.colorKey, plan);
+  if (result != BlitResult::Drawn) {
+    if (defer) deferred_.pop_back();
+    return result;
+  }
+  UseBake(plan, info);
+  if (!clipped) {
+    const BlitRect all{0, 0, s.width, s.height};
+    DrawBlitPlan(plan, &all, 1);
+    return result;
+  }
   pieces_.clear();
   const auto first = std::lower_bound(lookup_.begin(), lookup_.end(), int64_t{bounds.top} - tallest_ + 1,
                                       [](const BlitRect& r, int64_t top) { return r.top < top; });
@@ -333,8 +367,99 @@ BlitResult Painter::DrawSprite(BlitParams params, const ImageInfo& info, double 
       pieces_.push_back({b.left, b.top, b.right, b.bottom});
     }
   }
-  return BlitImage(s, params, *info.record, info.sourceX, sy, info.width, info.height, alpha, info.colorKey,
-                   pieces_.data(), pieces_.size());
+  if (!defer) {
+    DrawBlitPlan(plan, pieces_.data(), pieces_.size());
+    return result;
+  }
+  if (pieces_.empty()) {
+    deferred_.pop_back();
+    return result;
+  }
+  Deferred& d = deferred_.back();
+  d.first = static_cast<uint32_t>(deferredPieces_.size());
+  deferredPieces_.insert(deferredPieces_.end(), pieces_.begin(), pieces_.end());
+  d.end = static_cast<uint32_t>(deferredPieces_.size());
+  d.top = pieces_.front().top, d.bottom = pieces_.back().bottom;
+  return result;
+}
+
+size_t Painter::BakeKeyHash::operator()(const BakeKey& k) const {
+  uint64_t h = reinterpret_cast<uintptr_t>(k.record) ^ (uint64_t{k.serial} << 32);
+  for (int64_t v : {k.sx, k.sy, k.cw, k.ch, k.w, k.h, k.radius, k.c, k.s}) {
+    h = (h ^ static_cast<uint64_t>(v)) * 0x100000001b3ull;
+  }
+  return static_cast<size_t>(h ^ (h >> 29) ^ (uint64_t{k.rotated} << 1) ^ k.smooth);
+}
+
+void Painter::UseBake(BlitPlan& plan, const ImageInfo& info) {
+  // Only the cache's pictures (serial 2 and up) are known not to change.
+  if (info.record->serial < 2 || !CanBakeBlitPlan(plan)) return;
+  const BakeKey key{info.record, info.record->serial, plan.rs.sx, plan.rs.sy, plan.rs.cw, plan.rs.ch,
+                    plan.g.w, plan.g.h, plan.g.radius, plan.g.c, plan.g.s,
+                    plan.walk == blit_detail::Walk::Rotated, plan.rs.smooth};
+  Baked& baked = bakes_[key];
+  baked.lastPresent = presents_;
+  if (baked.pixels.empty()) {
+    if (!baked.seen) {
+      baked.seen = true;
+      return;
+    }
+    int64_t w = 0, h = 0;
+    BakedSize(plan, w, h);
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (w <= 0 || h <= 0 || bakedPixels_ + n > kBakedPixels) return;
+    baked.pixels.assign(n, 0);
+    BakeBlitPlan(plan, baked.pixels.data());
+    bakedPixels_ += n;
+  }
+  UseBakedPixels(plan, baked.pixels.data());
+}
+
+void Painter::DropStaleBakes() {
+  // Every so often, what was not drawn for a while goes.
+  ++presents_;
+  if (presents_ % kBakeSweep != 0 && bakes_.size() < kBakeEntries) return;
+  for (auto it = bakes_.begin(); it != bakes_.end();) {
+    if (presents_ - it->second.lastPresent > kBakeSweep || bakes_.size() >= kBakeEntries) {
+      bakedPixels_ -= it->second.pixels.size();
+      it = bakes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Painter::ComposeBands() {
+  // Bands of about 512 KB of the display: a band's restored rows and the
+  // items over them stay in the core's own cache.
+  const int32_t rows =
+      static_cast<int32_t>(std::max<int64_t>(16, kBandBytes / (int64_t{std::max(width_, 1)} * 4)));
+  for (int32_t y0 = 0; y0 < height_; y0 += rows) {
+    const int32_t y1 = std::min(height_, y0 + rows);
+    const auto first = std::lower_bound(lookup_.begin(), lookup_.end(), int64_t{y0} - tallest_ + 1,
+                                        [](const BlitRect& r, int64_t top) { return r.top < top; });
+    bool any = false;
+    for (auto it = first; it != lookup_.end() && it->top < y1; ++it) {
+      const BlitRect c{it->left, std::max(it->top, y0), it->right, std::min(it->bottom, y1)};
+      if (c.Empty()) continue;
+      CopyRect(background_.get(), display_.get(), c);
+      any = true;
+    }
+    if (!any) continue;
+    for (Deferred& d : deferred_) {
+      if (d.top >= y1 || d.bottom <= y0) continue;
+      bandPieces_.clear();
+      while (d.first < d.end && deferredPieces_[d.first].bottom <= y0) ++d.first;
+      for (uint32_t i = d.first; i < d.end && deferredPieces_[i].top < y1; ++i) {
+        const BlitRect& p = deferredPieces_[i];
+        bandPieces_.push_back({p.left, std::max(p.top, y0), p.right, std::min(p.bottom, y1)});
+      }
+      if (bandPieces_.empty()) continue;
+      DrawBlitPlan(d.plan, bandPieces_.data(), bandPieces_.size());
+    }
+  }
+  deferred_.clear();
+  deferredPieces_.clear();
 }
 
 bool Painter::Convert(const BlitRect& r) {
@@ -358,6 +483,8 @@ bool Painter::EndPresent() {
   bool ok = deviceDepth_ == 16 || deviceDepth_ == 24 || deviceDepth_ == 32;
   if (target_ == work_.get()) {
     for (const BlitRect& r : cover_) CopyRect(work_.get(), display_.get(), r);
+  } else if (target_ && banding_) {
+    ComposeBands();
   }
   target_ = nullptr;
   // The device copy changes only where the display did.

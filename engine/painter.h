@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/blit.h"
+#include "engine/blit_plan.h"
 #include "engine/image_record.h"
 #include "platform/page_memory.h"
 #include "platform/region.h"
@@ -135,7 +137,9 @@ class Painter {
   // invalidates them. Items clipped to the rectangles are composed in the
   // display itself; items drawn whole are composed in the work buffer, whose
   // rectangles EndPresent copies to the display. Outside the rectangles the
-  // display never changes.
+  // display never changes. A clipped present of many rectangles restores and
+  // draws only in EndPresent, band by band: the pictures drawn must stay as
+  // they are until then (DrawSprite still reports what each draw does).
   void BeginPresent(BlitRect* rects, int count);
   BlitResult DrawSprite(BlitParams params, const ImageInfo& info, double alpha);
   // False when the screen depth is not 16, 24 or 32 (the picture is not updated).
@@ -151,6 +155,9 @@ class Painter {
  private:
   SurfaceInfo Surface(uint32_t* pixels) const;
   void CopyRect(const uint32_t* from, uint32_t* to, const BlitRect& r) const;
+  void ComposeBands();
+  void UseBake(BlitPlan& plan, const ImageInfo& info);
+  void DropStaleBakes();
   bool Convert(const BlitRect& r);
 
   Presenter* presenter_;
@@ -166,6 +173,7 @@ class Painter {
   std::vector<BlitRect> cover_;   // what is copied: the rectangles, or their banded union
   std::vector<BlitRect> lookup_;  // the same by their tops
   int32_t tallest_ = 0;           // the highest of them
+  int64_t coverPixels_ = 0;       // their area, overlaps counted again
   platform::Region region_;       // the union, when it is built
   platform::Region itemRegion_;   // the part of the cover one item meets, banded
   std::vector<platform::RegionBox> boxes_;
@@ -173,8 +181,43 @@ class Painter {
   // are drawn whole); null between presents.
   uint32_t* target_ = nullptr;
   bool clippedPresent_ = true;
+  bool banding_ = false;  // this present draws at its end, band by band
   std::vector<BlitRect> pieces_;  // the part of the cover one item meets, banded
   std::vector<BlitRect> banded_;  // up to kBandedPieces pieces banded by a sweep; more by a region
+  // A clipped present that restores much draws at its end, a band of screen
+  // rows at a time, so that the rows restored in a band are still in the
+  // cache when its items blend over them.
+  struct Deferred {
+    BlitPlan plan;
+    uint32_t first = 0, end = 0;  // its pieces in deferredPieces_, banded top to bottom
+    int32_t top = 0, bottom = 0;
+  };
+  std::vector<Deferred> deferred_;
+  BlitPlan plan_;  // an item drawn at once
+  std::vector<BlitRect> deferredPieces_;
+  std::vector<BlitRect> bandPieces_;
+  // Rotated and resized pictures of the picture cache baked as they are
+  // drawn (see CanBakeBlitPlan): a picture of the cache never changes under
+  // its serial, so the same draw of it is baked once, the second time it is
+  // seen, and kept while it is drawn.
+  struct BakeKey {
+    const ImageRecord* record;
+    uint32_t serial;
+    int64_t sx, sy, cw, ch, w, h, radius, c, s;
+    bool rotated, smooth;
+    bool operator==(const BakeKey&) const = default;
+  };
+  struct BakeKeyHash {
+    size_t operator()(const BakeKey& k) const;
+  };
+  struct Baked {
+    std::vector<uint32_t> pixels;  // empty: not baked yet
+    bool seen = false;             // drawn once before
+    uint32_t lastPresent = 0;
+  };
+  std::unordered_map<BakeKey, Baked, BakeKeyHash> bakes_;
+  size_t bakedPixels_ = 0;
+  uint32_t presents_ = 0;
 };
 
 // The source rectangle of an image descriptor within its record (frames stacked).

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/blit_plan.h"
 #include "engine/support/blit_reference.h"
 
 namespace {
@@ -518,6 +519,84 @@ TEST_P(BlitDifferential, SpritesMatchTheModelAtEveryScale) {
     }
   }
   EXPECT_EQ(failures, 0) << "of " << cases << " cases";
+}
+
+// A rotated or resized draw baked once (the pixels it fetches laid out over
+// its bounds) and drawn straight gives the pixels of the draw itself, in
+// pieces, at any place and clip; draws that cannot be baked say so.
+TEST_P(BlitDifferential, BakedDrawsMatchTheirDirectDraw) {
+  constexpr int kW = 37, kH = 26;
+  uint32_t seed = 4242;
+  std::vector<uint32_t> sprite(kW * kH);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const int edge = std::min({x, y, kW - 1 - x, kH - 1 - y});
+      const uint32_t a = edge < 2 ? 0 : edge < 4 ? 30 + Next(seed) % 220 : Next(seed) % 31 == 0 ? 0 : 255;
+      sprite[static_cast<size_t>(y * kW + x)] = a << 24 | (Next(seed) & 0xffffff);
+    }
+  }
+  std::vector<TestImage> images;
+  images.push_back(TestImage::Make32(kW, kH, IMAGE_ALPHA, sprite));
+  images.push_back(TestImage::Make32(kW, kH, 0, sprite));  // no per-pixel alpha: never baked
+
+  constexpr int kSW = 120, kSH = 90;
+  std::vector<uint32_t> backdrop(kSW * kSH);
+  for (uint32_t& b : backdrop) b = (Next(seed) % 3 == 0 ? 0u : 255u) << 24 | (Next(seed) & 0xffffff);
+
+  struct Size { int w, h; };
+  const Size sizes[] = {{kW - 3, kH - 2}, {kW, kH}, {74, 52}, {29, 19}, {9, 61}};
+  const double angles[] = {0, 25, 90, 200, -33};
+  const uint32_t flagSets[] = {0, OBJ_SMOOTH_SCALE, OBJ_CLIP, OBJ_SMOOTH_ROTATE, OBJ_MASK_MODE};
+  const double alphas[] = {1.0, 0.6, 0.0};
+  struct Pos { int x, y; };
+  const Pos positions[] = {{60, 45}, {4, 80}, {118, 2}};
+  int cases = 0, baked = 0, failures = 0;
+  for (size_t im = 0; im < images.size(); ++im) {
+    for (const Size& sz : sizes) {
+      for (double angle : angles) {
+        for (uint32_t flags : flagSets) {
+          for (double alpha : alphas) {
+            const Pos& pos = positions[cases % 3];
+            BlitParams p = Place(pos.x, pos.y, sz.w, sz.h, angle, flags);
+            if (flags & OBJ_CLIP) p.clipLeft = pos.x - 25, p.clipTop = pos.y - 8, p.clipRight = pos.x + 19, p.clipBottom = pos.y + 30;
+            BlitParams q = p;
+            const BlitRect pieces[] = {{0, 0, kSW, 20 + cases % 9}, {5, 40, 50, 41}, {70 - cases % 5, 40, kSW, 77}};
+            std::vector<uint32_t> want = backdrop, got = backdrop;
+            const SurfaceInfo sw{want.data(), kSW, kSH, 4, IMAGE_BLEND_KEY}, sg{got.data(), kSW, kSH, 4, IMAGE_BLEND_KEY};
+            const BlitResult rw = BlitImage(sw, p, images[im].record, 2, 1, kW - 3, kH - 2, alpha, IMAGE_BLEND_KEY, pieces, 3);
+            BlitPlan plan;
+            const BlitResult rg = PlanBlit(sg, q, images[im].record, 2, 1, kW - 3, kH - 2, alpha, IMAGE_BLEND_KEY, plan);
+            ++cases;
+            ASSERT_EQ(rg, rw);
+            if (rg != BlitResult::Drawn) continue;
+            // A turned draw is baked only at the source's own size (a resized
+            // one resamples a window of it first).
+            const bool own = sz.w == kW - 3 && sz.h == kH - 2;
+            const bool turned = angle != 0 && !(flags & OBJ_SMOOTH_ROTATE) && own;
+            const bool resized = angle == 0 && !own && !(flags & OBJ_MASK_MODE);  // turned, the mask is not drawn
+            const bool bakes = im == 0 && alpha > 0 && (turned || resized);
+            ASSERT_EQ(CanBakeBlitPlan(plan), bakes) << "size " << sz.w << "x" << sz.h << " angle " << angle << " flags " << flags;
+            std::vector<uint32_t> pixels;
+            if (bakes) {
+              int64_t bw = 0, bh = 0;
+              BakedSize(plan, bw, bh);
+              pixels.assign(static_cast<size_t>(bw * bh), 0);
+              BakeBlitPlan(plan, pixels.data());
+              UseBakedPixels(plan, pixels.data());
+              ++baked;
+            }
+            DrawBlitPlan(plan, pieces, 3);
+            if (got != want && ++failures <= 10) {
+              ADD_FAILURE() << "image " << im << " size " << sz.w << "x" << sz.h << " angle " << angle << " flags "
+                            << flags << " alpha " << alpha << (bakes ? " baked" : "");
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0) << "of " << cases << " cases";
+  EXPECT_GT(baked, 50);
 }
 
 TEST(BlitResampling, OnlyTheVisiblePartOfAHugeScaleIsComputed) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/png_file.h"
@@ -273,6 +274,90 @@ TEST(PainterDirty, ClippedItemsMatchWholeItems) {
     drawnFrames += std::memcmp(whole.Display(), whole.Background(), 64 * 48 * 4) != 0;
   }
   EXPECT_GT(drawnFrames, 30);
+}
+
+// A present restoring many rectangles is composed band by band at its end,
+// and turned or resized pictures of the picture cache are drawn from what the
+// painter baked of them: the display is still that of a painter drawing every
+// item whole from pictures it may not keep. A picture that changes under a new
+// serial (unloaded and loaded again at the same place) or that is a canvas's
+// own (serial 1, drawn into between frames) is never drawn from an old bake.
+TEST(PainterDirty, BandedPresentsAndBakedPicturesMatchItemsDrawnWhole) {
+  HeadlessPresenter screen;
+  Painter painter(&screen);
+  constexpr int kW = 700, kH = 500;
+  painter.SetSize(kW, kH);
+  painter.Fill(0x00336699);
+  // What the display must show, made without the painter: every item drawn
+  // whole over the background, the rectangles copied across.
+  std::vector<uint32_t> want(painter.Display(), painter.Display() + kW * kH), whole(want.size());
+  const SurfaceInfo wholeSurface{whole.data(), kW, kH, 4, IMAGE_BLEND_KEY};
+  // Each picture twice, the same pixels: the copy drawn whole has no serial,
+  // the painter's is the cache's or a canvas's.
+  struct Pair {
+    Image plain, kept;
+    Pair(int w, int h, uint32_t flags, uint32_t seed, uint32_t serial) : plain(w, h, flags, seed), kept(w, h, flags, seed) {
+      plain.info.record = &plain.record;
+      kept.info.record = &kept.record;
+      kept.record.serial = serial;
+    }
+    void Change(uint32_t seed) {
+      for (size_t i = 0; i < plain.px.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        plain.px[i] = kept.px[i] = (seed >> 31 ? 0xff000000u : 0x80000000u) | (seed & 0xffffff);
+      }
+    }
+  };
+  std::vector<std::unique_ptr<Pair>> pictures;
+  pictures.push_back(std::make_unique<Pair>(40, 30, IMAGE_ALPHA, 3, 7));
+  pictures.push_back(std::make_unique<Pair>(23, 37, IMAGE_ALPHA, 4, 9));
+  pictures.push_back(std::make_unique<Pair>(31, 31, IMAGE_ALPHA, 5, 1));  // a canvas's
+  pictures.push_back(std::make_unique<Pair>(20, 20, 0, 6, 12));           // no per-pixel alpha
+  uint32_t seed = 77;
+  auto next = [&](int n) { seed = seed * 1664525u + 1013904223u; return static_cast<int>((seed >> 8) % n); };
+  const double angles[] = {0, 0, 25, 90, -140};
+  const double alphas[] = {1, 1, 0.5};
+  const uint32_t flags[] = {0, 0, OBJ_SMOOTH_SCALE, OBJ_SMOOTH_ROTATE};
+  for (int frame = 0; frame < 160; ++frame) {
+    if (frame % 9 == 4) pictures[2]->Change(static_cast<uint32_t>(frame));  // the canvas draws
+    if (frame == 90) {  // the first picture unloaded, another loaded in its place
+      pictures[0]->Change(1234);
+      pictures[0]->kept.record.serial = 30;
+    }
+    // Many rectangles (banded) most frames, a few (drawn at once) the others.
+    std::vector<BlitRect> rects;
+    for (int i = 0, n = frame % 5 == 0 ? 3 : 150; i < n; ++i) {
+      const int l = next(kW + 40) - 20, t = next(kH + 40) - 20;
+      rects.push_back({l, t, l + 10 + next(80), t + 10 + next(80)});
+    }
+    painter.SetClipToDirty(frame % 7 != 3);  // now and then a present drawn whole
+    painter.BeginPresent(rects.data(), static_cast<int>(rects.size()));
+    std::memcpy(whole.data(), painter.Background(), whole.size() * 4);
+    // The same items most frames, as a scene does, now and then moved.
+    uint32_t itemSeed = 5 + static_cast<uint32_t>(frame / 40);
+    auto item = [&](int n) { itemSeed = itemSeed * 1664525u + 1013904223u; return static_cast<int>((itemSeed >> 8) % n); };
+    for (int i = 0; i < 60; ++i) {
+      Pair& pic = *pictures[static_cast<size_t>(item(4))];
+      BlitParams p;
+      p.centreX = item(kW + 60) - 30, p.centreY = item(kH + 60) - 30;
+      p.width = pic.plain.info.width + item(3) * 9 - 9, p.height = pic.plain.info.height + item(3) * 7 - 7;
+      p.angle = angles[item(5)];
+      p.flags = flags[item(4)];
+      const double alpha = alphas[item(3)];
+      BlitParams q = p;
+      ASSERT_EQ(painter.DrawSprite(p, pic.kept.info, alpha),
+                BlitImage(wholeSurface, q, pic.plain.record, 0, 0, pic.plain.info.width, pic.plain.info.height,
+                          alpha, IMAGE_BLEND_KEY));
+    }
+    ASSERT_TRUE(painter.EndPresent());
+    for (const BlitRect& r : rects) {  // clamped by the painter
+      for (int y = r.top; y < r.bottom; ++y) {
+        std::memcpy(&want[static_cast<size_t>(y) * kW + r.left], &whole[static_cast<size_t>(y) * kW + r.left],
+                    static_cast<size_t>(r.right - r.left) * 4);
+      }
+    }
+    ASSERT_EQ(std::memcmp(want.data(), painter.Display(), want.size() * 4), 0) << "frame " << frame;
+  }
 }
 
 // A clipped present composes in the display itself, an unclipped one in the
