@@ -170,9 +170,10 @@ namespace simd8 {
 
 ZORP_AVX2 inline __m256i AlphaMask() { return _mm256_set1_epi32(static_cast<int>(0xff000000u)); }
 
-// As simd::Lerp4, the weights k2 already in both 16-bit halves of each lane.
-ZORP_AVX2 inline __m256i Lerp8Halves(__m256i s, __m256i d, __m256i k2) {
+// As simd::Lerp4.
+ZORP_AVX2 inline __m256i Lerp8(__m256i s, __m256i d, __m256i k) {
   const __m256i m = _mm256_set1_epi32(0x00ff00ff);
+  const __m256i k2 = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
   const __m256i ik2 = _mm256_sub_epi16(m, k2);
   const __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, m), k2),
                                       _mm256_mullo_epi16(_mm256_and_si256(d, m), ik2));
@@ -181,27 +182,13 @@ ZORP_AVX2 inline __m256i Lerp8Halves(__m256i s, __m256i d, __m256i k2) {
   return _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(m, ag));
 }
 
-// As simd::Lerp4.
-ZORP_AVX2 inline __m256i Lerp8(__m256i s, __m256i d, __m256i k) {
-  return Lerp8Halves(s, d, _mm256_or_si256(k, _mm256_slli_epi32(k, 16)));
-}
-
-// Blend(k) of eight pixels, k given as the alpha byte in place (ka) and in
-// both 16-bit halves (k2). Onto a bare pixel the mix is the source colour and
-// the larger alpha is k itself, so the two cases differ in colour only.
-ZORP_AVX2 inline __m256i Blended8(__m256i d, __m256i s, __m256i ka, __m256i k2) {
+ZORP_AVX2 inline __m256i Blended8(__m256i d, __m256i s, __m256i k) {
   const __m256i am = AlphaMask();
   const __m256i da = _mm256_and_si256(d, am);
-  const __m256i colour =
-      _mm256_blendv_epi8(Lerp8Halves(s, d, k2), s, _mm256_cmpeq_epi32(da, _mm256_setzero_si256()));
-  return _mm256_or_si256(_mm256_andnot_si256(am, colour), _mm256_max_epu8(ka, da));
-}
-
-// Each pixel's alpha byte in both 16-bit halves of its lane.
-ZORP_AVX2 inline __m256i AlphaHalves(__m256i s) {
-  const __m256i pick = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1,  //
-                                        3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
-  return _mm256_shuffle_epi8(s, pick);
+  const __m256i ka = _mm256_slli_epi32(k, 24);
+  const __m256i mixed = _mm256_or_si256(_mm256_andnot_si256(am, Lerp8(s, d, k)), _mm256_max_epu8(ka, da));
+  const __m256i onto = _mm256_or_si256(_mm256_andnot_si256(am, s), ka);
+  return _mm256_blendv_epi8(mixed, onto, _mm256_cmpeq_epi32(da, _mm256_setzero_si256()));
 }
 
 ZORP_AVX2 inline __m256i ClearMask(__m256i s) {
@@ -246,16 +233,12 @@ struct OpBlend {
 #endif
 #if ZORP_BLIT_AVX2
   ZORP_AVX2 __m256i Eight(__m256i d, __m256i s) const {
-    const __m256i a = _mm256_and_si256(s, simd8::AlphaMask());
-    __m256i out;
+    __m256i k = _mm256_srli_epi32(s, 24);
     if constexpr (Scaled) {
-      const __m256i k = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24),
-                                                             _mm256_set1_epi32(static_cast<int>(st.v))), 8);
-      out = simd8::Blended8(d, s, _mm256_slli_epi32(k, 24), _mm256_or_si256(k, _mm256_slli_epi32(k, 16)));
-    } else {
-      out = simd8::Blended8(d, s, a, simd8::AlphaHalves(s));
+      k = _mm256_srli_epi32(_mm256_mullo_epi16(k, _mm256_set1_epi32(static_cast<int>(st.v))), 8);
     }
-    return _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(a, _mm256_setzero_si256()));
+    const __m256i out = simd8::Blended8(d, s, k);
+    return _mm256_blendv_epi8(out, d, simd8::ClearMask(s));
   }
 #endif
   // Eight or four opaque source pixels at full alpha: Blend(255) takes each
