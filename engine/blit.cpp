@@ -313,20 +313,27 @@ ZORP_AVX2 void WalkRotated8(const Geometry& g, const Fetch32& f, const Op& op) {
       _mm256_maskstore_epi32(dp, live, op.Eight(_mm256_maskload_epi32(dp, live), src));
       continue;
     }
-    const int64_t n = n0 - n0 % 8;
+    const int64_t n = n0 - n0 % 8, k = n0 - 8;
+    const __m256i tailU = _mm256_add_epi32(vnu, _mm256_set1_epi32(static_cast<int32_t>(g.c * k)));
+    const __m256i tailT = _mm256_sub_epi32(vnt, _mm256_set1_epi32(static_cast<int32_t>(g.s * k)));
+    auto* tp = reinterpret_cast<__m256i*>(d + k);
     TailEight<Op> tail;
-    if (n < n0) {
-      const int64_t k = n0 - 8;
-      const __m256i u = _mm256_add_epi32(vnu, _mm256_set1_epi32(static_cast<int32_t>(g.c * k)));
-      const __m256i t = _mm256_sub_epi32(vnt, _mm256_set1_epi32(static_cast<int32_t>(g.s * k)));
-      tail.Compose(reinterpret_cast<__m256i*>(d + k), _mm256_i32gather_epi32(base, at(u, t), 4), op);
-    }
+    const bool early = n < n0 && n0 <= kEarlyTailRow;
+    if (early) tail.Compose(tp, _mm256_i32gather_epi32(base, at(tailU, tailT), 4), op);
     for (int64_t i = 0; i < n; i += 8) {
       ComposeEight(reinterpret_cast<__m256i*>(d + i), _mm256_i32gather_epi32(base, at(vnu, vnt), 4), op, am);
       vnu = _mm256_add_epi32(vnu, stepU);
       vnt = _mm256_sub_epi32(vnt, stepT);
     }
-    tail.Store();
+    if (early) {
+      tail.Store();
+    } else if (n < n0) {
+      // A long row: its last few again only in the lanes not yet done.
+      const __m256i dv = _mm256_loadu_si256(tp);
+      const __m256i fresh = _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(static_cast<int>(n - k - 1)));
+      const __m256i out = op.Eight(dv, _mm256_i32gather_epi32(base, at(tailU, tailT), 4));
+      _mm256_storeu_si256(tp, _mm256_blendv_epi8(dv, out, fresh));
+    }
   }
 }
 #endif

@@ -326,14 +326,18 @@ ZORP_AVX2 [[gnu::always_inline]] inline void ComposeEight(__m256i* dp, __m256i s
   _mm256_storeu_si256(dp, op.Eight(_mm256_loadu_si256(dp), s));
 }
 
-// The last eight of a row that does not end on a multiple of eight, composed
-// from the destination as it was before the row was touched and stored after
-// the others: a pixel composed twice from the same value comes out the same,
-// and no load has to wait for a store that it partly overlaps.
+// The last eight of a short row that does not end on a multiple of eight,
+// composed from the destination as it was before the row was touched and
+// stored after the others: a pixel composed twice from the same value comes
+// out the same, and no load has to wait for a store that it partly overlaps.
+// Long rows are walked in order instead, which suits reading ahead; the one
+// wait at their end hardly counts.
+constexpr int64_t kEarlyTailRow = 128;
+
 template <class Op>
 struct TailEight {
   __m256i* dp = nullptr;  // null: nothing to store
-  __m256i out;
+  __m256i out{};
   ZORP_AVX2 [[gnu::always_inline]] void Compose(__m256i* p, __m256i s, const Op& op) {
     if constexpr (CopiesAll<Op>()) {
       dp = p, out = s;
@@ -358,9 +362,29 @@ ZORP_AVX2 [[gnu::always_inline]] inline int64_t RunRow8Inline(uint32_t* d, int64
   if (n < 8) return 0;
   const __m256i am = simd8::AlphaMask();
   TailEight<Op> tail;
-  if (n % 8 != 0) tail.Compose(reinterpret_cast<__m256i*>(d + n - 8), row.Eight(u0 + n - 8), op);
-  for (int64_t i = 0; i + 8 <= n; i += 8) ComposeEight(reinterpret_cast<__m256i*>(d + i), row.Eight(u0 + i), op, am);
-  tail.Store();
+  const bool early = n % 8 != 0 && n <= kEarlyTailRow;
+  if (early) tail.Compose(reinterpret_cast<__m256i*>(d + n - 8), row.Eight(u0 + n - 8), op);
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) ComposeEight(reinterpret_cast<__m256i*>(d + i), row.Eight(u0 + i), op, am);
+  if (early) {
+    tail.Store();
+  } else if (i < n) {
+    // A long row: its last few composed after the others, again only in the
+    // lanes not yet done (the others keep what they now hold).
+    const int64_t j = n - 8;
+    auto* dp = reinterpret_cast<__m256i*>(d + j);
+    const __m256i s = row.Eight(u0 + j);
+    const __m256i dv = _mm256_loadu_si256(dp);
+    __m256i out;
+    if constexpr (CopiesAll<Op>()) {
+      out = s;
+    } else {
+      out = op.Eight(dv, s);
+    }
+    const __m256i fresh = _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                             _mm256_set1_epi32(static_cast<int>(i - j - 1)));
+    _mm256_storeu_si256(dp, _mm256_blendv_epi8(dv, out, fresh));
+  }
   return n;
 }
 
