@@ -521,6 +521,46 @@ TEST_P(BlitDifferential, SpritesMatchTheModelAtEveryScale) {
   EXPECT_EQ(failures, 0) << "of " << cases << " cases";
 }
 
+// Rows far longer than a dirty rectangle's, ending part-way through an eight
+// (the walks finish long rows and short ones differently): straight, scaled
+// and turned draws across a wide surface.
+TEST_P(BlitDifferential, LongRowsMatchTheModel) {
+  constexpr int kW = 150, kH = 9;
+  uint32_t seed = 909;
+  std::vector<uint32_t> px(kW * kH);
+  for (uint32_t& p : px) {
+    const uint32_t r = Next(seed) % 4;
+    p = (r == 0 ? 0u : r == 1 ? Next(seed) % 256 : 255u) << 24 | (Next(seed) & 0xffffff);
+  }
+  std::vector<TestImage> images;
+  images.push_back(TestImage::Make32(kW, kH, IMAGE_ALPHA, px));
+  images.push_back(TestImage::Make32(kW, kH, IMAGE_TRANSPARENT, px));
+  constexpr int kSW = 420, kSH = 190;
+  std::vector<uint32_t> backdrop(kSW * kSH);
+  for (uint32_t& p : backdrop) p = (Next(seed) % 3 == 0 ? 0u : 255u) << 24 | (Next(seed) & 0xffffff);
+  struct Draw { int w, h; double angle; uint32_t flags; };
+  const Draw draws[] = {{kW, kH, 0, 0}, {389, 13, 0, 0}, {389, 13, 0, OBJ_SMOOTH_SCALE}, {kW, kH, 3, 0}, {kW, kH, 200.5, 0}};
+  int failures = 0;
+  for (size_t im = 0; im < images.size(); ++im) {
+    for (const Draw& dr : draws) {
+      for (double alpha : {1.0, 0.5}) {
+        BlitParams p = Place(210, 95, dr.w, dr.h, dr.angle, dr.flags);
+        BlitParams q = p;
+        std::vector<uint32_t> got = backdrop, want = backdrop;
+        SurfaceInfo sg{got.data(), kSW, kSH, 4, IMAGE_BLEND_KEY};
+        SurfaceInfo sw{want.data(), kSW, kSH, 4, IMAGE_BLEND_KEY};
+        const BlitResult rg = BlitImage(sg, p, images[im].record, 0, 0, kW, kH, alpha, IMAGE_BLEND_KEY);
+        const BlitResult rw = ReferenceBlitImage(sw, q, images[im].record, 0, 0, kW, kH, alpha, IMAGE_BLEND_KEY);
+        if ((rg != rw || got != want) && ++failures <= 10) {
+          ADD_FAILURE() << "image " << im << " size " << dr.w << "x" << dr.h << " angle " << dr.angle << " flags "
+                        << dr.flags << " alpha " << alpha;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
 // A rotated or resized draw baked once (the pixels it fetches laid out over
 // its bounds) and drawn straight gives the pixels of the draw itself, in
 // pieces, at any place and clip; draws that cannot be baked say so.
