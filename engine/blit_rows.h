@@ -361,14 +361,17 @@ ZORP_AVX2 [[gnu::always_inline]] inline int64_t RunRow8Inline(uint32_t* d, int64
                                                               const Row& row) {
   if (n < 8) return 0;
   const __m256i am = simd8::AlphaMask();
-  TailEight<Op> tail;
-  const bool early = n % 8 != 0 && n <= kEarlyTailRow;
-  if (early) tail.Compose(reinterpret_cast<__m256i*>(d + n - 8), row.Eight(u0 + n - 8), op);
   int64_t i = 0;
-  for (; i + 8 <= n; i += 8) ComposeEight(reinterpret_cast<__m256i*>(d + i), row.Eight(u0 + i), op, am);
-  if (early) {
+  if (n % 8 != 0 && n <= kEarlyTailRow) {
+    TailEight<Op> tail;
+    tail.Compose(reinterpret_cast<__m256i*>(d + n - 8), row.Eight(u0 + n - 8), op);
+    for (; i + 8 <= n; i += 8) ComposeEight(reinterpret_cast<__m256i*>(d + i), row.Eight(u0 + i), op, am);
     tail.Store();
-  } else if (i < n) {
+    return n;
+  }
+  // Long rows (and rows of whole eights) in their own loop, walked in order.
+  for (; i + 8 <= n; i += 8) ComposeEight(reinterpret_cast<__m256i*>(d + i), row.Eight(u0 + i), op, am);
+  if (i < n) {
     // A long row: its last few composed after the others, again only in the
     // lanes not yet done (the others keep what they now hold).
     const int64_t j = n - 8;
