@@ -340,16 +340,14 @@ BlitResult Painter::DrawSprite(BlitParams params, const ImageInfo& info, double 
     if (defer) deferred_.pop_back();
     return result;
   }
-  UseBake(plan, info);
   if (!clipped) {
+    UseBake(plan, info);
     const BlitRect all{0, 0, s.width, s.height};
     DrawBlitPlan(plan, &all, 1);
     return result;
   }
   pieces_.clear();
-  const auto first = std::lower_bound(lookup_.begin(), lookup_.end(), int64_t{bounds.top} - tallest_ + 1,
-                                      [](const BlitRect& r, int64_t top) { return r.top < top; });
-  for (auto it = first; it != lookup_.end() && it->top < bounds.bottom; ++it) {
+  for (auto it = FirstReaching(bounds.top); it != lookup_.end() && it->top < bounds.bottom; ++it) {
     const BlitRect c{std::max(it->left, bounds.left), std::max(it->top, bounds.top),
                      std::min(it->right, bounds.right), std::min(it->bottom, bounds.bottom)};
     if (!c.Empty()) pieces_.push_back(c);
@@ -367,12 +365,13 @@ BlitResult Painter::DrawSprite(BlitParams params, const ImageInfo& info, double 
       pieces_.push_back({b.left, b.top, b.right, b.bottom});
     }
   }
-  if (!defer) {
-    DrawBlitPlan(plan, pieces_.data(), pieces_.size());
+  if (pieces_.empty()) {  // nothing of it shows: no pixel to draw, nothing to bake
+    if (defer) deferred_.pop_back();
     return result;
   }
-  if (pieces_.empty()) {
-    deferred_.pop_back();
+  UseBake(plan, info);
+  if (!defer) {
+    DrawBlitPlan(plan, pieces_.data(), pieces_.size());
     return result;
   }
   Deferred& d = deferred_.back();
@@ -429,6 +428,12 @@ void Painter::DropStaleBakes() {
   }
 }
 
+std::vector<BlitRect>::const_iterator Painter::FirstReaching(int32_t y) const {
+  // No rectangle before it reaches row y: none is taller than tallest_.
+  return std::lower_bound(lookup_.begin(), lookup_.end(), int64_t{y} - tallest_ + 1,
+                          [](const BlitRect& r, int64_t top) { return r.top < top; });
+}
+
 void Painter::ComposeBands() {
   // Bands of about 512 KB of the display: a band's restored rows and the
   // items over them stay in the core's own cache.
@@ -436,10 +441,8 @@ void Painter::ComposeBands() {
       static_cast<int32_t>(std::max<int64_t>(16, kBandBytes / (int64_t{std::max(width_, 1)} * 4)));
   for (int32_t y0 = 0; y0 < height_; y0 += rows) {
     const int32_t y1 = std::min(height_, y0 + rows);
-    const auto first = std::lower_bound(lookup_.begin(), lookup_.end(), int64_t{y0} - tallest_ + 1,
-                                        [](const BlitRect& r, int64_t top) { return r.top < top; });
     bool any = false;
-    for (auto it = first; it != lookup_.end() && it->top < y1; ++it) {
+    for (auto it = FirstReaching(y0); it != lookup_.end() && it->top < y1; ++it) {
       const BlitRect c{it->left, std::max(it->top, y0), it->right, std::min(it->bottom, y1)};
       if (c.Empty()) continue;
       CopyRect(background_.get(), display_.get(), c);

@@ -155,6 +155,8 @@ class Painter {
  private:
   SurfaceInfo Surface(uint32_t* pixels) const;
   void CopyRect(const uint32_t* from, uint32_t* to, const BlitRect& r) const;
+  // The first of lookup_ that may reach row y or below it.
+  std::vector<BlitRect>::const_iterator FirstReaching(int32_t y) const;
   void ComposeBands();
   void UseBake(BlitPlan& plan, const ImageInfo& info);
   void DropStaleBakes();
